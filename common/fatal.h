@@ -1,0 +1,29 @@
+// The one way a run ends early. An operation that meets a fatal condition throws
+// RunEnd; only `main` catches it (runGuarded), so that the message, the closing line
+// on the error stream and the exit status are written in one place and tests can check
+// a failure in-process.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace qb {
+
+struct Console;
+
+struct RunEnd {
+  std::string message;     // written to standard output
+  int status = 3;          // the exit status
+  bool abnormal = true;    // adds "\nAbnormal program termination\n" on stderr
+};
+
+// The abnormal end: message, the closing line, status 3.
+[[noreturn]] void fatal(std::string message);
+// An end with its own status and no closing line (the start-up failures of compile).
+[[noreturn]] void endRun(std::string message, int status);
+
+// Runs a program body; a RunEnd thrown inside it is reported and becomes the exit
+// status. Returns the status.
+int runGuarded(Console& console, const std::function<int()>& body);
+
+} // namespace qb

@@ -1,0 +1,51 @@
+#include "common/msgrange.h"
+
+#include <algorithm>
+
+#include "platform/boardfiles.h"
+
+namespace qb {
+namespace {
+
+bool hasMsgExtension(std::string_view name) {
+  if (name.size() < 4)
+    return false;
+  return foldName(name.substr(name.size() - 4)) == ".msg";
+}
+
+} // namespace
+
+uint16_t messageNumberOf(std::string_view fileName) {
+  uint16_t number = 0;
+  for (char c : fileName) {
+    if (c < '0' || c > '9')
+      break;
+    number = static_cast<uint16_t>(number * 10u + static_cast<unsigned>(c - '0'));
+  }
+  return number;
+}
+
+MessageRange findMessageRange(BoardFiles& files, std::string_view directoryText) {
+  // The search pattern is the text followed by "*.msg": a text that does not end in a
+  // separator searches its parent for names that begin with its last part.
+  std::string host = hostPathOf(files, directoryText);
+  size_t slash = host.rfind('/');
+  std::string parent = slash == std::string::npos ? "." : host.substr(0, slash + 1);
+  std::string prefix = foldName(slash == std::string::npos ? host : host.substr(slash + 1));
+  auto dir = findExisting(files, parent);
+  if (!dir)
+    return {};
+  MessageRange range;
+  bool first = true;
+  for (const std::string& name : readDirectory(files, *dir).plainFiles) {
+    if (!hasMsgExtension(name) || !foldName(name).starts_with(prefix))
+      continue;
+    uint16_t number = messageNumberOf(name);
+    range.lowest = first ? number : std::min(range.lowest, number);
+    range.highest = first ? number : std::max(range.highest, number);
+    first = false;
+  }
+  return range;
+}
+
+} // namespace qb

@@ -1,0 +1,26 @@
+// The range of message numbers that a message directory holds.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace qb {
+
+struct BoardFiles;
+
+struct MessageRange {
+  uint16_t lowest = 0;
+  uint16_t highest = 0;
+  bool operator==(const MessageRange&) const = default;
+};
+
+// The number that a message file's name gives: the decimal digits at its start (up to
+// its first dot), 0 when it starts with no digit; wraps at 65536.
+uint16_t messageNumberOf(std::string_view fileName);
+
+// Lowest and highest number among the ordinary files "*.msg" (extension in any case)
+// of a board directory text; 0 and 0 when there are none or the directory cannot be
+// read. Reads the directory once and keeps it for the file-name matches that follow.
+MessageRange findMessageRange(BoardFiles& files, std::string_view directoryText);
+
+} // namespace qb

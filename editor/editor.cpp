@@ -1,0 +1,7 @@
+#include "editor/editor.h"
+
+namespace qb {
+
+void runEditor(Console&, BoardFiles&) {}
+
+} // namespace qb

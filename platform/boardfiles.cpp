@@ -1,0 +1,205 @@
+#include "platform/boardfiles.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <memory>
+
+namespace qb {
+namespace {
+
+struct DirCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+
+bool isEntry(const std::string& hostPath) {
+  struct stat st {};
+  return ::stat(hostPath.c_str(), &st) == 0;
+}
+
+std::string joinPath(const std::string& dir, std::string_view name) {
+  if (dir.empty() || dir == ".")
+    return std::string(name);
+  if (dir.back() == '/')
+    return dir + std::string(name);
+  return dir + "/" + std::string(name);
+}
+
+// Splits "a/b/c" into its directory "a/b" and its last component "c".
+std::pair<std::string, std::string> splitLast(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos)
+    return {".", path};
+  if (slash == 0)
+    return {"/", path.substr(1)};
+  return {path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// One key per directory, however its path text ends.
+std::string directoryKey(const std::string& hostDir) {
+  std::string key = hostDir.empty() ? "." : hostDir;
+  while (key.size() > 1 && key.back() == '/')
+    key.pop_back();
+  return key;
+}
+
+const DirectoryListing& cachedListing(BoardFiles& files, const std::string& hostDir) {
+  auto it = files.listings.find(directoryKey(hostDir));
+  if (it != files.listings.end())
+    return it->second;
+  return readDirectory(files, hostDir);
+}
+
+std::optional<std::string> matchInDirectory(BoardFiles& files, const std::string& dir,
+                                            std::string_view name) {
+  std::string exact = joinPath(dir, name);
+  if (isEntry(exact))
+    return exact;
+  const DirectoryListing& listing = cachedListing(files, dir);
+  auto it = listing.byFoldedName.find(foldName(name));
+  if (it == listing.byFoldedName.end())
+    return std::nullopt;
+  return joinPath(dir, it->second);
+}
+
+// Resolves every component of a host path without regard to case.
+std::optional<std::string> resolveHostPath(BoardFiles& files, const std::string& path) {
+  if (isEntry(path))
+    return path;
+  std::string current = path.starts_with('/') ? "/" : ".";
+  size_t pos = 0;
+  while (pos < path.size()) {
+    size_t end = path.find('/', pos);
+    if (end == std::string::npos)
+      end = path.size();
+    std::string_view part(path.data() + pos, end - pos);
+    pos = end + 1;
+    if (part.empty() || part == ".")
+      continue;
+    if (part == "..") {
+      current = joinPath(current, "..");
+      continue;
+    }
+    auto next = matchInDirectory(files, current, part);
+    if (!next)
+      return std::nullopt;
+    current = *next;
+  }
+  return current;
+}
+
+} // namespace
+
+std::string foldName(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded)
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  return folded;
+}
+
+std::string hostPathOf(BoardFiles& files, std::string_view boardText) {
+  std::string text(boardText);
+  for (char& c : text)
+    if (c == '\\')
+      c = '/';
+  bool hasDrive = text.size() >= 2 && text[1] == ':' &&
+                  ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'));
+  if (!hasDrive)
+    return text;
+  std::string rest = text.substr(2);
+  while (rest.starts_with('/'))
+    rest.erase(0, 1);
+  std::string driveEntry = "drive_" + foldName(text.substr(0, 1));
+  auto drive = matchInDirectory(files, ".", driveEntry);
+  if (drive)
+    return joinPath(*drive, rest);
+  return "/" + rest;
+}
+
+std::optional<std::string> findExisting(BoardFiles& files, std::string_view boardText) {
+  std::string host = hostPathOf(files, boardText);
+  if (host.empty())
+    return std::nullopt;
+  return resolveHostPath(files, host);
+}
+
+std::string pathForCreate(BoardFiles& files, std::string_view boardText) {
+  std::string host = hostPathOf(files, boardText);
+  if (auto existing = resolveHostPath(files, host))
+    return *existing;
+  auto [dir, name] = splitLast(host);
+  auto realDir = resolveHostPath(files, dir);
+  return joinPath(realDir ? *realDir : dir, name);
+}
+
+std::optional<File> openBoardFile(BoardFiles& files, std::string_view boardText,
+                                  OpenMode mode) {
+  if (mode == OpenMode::createReplace) {
+    std::string path = pathForCreate(files, boardText);
+    auto file = File::open(path, mode);
+    if (file)
+      noteCreated(files, path);
+    return file;
+  }
+  std::string host = hostPathOf(files, boardText);
+  if (host.empty())
+    return std::nullopt;
+  if (auto file = File::open(host, mode))
+    return file;
+  auto existing = resolveHostPath(files, host);
+  if (!existing || *existing == host)
+    return std::nullopt;
+  return File::open(*existing, mode);
+}
+
+bool removeBoardFile(BoardFiles& files, std::string_view boardText) {
+  auto existing = findExisting(files, boardText);
+  if (!existing || !removeHostFile(*existing))
+    return false;
+  noteRemoved(files, *existing);
+  return true;
+}
+
+const DirectoryListing& readDirectory(BoardFiles& files, const std::string& hostDir) {
+  ++files.directoryReads;
+  DirectoryListing& listing = files.listings[directoryKey(hostDir)];
+  listing = DirectoryListing{};
+  std::unique_ptr<DIR, DirCloser> dir(opendir(hostDir.c_str()));
+  if (!dir)
+    return listing;
+  while (dirent* entry = readdir(dir.get())) {
+    std::string name = entry->d_name;
+    if (name == "." || name == "..")
+      continue;
+    listing.byFoldedName.emplace(foldName(name), name);
+    bool plain = entry->d_type == DT_REG;
+    if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+      struct stat st {};
+      plain = ::stat(joinPath(hostDir, name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    }
+    if (plain && !name.starts_with('.'))
+      listing.plainFiles.push_back(name);
+  }
+  return listing;
+}
+
+void noteCreated(BoardFiles& files, const std::string& hostPath) {
+  auto [dir, name] = splitLast(hostPath);
+  auto it = files.listings.find(directoryKey(dir));
+  if (it == files.listings.end())
+    return;
+  if (it->second.byFoldedName.emplace(foldName(name), name).second)
+    it->second.plainFiles.push_back(name);
+}
+
+void noteRemoved(BoardFiles& files, const std::string& hostPath) {
+  auto [dir, name] = splitLast(hostPath);
+  auto it = files.listings.find(directoryKey(dir));
+  if (it == files.listings.end())
+    return;
+  it->second.byFoldedName.erase(foldName(name));
+  std::erase(it->second.plainFiles, name);
+}
+
+} // namespace qb

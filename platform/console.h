@@ -1,0 +1,41 @@
+// The console: standard output as a byte stream of code page 437 text and ANSI
+// sequences.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qb {
+
+enum class ConsoleSink {
+  descriptor, // a file descriptor (standard output)
+  memory,     // kept in `captured`, for tests
+};
+
+struct Console {
+  ConsoleSink sink = ConsoleSink::descriptor;
+  int fd = 1;
+  // A terminal gets every byte at once (a typed key must show at once); a file or a
+  // pipe gets them in blocks.
+  bool immediate = false;
+  // A UTF-8 terminal shows code page 437 bytes as their Unicode characters.
+  bool utf8 = false;
+  std::string pending;
+  std::string captured;
+};
+
+// The console on standard output, set up for what standard output is.
+Console openStandardConsole();
+Console memoryConsole();
+
+void write(Console& console, std::string_view bytes);
+void flush(Console& console);
+
+// The UTF-8 form of one code page 437 byte.
+std::string_view cp437ToUtf8(unsigned char byte);
+std::string cp437TextToUtf8(std::string_view bytes);
+
+// Writes straight to the error stream, unbuffered.
+void writeError(std::string_view bytes);
+
+} // namespace qb

@@ -1,0 +1,50 @@
+#include "platform/console.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace qb {
+namespace {
+
+TEST(Cp437, BoxBytesBecomeLineDrawing) {
+  EXPECT_EQ(cp437TextToUtf8("\xDA\xC4\xBF"), "\u250C\u2500\u2510");
+  EXPECT_EQ(cp437TextToUtf8("\xB3\xC3\xB4\xC0\xD9"), "\u2502\u251C\u2524\u2514\u2518");
+  EXPECT_EQ(cp437TextToUtf8("\x1b[2Jabc"), "\x1b[2Jabc");
+  EXPECT_EQ(cp437ToUtf8(0x81), "\u00FC");
+  EXPECT_EQ(cp437ToUtf8('A'), "A");
+}
+
+TEST(ConsoleOutput, PipeGetsRawBytesOnFlush) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  Console console;
+  console.fd = fds[1];
+  write(console, "\xC4\xC4");
+  write(console, "x");
+  EXPECT_EQ(console.pending, "\xC4\xC4x"); // held back for a pipe
+  flush(console);
+  char buffer[8] = {};
+  ASSERT_EQ(read(fds[0], buffer, sizeof buffer), 3);
+  EXPECT_EQ(std::string(buffer, 3), "\xC4\xC4x");
+  close(fds[0]);
+  close(fds[1]);
+}
+
+TEST(ConsoleOutput, ImmediateUtf8ConsoleWritesAtOnce) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  Console console;
+  console.fd = fds[1];
+  console.immediate = true;
+  console.utf8 = true;
+  write(console, "\xC4");
+  EXPECT_TRUE(console.pending.empty());
+  char buffer[8] = {};
+  ASSERT_EQ(read(fds[0], buffer, sizeof buffer), 3);
+  EXPECT_EQ(std::string(buffer, 3), "\u2500");
+  close(fds[0]);
+  close(fds[1]);
+}
+
+} // namespace
+} // namespace qb

@@ -1,0 +1,71 @@
+#include "platform/interrupt.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <termios.h>
+#include <unistd.h>
+
+namespace qb {
+namespace {
+
+// The handler may run at any instruction of the command, so everything it touches is
+// set up beforehand in plain static storage and it calls only write, unlink,
+// tcsetattr and _exit.
+char gMessage[512];
+size_t gMessageLength = 0;
+int gStatus = 1;
+char gTempPath[4096];
+volatile sig_atomic_t gHaveTempPath = 0;
+struct termios gTerminal;
+volatile sig_atomic_t gTerminalFd = -1;
+
+void onInterrupt(int) {
+  if (gTerminalFd >= 0)
+    tcsetattr(gTerminalFd, TCSANOW, &gTerminal);
+  size_t done = 0;
+  while (done < gMessageLength) {
+    ssize_t n = ::write(STDOUT_FILENO, gMessage + done, gMessageLength - done);
+    if (n <= 0)
+      break;
+    done += static_cast<size_t>(n);
+  }
+  if (gHaveTempPath)
+    unlink(gTempPath);
+  _exit(gStatus);
+}
+
+} // namespace
+
+void installInterruptHandler(std::string_view message, int status) {
+  gMessageLength = std::min(message.size(), sizeof gMessage);
+  std::memcpy(gMessage, message.data(), gMessageLength);
+  gStatus = status;
+  struct sigaction action {};
+  action.sa_handler = onInterrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  // Ctrl-\ is the nearest a Linux terminal has to Ctrl-Break.
+  sigaction(SIGQUIT, &action, nullptr);
+}
+
+void setInterruptTempFile(const char* hostPath) {
+  gHaveTempPath = 0;
+  if (!hostPath)
+    return;
+  size_t length = std::strlen(hostPath);
+  if (length >= sizeof gTempPath)
+    return;
+  std::memcpy(gTempPath, hostPath, length + 1);
+  gHaveTempPath = 1;
+}
+
+void setInterruptTerminal(int fd, const void* termiosBytes, unsigned size) {
+  gTerminalFd = -1;
+  if (fd < 0 || size != sizeof gTerminal)
+    return;
+  std::memcpy(&gTerminal, termiosBytes, sizeof gTerminal);
+  gTerminalFd = fd;
+}
+
+} // namespace qb

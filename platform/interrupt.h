@@ -1,0 +1,20 @@
+// The keyboard interrupt (Ctrl-C): ends the command at once, from a signal handler.
+#pragma once
+
+#include <string_view>
+
+namespace qb {
+
+// Installs the handler. On the interrupt it writes `message` to standard output,
+// removes the temporary file being written (if any), restores the terminal (if it
+// was changed) and ends the process with `status`. The message is copied.
+void installInterruptHandler(std::string_view message, int status);
+
+// The temporary file that the handler removes; one at a time. Null clears it.
+void setInterruptTempFile(const char* hostPath);
+
+// Terminal settings that the handler puts back before it ends the process: `fd` and
+// the bytes of a `struct termios`. A negative fd clears it.
+void setInterruptTerminal(int fd, const void* termiosBytes, unsigned size);
+
+} // namespace qb

@@ -1,0 +1,12 @@
+#include <string_view>
+#include <vector>
+
+#include "common/fatal.h"
+#include "platform/console.h"
+#include "quillbox/commands.h"
+
+int main(int argc, char** argv) {
+  qb::Console console = qb::openStandardConsole();
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  return qb::runGuarded(console, [&] { return qb::runQuillbox(console, args); });
+}

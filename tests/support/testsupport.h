@@ -1,0 +1,57 @@
+// Helpers for tests: a scratch directory, files in it, and runs of the real programs.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qb::test {
+
+// A fresh directory under the system's temporary directory, removed with its content
+// at the end of the test. While it lives it is also the current directory when
+// `enter` is set.
+class ScratchDir {
+public:
+  explicit ScratchDir(bool enter = false);
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(std::string_view relative) const { return path_ / relative; }
+
+  // Writes a file (creating its directories) relative to the scratch directory.
+  void write(std::string_view relative, std::string_view bytes) const;
+  void write(std::string_view relative, const std::vector<uint8_t>& bytes) const;
+  std::string read(std::string_view relative) const;
+  bool exists(std::string_view relative) const;
+  // The names of the entries of a directory below it, sorted.
+  std::vector<std::string> list(std::string_view relative = ".") const;
+
+private:
+  std::filesystem::path path_;
+  std::filesystem::path previous_;
+  bool entered_ = false;
+};
+
+struct RunResult {
+  int status = -1;    // exit status, or 128 + signal
+  std::string out;    // standard output
+  std::string err;    // standard error
+};
+
+// Runs a program in a directory with the given standard input, without a shell.
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::filesystem::path& directory, std::string_view input = {});
+
+// Starts a program and sends it SIGINT once its standard output has shown `marker`
+// (or at once when `marker` is empty).
+RunResult runAndInterrupt(const std::string& program, const std::vector<std::string>& args,
+                          const std::filesystem::path& directory, std::string_view marker);
+
+std::string asString(const std::vector<uint8_t>& bytes);
+std::vector<uint8_t> asBytes(std::string_view text);
+
+} // namespace qb::test
