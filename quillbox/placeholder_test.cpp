@@ -1,0 +1,11 @@
+#include <gtest/gtest.h>
+
+#include "quillbox/state.h"
+#include "platform/console.h"
+
+TEST(QuillboxState, StartsZero) {
+  qb::Console console = qb::memoryConsole();
+  qb::QuillboxState state(console);
+  EXPECT_EQ(state.netmailHigh, 0);
+  EXPECT_TRUE(state.control.netmailRules.empty());
+}

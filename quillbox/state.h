@@ -1,0 +1,29 @@
+// The run state of `quillbox`: everything one command works on, made zero in `main`
+// and handed by reference to the operations.
+#pragma once
+
+#include <cstdint>
+
+#include "common/boardrecords.h"
+#include "common/controlfile.h"
+#include "platform/boardfiles.h"
+#include "quillbox/usermailbase.h"
+
+namespace qb {
+
+struct Console;
+
+struct QuillboxState {
+  explicit QuillboxState(Console& out) : console(out) {}
+  Console& console;
+  BoardFiles files;
+  ControlFile control;
+  MailSysRecord mailSys;
+  // The header of the message being examined; the rules change it in place.
+  MessageHeader currentHeader;
+  UserMailBase base;
+  // The number of the last copy written into the netmail directory.
+  uint16_t netmailHigh = 0;
+};
+
+} // namespace qb
