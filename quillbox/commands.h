@@ -1,4 +1,4 @@
-// The entry of the operator's tool: banner, command word, usage screen.
+// The entry of the operator's tool: screen clear, banner, command word, usage screen.
 #pragma once
 
 #include <string_view>
@@ -7,9 +7,25 @@
 namespace qb {
 
 struct Console;
+struct QuillboxState;
+
+// The two lines that head every run, and the operator-interrupt text.
+inline constexpr std::string_view kBanner =
+    "Quillbox 2.06!  Copyright (c) the Quillbox authors. All rights reserved.\n"
+    "Please report faults to the Quillbox authors with the text shown above.\n";
+inline constexpr std::string_view kInterruptText =
+    "\n\nQuillbox 2.06!\n"
+    "Copyright (c) the Quillbox authors. All rights reserved.\n"
+    "Abnormal program termination. Operator pressed Cntrl-C\n\n";
 
 // Runs the program for its arguments (without the program name); returns the exit
-// status of a normal end. Fatal ends are thrown (see fatal.h).
+// status of a normal end. Fatal ends are thrown (see common/fatal.h).
 int runQuillbox(Console& console, const std::vector<std::string_view>& args);
+
+// Matches a command word: whole word, letters A-Z folded.
+bool isCommandWord(std::string_view word, std::string_view command);
+
+void runCompile(QuillboxState& state);
+void runUpdate(QuillboxState& state);
 
 } // namespace qb
