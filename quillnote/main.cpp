@@ -1,6 +1,6 @@
 #include "common/fatal.h"
 #include "platform/console.h"
-#include "quillnote/notice.h"
+#include "quillnote/run.h"
 
 int main() {
   qb::Console console = qb::openStandardConsole();

@@ -1,0 +1,43 @@
+// The run state of the notice writer: what one logon's notice is made from.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/controlfile.h"
+#include "common/userbase.h"
+
+namespace qb {
+
+// One listed message of an area.
+struct NoticeEntry {
+  uint16_t number = 0;
+  uint16_t flags = 0;
+  bool operator==(const NoticeEntry &) const = default;
+};
+
+inline constexpr size_t kNoticeAreas = 100; // areas 0 to 99 are listed
+
+// The caller's and the general entries, grouped by ascending area number. The counts
+// delimit the groups: area a's entries follow those of every lower area.
+struct AreaMailTable {
+  // Wide counts: both lists together may hold more than a 16-bit count can.
+  std::array<uint32_t, kNoticeAreas> counts{};
+  std::vector<NoticeEntry> entries;
+};
+
+struct QuillnoteState {
+  ControlHeader header;
+  std::array<AreaRecord, kMaxAreas> areas{};
+  UserBaseHeader baseHeader;
+  std::vector<MailEntry> generalMail;
+  std::string callerName;
+  bool callerFound = false;
+  UserMailRecord callerRecord;
+  std::vector<MailEntry> callerMail;
+  AreaMailTable table;
+};
+
+} // namespace qb
