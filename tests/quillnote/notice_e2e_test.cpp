@@ -268,6 +268,13 @@ TEST(QuillnoteTitles, FirstLineOfDirBbs) {
        head + "\"" + line79.substr(1) + "\"\r\n" + numbers + kTrailer, std::nullopt},
       {"an empty DIR.BBS keeps the directory", onlyArea3(3, ""),
        head + "\"msgs\\3\\\"\r\n" + numbers + kTrailer, std::nullopt},
+      {"a directory on drive C",
+       [=](Board &b) {
+         onlyArea3(2, "")(b);
+         b.control.areas[0].msgPath.set("C:\\SYSOP\\");
+         b.files = {{"drive_c/Sysop/DIR.BBS", "Sysop's Corner\r\n"}};
+       },
+       head + " Sysop's Corner\r\n      5\r\n" + kTrailer, std::nullopt},
       {"an end of file mark ends the title", onlyArea3(2, "Chat\x1a\r\nrest"),
        head + " Chat      5\r\n" + kTrailer, std::nullopt},
   };
@@ -416,6 +423,20 @@ TEST(QuillnoteSysopTexts, OwnTextsAndTheirFallbacks) {
   };
   for (const NoticeCase &c : cases)
     expectNotices(c);
+}
+
+// Only the header and the area records are read: what follows them may be anything.
+TEST(QuillnoteFiles, ReadsOnlyTheHeaderAndTheAreaRecordsOfTheControlFile) {
+  ScratchDir dir;
+  Board board;
+  board.control.header.coloursConfigured = 0;
+  makeBoard(dir, board);
+  std::string control = dir.read("QUILLBOX.CTL").substr(0, 540 + 2 * 82);
+  dir.write("QUILLBOX.CTL", control + std::string(7, '\xff'));
+  Outcome outcome = runOn(dir);
+  EXPECT_EQ(outcome.run.status, 0);
+  EXPECT_EQ(outcome.bbs, kFormat1 + kTrailer);
+  EXPECT_EQ(outcome.gbs, std::nullopt);
 }
 
 // A notice that replaces an older one of another letter case takes over its name.
