@@ -398,9 +398,9 @@ TEST(QuillnoteSysopTexts, OwnTextsAndTheirFallbacks) {
   const NoticeCase cases[] = {
       {"a headline of each kind",
        texts("MAILHEAD", "", true,
-             {{"mailhead.bbs", "Plain head\r\n"},
+             {{"mailhead.bbs", "\xcd\xcd Plain head\r\n"},
               {"MailHead.GBS", "\x1b[1mColour head\r\n"}}),
-       "Plain head\r\n" + area7 + kNote,
+       "\xcd\xcd Plain head\r\n" + area7 + kNote,
        "\x1b[1mColour head\r\n" + colourArea7 + kColourNote},
       {"the plain headline serves both",
        texts("mailhead", "", true,
