@@ -14,7 +14,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool readFile(const fs::path &path, std::string &content) {
+std::string folded(std::string name) {
+  for (char &c : name)
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  return name;
+}
+
+// Reads a file of the directory matched without regard to case: the system creates
+// some of its files in lower case (quillbox.ctl).
+bool readFile(const fs::path &directory, const std::string &name, std::string &content) {
+  fs::path path = directory / name;
+  std::error_code error;
+  for (const auto &entry : fs::directory_iterator(directory, error))
+    if (folded(entry.path().filename().string()) == folded(name))
+      path = entry.path();
   std::ifstream in(path, std::ios::binary);
   if (!in)
     return false;
@@ -107,14 +121,14 @@ int main(int argc, char **argv) {
   fs::path directory(argc > 1 ? argv[1] : ".");
   std::string bytes;
   try {
-    if (readFile(directory / "QUILLBOX.CTL", bytes))
+    if (readFile(directory, "QUILLBOX.CTL", bytes))
       showControlFile(bytes);
     else
       std::printf("QUILLBOX.CTL: none\n");
   } catch (const qb::RunEnd &end) {
     std::printf("QUILLBOX.CTL: %s", end.message.c_str());
   }
-  if (readFile(directory / "USERBASE.CTL", bytes))
+  if (readFile(directory, "USERBASE.CTL", bytes))
     showUserBase(bytes);
   else
     std::printf("USERBASE.CTL: none\n");
