@@ -48,7 +48,9 @@ showConsole() {
     sed "s/${esc}\\[2J/[screen cleared]/" "$1"
     printf '%s[0m\n' "$esc"
   else
-    cat -v "$1"
+    # Each rewrite of the progress line ("\r\e[K\r") starts a line of its own here.
+    cat -v "$1" | sed 's/\^M\^\[\[K\^M/\
+&/g'
     printf '\n'
   fi
 }
@@ -133,8 +135,8 @@ printf 'The netmail area MSGS/NET/ now holds: %s\n' "$(ls MSGS/NET | tr '\n' ' '
 printf '(5.msg is the copy for Mary Jones, moved out of the main board, whose 7.msg is '
 if [ -e MSGS/MAIN/7.msg ]; then printf 'still there);\n'; else printf 'gone);\n'; fi
 printf ' 6.msg is the copy for Bob Wilson, whose message in Local Chat was kept.)\n'
-printf 'The end of the kept message MSGS/chat/5.msg:\n'
-tail -c 56 MSGS/chat/5.msg | tr -d '\r' | cat -v
+printf 'The end of the kept message MSGS/chat/5.msg (^@ is the NUL that ended its text):\n'
+tail -c 58 MSGS/chat/5.msg | tr -d '\r' | cat -v
 printf '\nThe addressee of MSGS/chat/2.msg, written to Johnny: %s\n' \
   "$(dd if=MSGS/chat/2.msg bs=1 skip=36 count=35 2>/dev/null | tr -d '\000')"
 
