@@ -5,6 +5,7 @@
 //   makeboard --after-call TARGET [EXAMPLES]  what the board does during the demo
 //                                             caller's logon (aftercall.txt)
 //
+// TARGET is made when it is missing; files of the same names in it are replaced.
 // EXAMPLES defaults to the examples directory of the source tree it was built from.
 #include <algorithm>
 #include <cstdint>
@@ -151,33 +152,23 @@ uint16_t areaTypeOf(const std::string &kind) {
   throw BoardError("unknown area kind: " + kind);
 }
 
+// The letters of the attributes column of messages.txt.
+constexpr std::pair<char, uint16_t> kAttributeLetters[] = {
+    {'P', qb::kAttrPrivate}, {'C', qb::kAttrCrash},    {'R', qb::kAttrReceived},
+    {'S', qb::kAttrSent},    {'K', qb::kAttrKillSent}, {'L', 0x0100},
+};
+
 uint16_t attributeOf(const std::string &letters) {
   if (letters == "-")
     return 0;
   uint16_t attribute = 0;
   for (char letter : letters) {
-    switch (letter) {
-    case 'P':
-      attribute |= qb::kAttrPrivate;
-      break;
-    case 'C':
-      attribute |= qb::kAttrCrash;
-      break;
-    case 'R':
-      attribute |= qb::kAttrReceived;
-      break;
-    case 'S':
-      attribute |= qb::kAttrSent;
-      break;
-    case 'K':
-      attribute |= qb::kAttrKillSent;
-      break;
-    case 'L':
-      attribute |= 0x0100;
-      break;
-    default:
+    auto known =
+        std::find_if(std::begin(kAttributeLetters), std::end(kAttributeLetters),
+                     [letter](const auto &entry) { return entry.first == letter; });
+    if (known == std::end(kAttributeLetters))
       throw BoardError(std::string("unknown attribute letter: ") + letter);
-    }
+    attribute |= known->second;
   }
   return attribute;
 }
