@@ -89,7 +89,7 @@ showNotice() {
 
 # The name under which a file of the board's directory stands on disk. The system
 # matches names without regard to case and creates some of its files in lower case
-# (quillbox.ctl); the demo finds them as the board would.
+# (quillbox.ctl); the demo finds them as the board would, folding only A to Z.
 onDisk() {
   for entry in *; do
     if [ "$(printf '%s' "$entry" | tr 'a-z' 'A-Z')" = "$1" ]; then
