@@ -27,6 +27,12 @@ void checkDirectoryText(std::string_view text, const std::string &where) {
         where.c_str(), kMaxDirectoryText));
 }
 
+// A directory text with zeros behind it: nothing of an earlier text stays in the file.
+void setDirectoryText(FixedText<40> &field, std::string_view text) {
+  field = {};
+  field.set(text);
+}
+
 // Adds the names of the whole records in `block` to the index.
 void takeNames(QuillboxState &state, std::span<const uint8_t> block,
                std::string_view path) {
@@ -66,7 +72,7 @@ void loadAreaRecord(QuillboxState &state, size_t index) {
   BoardAreaRecord definition = decodeBoardAreaRecord(bytes);
   checkDirectoryText(definition.msgPath, name);
   AreaRecord &record = state.control.areas[index];
-  record.msgPath.set(definition.msgPath);
+  setDirectoryText(record.msgPath, definition.msgPath);
   record.areaType = definition.areaType;
   record.lastMsgNumber = 0;
 }
@@ -97,8 +103,8 @@ void moveNetmailAreaLast(QuillboxState &state, size_t count) {
   AreaRecord &lastRecord = control.areas[last];
   std::swap(control.header.areaList[netmail], control.header.areaList[last]);
   std::swap(moved.areaType, lastRecord.areaType);
-  moved.msgPath.set(lastRecord.msgPath.text());
-  lastRecord.msgPath.set(netmailPath);
+  setDirectoryText(moved.msgPath, std::string(lastRecord.msgPath.text()));
+  setDirectoryText(lastRecord.msgPath, netmailPath);
 }
 
 } // namespace

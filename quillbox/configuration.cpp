@@ -72,6 +72,8 @@ void storeText(FixedText<N> &field, std::string_view text, const LineContext &li
   if (text.size() > FixedText<N>::capacity)
     refuseLine(line, formatText("the %s is longer than %zu characters", what,
                                 FixedText<N>::capacity));
+  // Zeros behind the text: nothing of an earlier line's text stays in the file.
+  field = {};
   field.set(text);
 }
 

@@ -108,7 +108,7 @@ TEST(CompileConfiguration, OptionsAndTextsSetTheirFieldsOnly) {
       {"link Visit us\r\n", [](ControlHeader &h) { h.linkText.set("Visit"); }},
       {"MAIL MAILHEAD\r\n", [](ControlHeader &h) { h.mailText.set("MAILHEAD"); }},
       {"nomail NOMAIL", [](ControlHeader &h) { h.nomailText.set("NOMAIL"); }},
-      {"path P\r\npath Q\r\n", [](ControlHeader &h) { h.pathText.set("Q"); }},
+      {"path LONGPATH\r\npath Q\r\n", [](ControlHeader &h) { h.pathText.set("Q"); }},
       {"users " + std::string(59, 'u') + "\r\n",
        [](ControlHeader &h) { h.userFilePath.set(std::string(59, 'u')); }},
       {"path " + std::string(39, 'p') + "\r\n",
