@@ -138,6 +138,11 @@ TEST(Compile, WritesTheControlFileOfAFullConfiguration) {
                                   "Compiling configuration table :   " + lineCounters +
                                   "\nCreating the user index :   " + counters(3) + "\n"))
       << run.out;
+  // The netmail area 2 is scanned last.
+  EXPECT_NE(
+      run.out.find("\n\nAreas were accessed in the following order:\n 1  4  3  2 \n"),
+      std::string::npos)
+      << run.out;
   EXPECT_TRUE(run.out.ends_with("\nWriting QUILLBOX.CTL....  We're all done!\n"))
       << run.out;
 }
