@@ -149,6 +149,18 @@ TEST_F(Scan, ReceivedMessagesAreShownButNotRecordedUnlessReceivedMailIsShown) {
   EXPECT_EQ(entriesOf("Mary Major"), (Entries{{1, 2, 5}}));
 }
 
+TEST_F(Scan, AShortMessageFileReadsItsMissingBytesAsZero) {
+  setAreas({{1, "MSGS\\1\\"}});
+  message("MSGS/1/1.msg", "Fred", "Mary Major", kAttrPrivate | kAttrReceived);
+  // Sender and the start of the addressee only: no attribute bytes, so nothing of the
+  // header read before may show through as RECV.
+  std::string head = messageBytes(makeHeader("Fred", "John Smith"), "");
+  dir.write("MSGS/1/2.msg", head.substr(0, 60));
+  scan();
+  EXPECT_EQ(entriesOf("John Smith"), (Entries{{1, 2, 0}}));
+  EXPECT_EQ(dir.read("MSGS/1/2.msg"), head.substr(0, 60)); // nothing written to it
+}
+
 TEST_F(Scan, AliasPairsChainInListOrder) {
   struct Case {
     std::vector<NamePair> aliases;
