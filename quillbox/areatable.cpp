@@ -1,6 +1,7 @@
 #include "quillbox/areatable.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 
 #include "common/fatal.h"
@@ -33,6 +34,16 @@ void setDirectoryText(FixedText<40> &field, std::string_view text) {
   field.set(text);
 }
 
+// The old messages of the first slot and of the growth of the name block.
+UserName &appendName(std::vector<UserName> &names) {
+  try {
+    return names.emplace_back();
+  } catch (const std::bad_alloc &) {
+    fatal(names.empty() ? "Memory allocation error 0.  Abort!\n"
+                        : "Memory allocation error 1.  Abort!\n");
+  }
+}
+
 // Adds the names of the whole records in `block` to the index.
 void takeNames(QuillboxState &state, std::span<const uint8_t> block,
                std::string_view path) {
@@ -47,7 +58,7 @@ void takeNames(QuillboxState &state, std::span<const uint8_t> block,
     // Only the name counts: the slot holds its text and zeros behind it. A name
     // without a NUL is read as its first 35 bytes, as every other reader of a name
     // field reads it.
-    UserName &slot = names.emplace_back();
+    UserName &slot = appendName(names);
     slot.set(record.userName.text());
     write(state.console, formatText("\b\b\b%03zu", names.size() - 1));
   }

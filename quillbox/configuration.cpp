@@ -1,5 +1,6 @@
 #include "quillbox/configuration.h"
 
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,10 +79,15 @@ void storeText(FixedText<N> &field, std::string_view text, const LineContext &li
 }
 
 // The lists' counts are 16-bit in the file; one more entry would wrap them.
-template <typename T> T &appendEntry(std::vector<T> &list, const LineContext &line) {
+template <typename T>
+T &appendEntry(std::vector<T> &list, const LineContext &line, const char *memoryMessage) {
   if (list.size() >= kMaxListCount)
     refuseLine(line, formatText("more than %zu lines of this keyword", kMaxListCount));
-  return list.emplace_back();
+  try {
+    return list.emplace_back();
+  } catch (const std::bad_alloc &) {
+    fatal(memoryMessage);
+  }
 }
 
 void compileAreas(ControlHeader &header, FieldCutter &fields, const LineContext &line) {
@@ -137,7 +143,8 @@ void splitAddress(NetmailRule &rule, std::string_view field, const LineContext &
 
 void compileNetmail(ControlFile &control, FieldCutter &fields, const LineContext &line) {
   auto name = fields.cut(kCommaCr);
-  NetmailRule &rule = appendEntry(control.netmailRules, line);
+  NetmailRule &rule =
+      appendEntry(control.netmailRules, line, "Memory allocation error 101. Abort !\n");
   storeText(rule.name, name.value_or(""), line, "name");
   splitAddress(rule, fields.cut(kComma).value_or(""), line);
   auto crash = fields.cut(kComma);
@@ -148,9 +155,9 @@ void compileNetmail(ControlFile &control, FieldCutter &fields, const LineContext
 }
 
 void compileNamePair(std::vector<NamePair> &list, uint16_t &count, FieldCutter &fields,
-                     const LineContext &line) {
+                     const LineContext &line, const char *memoryMessage) {
   auto first = fields.cut(kCommaCr);
-  NamePair &pair = appendEntry(list, line);
+  NamePair &pair = appendEntry(list, line, memoryMessage);
   storeText(pair.firstName, first.value_or(""), line, "first name");
   storeText(pair.secondName, fields.cut(kCommaCr).value_or(""), line, "second name");
   count = static_cast<uint16_t>(list.size());
@@ -233,13 +240,16 @@ void compileKeyword(ControlFile &control, Keyword keyword, FieldCutter &fields,
     compileNetmail(control, fields, line);
     break;
   case Keyword::alias:
-    compileNamePair(control.aliases, header.aliasCount, fields, line);
+    compileNamePair(control.aliases, header.aliasCount, fields, line,
+                    "Memory allocation error 102. Abort !\n");
     break;
   case Keyword::general:
-    compileNamePair(control.generals, header.generalCount, fields, line);
+    compileNamePair(control.generals, header.generalCount, fields, line,
+                    "Memory allocation error 103. Abort !\n");
     break;
   case Keyword::alert:
-    compileNamePair(control.alerts, header.alertCount, fields, line);
+    compileNamePair(control.alerts, header.alertCount, fields, line,
+                    "Memory allocation error 109. Abort !\n");
     break;
   }
 }
