@@ -149,6 +149,20 @@ TEST_F(Board, CompileScansAppliesEveryRuleAndWritesTheBase) {
   EXPECT_EQ(readHeader(dir, "MSGS/1/1.msg").toName.text(), "John Smith");
 }
 
+TEST_F(Board, AliasPairsChainInTheirConfiguredOrder) {
+  dir.write("QUILLBOX.CNF", "areas 1,4\r\nusers USERS.BBS\r\n"
+                            "alias Johnny,Jack\r\nalias jack,John Smith\r\n");
+  RunResult result = compiled();
+  EXPECT_NE(result.out.find(areaLine("Compiling", 1) + shown({1}) + kSwitchingNote +
+                            kSwitchingNote + shown({2})),
+            std::string::npos)
+      << result.out;
+  MessageHeader switched = makeHeader("Fred", "Johnny");
+  switched.toName.set("John Smith");
+  EXPECT_EQ(dir.read("MSGS/1/1.msg"), messageBytes(switched));
+  EXPECT_NE(userBase().find(user("John Smith", 1) + entry(1, 1, 0)), std::string::npos);
+}
+
 TEST_F(Board, ForwardedCopiesLandInTheNetmailAreaThatIsScannedLast) {
   compiled();
   EXPECT_EQ(dir.list("MSGS/NET"),
