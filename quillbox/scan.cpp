@@ -138,6 +138,8 @@ bool scanArea(QuillboxState &state, size_t areaIndex) {
     examineMessage(state, areaIndex, running, recompile);
   }
   record.lastMsgNumber = running;
+  // Zeros behind the name: nothing of an earlier, longer name stays in QUILLBOX.CTL.
+  record.lastToName = {};
   record.lastToName.set(state.currentHeader.toName.text());
   return examined;
 }

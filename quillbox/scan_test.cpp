@@ -78,7 +78,12 @@ TEST_F(Scan, StoredProgressChoosesCompileUpdateOrRecompile) {
        "Recompiling",
        {5, 6, 7, 8, 9},
        true},
-      {"stored message purged", 12, "John Smith", "Recompiling", {5, 6, 7, 8, 9}, true},
+      {"stored message purged",
+       12,
+       "John Smith the Elder",
+       "Recompiling",
+       {5, 6, 7, 8, 9},
+       true},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -95,7 +100,9 @@ TEST_F(Scan, StoredProgressChoosesCompileUpdateOrRecompile) {
         std::string::npos);
     EXPECT_EQ(shownNumbers(), c.shown);
     EXPECT_EQ(area(0).lastMsgNumber, 9);
-    EXPECT_EQ(area(0).lastToName.text(), "Mary Major");
+    UserName last; // with zeros behind it, whatever was stored before
+    last.set("Mary Major");
+    EXPECT_EQ(area(0).lastToName, last);
   }
 }
 
