@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "common/bytes.h"
 #include "quillbox/commands.h"
@@ -158,6 +159,10 @@ TEST(Compile, DeletesQuillboxDatUnread) {
 
 // The ends before the scan: each shows exactly what was done up to it and leaves the
 // previous files as they were.
+auto removing(const char *name) {
+  return [name](const ScratchDir &dir) { std::filesystem::remove(dir / name); };
+}
+
 TEST(Compile, EndsBeforeTheScanLeaveThePreviousFiles) {
   const std::string cnf = "areas 1,2,3,4\r\nusers USERS.BBS\r\n";
   const std::string configured =
@@ -167,22 +172,27 @@ TEST(Compile, EndsBeforeTheScanLeaveThePreviousFiles) {
   struct Case {
     const char *what;
     std::string cnf;
-    const char *removed;
+    std::function<void(const ScratchDir &)> spoil;
     std::string out;
     int status;
   } cases[] = {
-      {"missing area definition", cnf, "SYSTEM3.BBS",
+      {"missing area definition", cnf, removing("SYSTEM3.BBS"),
        indexed + "\nArea 3 does not exist! Check confiuration file.  Abort!\n\n", 1},
-      {"missing MAIL.SYS", cnf, "MAIL.SYS",
+      {"missing MAIL.SYS", cnf, removing("MAIL.SYS"),
        indexed + "\nCould not find MAIL.SYS.  Abort!\n\n", 1},
-      {"missing user file", cnf, "USERS.BBS",
+      {"missing user file", cnf, removing("USERS.BBS"),
        configured + "\nCreating the user index :   USERS.BBS not found. Abort!\n", 3},
       {"over-long path in the configuration",
-       "path " + std::string(40, 'p') + "\r\n" + cnf, nullptr,
+       "path " + std::string(40, 'p') + "\r\n" + cnf, [](const ScratchDir &) {},
        startOfRun() +
            "Compiling configuration table :   \b\b\b001"
            "\nQUILLBOX.CNF line 1 (path): the text is longer than 39 characters."
            "  Abort!\n",
+       3},
+      {"over-long message directory", cnf,
+       [](const ScratchDir &dir) { writeAreaDefinition(dir, 4, std::string(40, 'M')); },
+       indexed + "\nThe message directory in SYSTEM4.BBS is longer than 39 characters."
+                 "  Abort!\n\n",
        3},
   };
   for (const Case &c : cases) {
@@ -192,8 +202,7 @@ TEST(Compile, EndsBeforeTheScanLeaveThePreviousFiles) {
     dir.write("QUILLBOX.CTL", std::string(700, 'c'));
     dir.write("USERBASE.CTL", std::string(44, 'u'));
     dir.write("QUILLBOX.DAT", "  Sysop\tx\r\n");
-    if (c.removed)
-      std::filesystem::remove(dir / c.removed);
+    c.spoil(dir);
     auto before = snapshot(dir);
     RunResult run = runQuillbox(dir, {"compile"});
     EXPECT_EQ(run.out, c.out);
