@@ -79,6 +79,9 @@ TEST(CompileConfiguration, AreaListFollowsTheDelimiterRules) {
     ASSERT_FALSE(result.end);
     EXPECT_EQ(areasOf(result.control.header), c.areas);
   }
+  // A NUL byte ends the text of its line.
+  Compiled withNul = compile(std::string("areas 1,2\0,3\r\n", 14));
+  EXPECT_EQ(areasOf(withNul.control.header), (std::vector<int16_t>{1, 2}));
 }
 
 TEST(CompileConfiguration, HundredAreasFitAndTheMarkerFollows) {
