@@ -1,6 +1,7 @@
 #include "quillbox/usermailbase.h"
 
 #include <algorithm>
+#include <new>
 
 #include "common/fatal.h"
 #include "common/text.h"
@@ -19,6 +20,15 @@ uint64_t keyOf(const MailEntry &entry) {
          (static_cast<uint64_t>(entry.number) << 16) | entry.flags;
 }
 
+// Storage that cannot be had ends the run with the numbered message of that place.
+template <typename Work> decltype(auto) withStorage(const char *message, Work &&work) {
+  try {
+    return work();
+  } catch (const std::bad_alloc &) {
+    fatal(message);
+  }
+}
+
 void append(Bytes &out, const Bytes &more) {
   out.insert(out.end(), more.begin(), more.end());
 }
@@ -33,7 +43,9 @@ void addToList(MailList &list, const MailEntry &entry, bool duplicateCheck,
         formatText("\nMore than %zu waiting messages for %.*s: USERBASE.CTL cannot hold "
                    "them.  Abort!\n\n",
                    kMaxMailCount, static_cast<int>(owner.size()), owner.data()));
-  list.append(entry);
+  withStorage(duplicateCheck ? "Memory allocation error 6.  Abort!\n\n"
+                             : "Memory allocation error 5.  Abort!\n\n",
+              [&] { list.append(entry); });
 }
 
 std::string_view textOf(std::string_view text) {
@@ -112,9 +124,11 @@ void addMailEntry(QuillboxState &state, std::string_view name, int16_t area,
     fatal(formatText("\nMore than %zu users with mail: USERBASE.CTL cannot hold them.  "
                      "Abort!\n\n",
                      kMaxMailCount));
-  MailList list;
-  list.append(entry);
-  base.users.emplace(std::string(name), std::move(list));
+  MailList &list =
+      withStorage("Memory allocation Error 3.  Abort!\n\n", [&]() -> MailList & {
+        return base.users.emplace(std::string(name), MailList{}).first->second;
+      });
+  withStorage("Memory allocation error 4.  Abort! \n\n", [&] { list.append(entry); });
 }
 
 std::vector<MailEntry> reverifyUserMail(QuillboxState &state,
@@ -122,7 +136,8 @@ std::vector<MailEntry> reverifyUserMail(QuillboxState &state,
   const ControlFile &control = state.control;
   size_t areas = areaCount(control.header.areaList).value_or(0);
   std::vector<MailEntry> kept;
-  kept.reserve(entries.size());
+  withStorage("\n\nMemory allocation error 7! Abort!\n",
+              [&] { kept.reserve(entries.size()); });
   for (const MailEntry &entry : entries) {
     auto begin = control.header.areaList.begin();
     auto position = std::find(begin, begin + static_cast<ptrdiff_t>(areas), entry.area);
@@ -171,21 +186,29 @@ UserMailBase decodeUserBase(std::span<const uint8_t> bytes) {
   UserBaseHeader header = decodeUserBaseHeader(reader.next(UserBaseHeader::kSize));
   UserMailBase base;
   base.signature = header.signature;
-  base.general.replace(readEntries(reader, header.generalCount));
+  withStorage("Memory allocation error 301! Abort!\n",
+              [&] { base.general.replace(readEntries(reader, header.generalCount)); });
   for (size_t i = 0; i < header.userCount; ++i) {
     // Records the file does not reach are zero: no name, no entries, nothing to keep.
     if (reader.exhausted())
       break;
     UserMailRecord record = decodeUserMailRecord(reader.next(UserMailRecord::kSize));
-    std::vector<MailEntry> entries = readEntries(reader, record.entryCount);
+    std::vector<MailEntry> entries;
+    withStorage("Memory allocation error 10. Abort!\n",
+                [&] { entries = readEntries(reader, record.entryCount); });
     if (entries.empty())
       continue;
     // A file whose names repeat (under compareNames) gets one record per name, holding
     // the entries of all of them in file order.
-    MailList &list = base.users[std::string(record.name.text())];
-    for (const MailEntry &entry : entries)
-      if (list.entries.size() < kMaxMailCount)
-        list.append(entry);
+    MailList &list =
+        withStorage("Memory allocation error 302! Abort!\n", [&]() -> MailList & {
+          return base.users[std::string(record.name.text())];
+        });
+    withStorage("Memory allocation error 10. Abort!\n", [&] {
+      for (const MailEntry &entry : entries)
+        if (list.entries.size() < kMaxMailCount)
+          list.append(entry);
+    });
   }
   return base;
 }
