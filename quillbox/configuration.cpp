@@ -1,11 +1,318 @@
 #include "quillbox/configuration.h"
 
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/fatal.h"
+#include "common/names.h"
+#include "common/text.h"
+#include "platform/boardfiles.h"
+#include "platform/console.h"
 #include "quillbox/state.h"
 
 namespace qb {
+namespace {
 
-void compileConfiguration(QuillboxState& state) {
-  state.control.header.areaList[0] = kAreaListEnd;
+constexpr std::string_view kConfigName = "QUILLBOX.CNF";
+// A line is read in pieces of at most this many bytes, as the operator's old files
+// expect: a longer line goes on as a line of its own.
+constexpr size_t kLineLimit = 255;
+
+// The delimiter sets; each field of each keyword has its own.
+constexpr std::string_view kSpace = " ";
+constexpr std::string_view kCommaSpaceCr = ", \r";
+constexpr std::string_view kComma = ",";
+constexpr std::string_view kCommaCr = ",\r";
+constexpr std::string_view kSpaceCr = " \r";
+
+// The text of a line, cut field by field. A field starts after the delimiters that
+// lead it and ends at the next delimiter, which is consumed. Nothing but delimiters
+// left means the field is missing, and so is every field after it.
+struct FieldCutter {
+  std::string_view rest;
+
+  std::optional<std::string_view> cut(std::string_view delimiters) {
+    size_t start = rest.find_first_not_of(delimiters);
+    if (start == std::string_view::npos) {
+      rest = {};
+      return std::nullopt;
+    }
+    size_t end = rest.find_first_of(delimiters, start);
+    std::string_view field =
+        rest.substr(start, end == std::string_view::npos ? end : end - start);
+    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+    return field;
+  }
+
+  int16_t cutNumber(std::string_view delimiters) {
+    auto field = cut(delimiters);
+    return field ? readDecimal(*field) : 0;
+  }
+};
+
+// One line being compiled: where it stands in the file, for the refusals.
+struct LineContext {
+  unsigned long number = 0;
+  std::string_view keyword;
+};
+
+[[noreturn]] void refuseLine(const LineContext &line, const std::string &what) {
+  fatal(formatText("\nQUILLBOX.CNF line %lu (%.*s): %s.  Abort!\n", line.number,
+                   static_cast<int>(line.keyword.size()), line.keyword.data(),
+                   what.c_str()));
+}
+
+// Texts and names are never cut short: a shortened path or name would point at
+// another file or another user.
+template <size_t N>
+void storeText(FixedText<N> &field, std::string_view text, const LineContext &line,
+               const char *what) {
+  if (text.size() > FixedText<N>::capacity)
+    refuseLine(line, formatText("the %s is longer than %zu characters", what,
+                                FixedText<N>::capacity));
+  // Zeros behind the text: nothing of an earlier line's text stays in the file.
+  field = {};
+  field.set(text);
+}
+
+// The lists' counts are 16-bit in the file; one more entry would wrap them.
+template <typename T>
+T &appendEntry(std::vector<T> &list, const LineContext &line, const char *memoryMessage) {
+  if (list.size() >= kMaxListCount)
+    refuseLine(line, formatText("more than %zu lines of this keyword", kMaxListCount));
+  try {
+    return list.emplace_back();
+  } catch (const std::bad_alloc &) {
+    fatal(memoryMessage);
+  }
+}
+
+void compileAreas(ControlHeader &header, FieldCutter &fields, const LineContext &line) {
+  std::vector<int16_t> areas;
+  std::optional<std::string_view> field = fields.cut(kCommaSpaceCr);
+  while (field) {
+    if (areas.size() == kMaxAreas)
+      refuseLine(line, formatText("more than %zu areas", kMaxAreas));
+    areas.push_back(readDecimal(*field));
+    field = fields.cut(kComma);
+  }
+  // Entries after the end marker keep what an earlier line left there; no reader
+  // looks past the marker.
+  for (size_t i = 0; i < areas.size(); ++i)
+    header.areaList[i] = areas[i];
+  header.areaList[areas.size()] = kAreaListEnd;
+}
+
+void compileColours(ControlHeader &header, FieldCutter &fields) {
+  header.coloursConfigured = 1;
+  for (ColourPair &pair : header.colourPairs) {
+    pair.first = fields.cutNumber(kCommaSpaceCr);
+    pair.second = fields.cutNumber(kCommaSpaceCr);
+  }
+}
+
+template <size_t N>
+void compileText(FixedText<N> &field, FieldCutter &fields, const LineContext &line) {
+  storeText(field, fields.cut(kCommaSpaceCr).value_or(""), line, "text");
+}
+
+void compileReceived(ControlHeader &header, FieldCutter &fields) {
+  auto word = fields.cut(kCommaSpaceCr);
+  header.showReceived = word && sameName(*word, "nodisplay") ? 0 : 1;
+  header.receivedNoteValue = static_cast<uint8_t>(fields.cutNumber(kSpaceCr));
+}
+
+void compileCopyright(ControlHeader &header, FieldCutter &fields) {
+  auto word = fields.cut(kCommaSpaceCr);
+  if (word && sameName(*word, "display"))
+    header.showCopyright = 1;
+}
+
+// net/node, split at the first "/". A field without one, or none at all, names no
+// address, and a rule that forwarded to 0/0 would send the operator's mail nowhere.
+void splitAddress(NetmailRule &rule, std::string_view field, const LineContext &line) {
+  size_t slash = field.find('/');
+  if (slash == std::string_view::npos)
+    refuseLine(line, "the net/node field holds no \"/\"");
+  rule.net = readDecimal(field.substr(0, slash));
+  rule.node = readDecimal(field.substr(slash + 1));
+}
+
+void compileNetmail(ControlFile &control, FieldCutter &fields, const LineContext &line) {
+  auto name = fields.cut(kCommaCr);
+  NetmailRule &rule =
+      appendEntry(control.netmailRules, line, "Memory allocation error 101. Abort !\n");
+  storeText(rule.name, name.value_or(""), line, "name");
+  splitAddress(rule, fields.cut(kComma).value_or(""), line);
+  auto crash = fields.cut(kComma);
+  rule.crash = crash && sameName(*crash, "CRASH") ? 1 : 0;
+  auto move = fields.cut(kCommaCr);
+  rule.move = move && sameName(*move, "MOVE") ? 1 : 0;
+  control.header.netmailRuleCount = static_cast<uint16_t>(control.netmailRules.size());
+}
+
+void compileNamePair(std::vector<NamePair> &list, uint16_t &count, FieldCutter &fields,
+                     const LineContext &line, const char *memoryMessage) {
+  auto first = fields.cut(kCommaCr);
+  NamePair &pair = appendEntry(list, line, memoryMessage);
+  storeText(pair.firstName, first.value_or(""), line, "first name");
+  storeText(pair.secondName, fields.cut(kCommaCr).value_or(""), line, "second name");
+  count = static_cast<uint16_t>(list.size());
+}
+
+enum class Keyword {
+  areas,
+  colors,
+  link,
+  mail,
+  path,
+  nomail,
+  users,
+  format,
+  rmsgs,
+  copyright,
+  netmail,
+  alias,
+  general,
+  alert,
+};
+
+struct KeywordName {
+  std::string_view name;
+  Keyword keyword;
+};
+
+constexpr KeywordName kKeywords[] = {
+    {"areas", Keyword::areas},     {"colors", Keyword::colors},
+    {"link", Keyword::link},       {"mail", Keyword::mail},
+    {"path", Keyword::path},       {"nomail", Keyword::nomail},
+    {"users", Keyword::users},     {"format", Keyword::format},
+    {"rmsgs", Keyword::rmsgs},     {"copyright", Keyword::copyright},
+    {"netmail", Keyword::netmail}, {"alias", Keyword::alias},
+    {"general", Keyword::general}, {"alert", Keyword::alert},
+};
+
+const KeywordName *findKeyword(std::string_view word) {
+  for (const KeywordName &entry : kKeywords)
+    if (sameName(word, entry.name))
+      return &entry;
+  return nullptr;
+}
+
+void compileKeyword(ControlFile &control, Keyword keyword, FieldCutter &fields,
+                    const LineContext &line) {
+  ControlHeader &header = control.header;
+  switch (keyword) {
+  case Keyword::areas:
+    compileAreas(header, fields, line);
+    break;
+  case Keyword::colors:
+    compileColours(header, fields);
+    break;
+  case Keyword::link:
+    compileText(header.linkText, fields, line);
+    break;
+  case Keyword::mail:
+    compileText(header.mailText, fields, line);
+    break;
+  case Keyword::path:
+    compileText(header.pathText, fields, line);
+    break;
+  case Keyword::nomail:
+    compileText(header.nomailText, fields, line);
+    break;
+  case Keyword::users:
+    compileText(header.userFilePath, fields, line);
+    break;
+  case Keyword::format:
+    header.noticeFormat = static_cast<uint8_t>(fields.cutNumber(kCommaSpaceCr));
+    break;
+  case Keyword::rmsgs:
+    compileReceived(header, fields);
+    break;
+  case Keyword::copyright:
+    compileCopyright(header, fields);
+    break;
+  case Keyword::netmail:
+    compileNetmail(control, fields, line);
+    break;
+  case Keyword::alias:
+    compileNamePair(control.aliases, header.aliasCount, fields, line,
+                    "Memory allocation error 102. Abort !\n");
+    break;
+  case Keyword::general:
+    compileNamePair(control.generals, header.generalCount, fields, line,
+                    "Memory allocation error 103. Abort !\n");
+    break;
+  case Keyword::alert:
+    compileNamePair(control.alerts, header.alertCount, fields, line,
+                    "Memory allocation error 109. Abort !\n");
+    break;
+  }
+}
+
+std::vector<std::string> splitConfigurationLines(std::string_view content) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < content.size()) {
+    std::string_view piece = content.substr(at, kLineLimit);
+    size_t feed = piece.find('\n');
+    if (feed != std::string_view::npos)
+      piece = piece.substr(0, feed + 1);
+    at += piece.size();
+    std::string line(piece);
+    // A file saved by a Linux editor ends its lines in a bare line feed; read it as
+    // the carriage return and line feed that every field rule expects.
+    if (line.ends_with('\n') && !line.ends_with("\r\n"))
+      line.insert(line.size() - 1, "\r");
+    // The line is a C text: a NUL byte ends it.
+    if (size_t nul = line.find('\0'); nul != std::string::npos)
+      line.resize(nul);
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+void compileConfigurationText(QuillboxState &state, std::string_view content) {
+  unsigned long counter = 1;
+  for (const std::string &text : splitConfigurationLines(content)) {
+    write(state.console, formatText("\b\b\b%03lu", counter));
+    LineContext line{counter++, {}};
+    if (text.starts_with('%'))
+      continue;
+    FieldCutter fields{text};
+    auto word = fields.cut(kSpace);
+    const KeywordName *keyword = word ? findKeyword(*word) : nullptr;
+    if (!keyword)
+      continue;
+    line.keyword = keyword->name;
+    compileKeyword(state.control, keyword->keyword, fields, line);
+  }
+}
+
+} // namespace
+
+void compileConfiguration(QuillboxState &state) {
+  ControlFile &control = state.control;
+  control.netmailRules.clear();
+  control.aliases.clear();
+  control.generals.clear();
+  control.alerts.clear();
+  control.header.netmailRuleCount = 0;
+  control.header.aliasCount = 0;
+  control.header.generalCount = 0;
+  control.header.alertCount = 0;
+  control.header.coloursConfigured = 0;
+  control.header.areaList[0] = kAreaListEnd;
+  write(state.console, "Compiling configuration table :   ");
+  auto path = findExisting(state.files, kConfigName);
+  auto content = path ? readWholeFile(*path) : std::nullopt;
+  if (!content)
+    fatal("\nCan't find QUILLBOX.CNF !    Abort!\n");
+  compileConfigurationText(state, *content);
 }
 
 } // namespace qb

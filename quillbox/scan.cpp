@@ -1,9 +1,162 @@
 #include "quillbox/scan.h"
 
+#include "common/msgrange.h"
+#include "common/names.h"
+#include "common/text.h"
+#include "platform/boardfiles.h"
+#include "platform/console.h"
+#include "quillbox/forwarding.h"
 #include "quillbox/state.h"
+#include "quillbox/usermailbase.h"
 
 namespace qb {
+namespace {
 
-bool scanAreas(QuillboxState&) { return false; }
+constexpr int kNoAlert = -1;
+
+// Reads the 190-byte header of an open message into the current header; a file
+// shorter than that gives zeros for the bytes it lacks.
+void readCurrentHeader(QuillboxState &state, File &file) {
+  std::array<uint8_t, MessageHeader::kSize> head{};
+  size_t got = file.read(head);
+  state.currentHeader = decodeMessageHeader(std::span(head).first(got));
+}
+
+bool isReceived(const MessageHeader &header) {
+  return (header.attribute & kAttrReceived) != 0;
+}
+
+// True when the area's stored progress no longer fits its messages: the last message
+// examined is gone or now has another addressee (compared exactly, case included).
+bool needsRecompile(QuillboxState &state, const AreaRecord &record) {
+  auto file = openBoardFile(state.files,
+                            messageFileName(record.msgPath.text(), record.lastMsgNumber),
+                            OpenMode::read);
+  if (!file)
+    return true;
+  readCurrentHeader(state, *file);
+  return state.currentHeader.toName.text() != record.lastToName.text();
+}
+
+void applyAliases(QuillboxState &state, File &file) {
+  const auto &aliases = state.control.aliases;
+  for (size_t j = 0; j < aliases.size(); ++j)
+    if (sameName(state.currentHeader.toName.text(), aliases[j].firstName.text()))
+      switchAlias(state, file, j);
+}
+
+int alertFor(const QuillboxState &state) {
+  int found = kNoAlert;
+  const auto &alerts = state.control.alerts;
+  for (size_t j = 0; j < alerts.size(); ++j)
+    if (sameName(state.currentHeader.toName.text(), alerts[j].secondName.text()))
+      found = static_cast<int>(j);
+  return found;
+}
+
+// Applies the netmail rules in order; true when one of them deleted the message.
+bool applyForwarding(QuillboxState &state, File &file, std::string_view fileName,
+                     size_t areaIndex) {
+  std::string_view msgPath = state.control.areas[areaIndex].msgPath.text();
+  if (sameName(msgPath, state.mailSys.netmailPath))
+    return false;
+  const auto &rules = state.control.netmailRules;
+  for (size_t k = 0; k < rules.size(); ++k) {
+    const MessageHeader &header = state.currentHeader;
+    if (rules[k].name.empty() || !sameName(header.toName.text(), rules[k].name.text()) ||
+        isReceived(header))
+      continue;
+    // A moved message's file is gone: no later rule may act on it.
+    if (forwardNetmail(state, file, k, fileName, areaIndex))
+      return true;
+  }
+  return false;
+}
+
+bool isGeneral(const QuillboxState &state) {
+  bool general = false;
+  for (const NamePair &pair : state.control.generals)
+    if (sameName(state.currentHeader.toName.text(), pair.secondName.text()) &&
+        sameName(state.currentHeader.fromName.text(), pair.firstName.text()))
+      general = true;
+  return general;
+}
+
+void examineMessage(QuillboxState &state, size_t areaIndex, uint16_t number,
+                    bool recompile) {
+  const AreaRecord &record = state.control.areas[areaIndex];
+  int16_t area = state.control.header.areaList[areaIndex];
+  std::string fileName = messageFileName(record.msgPath.text(), number);
+  auto file = openBoardFile(state.files, fileName, OpenMode::readWrite);
+  if (!file)
+    return;
+  write(state.console, formatText("\b\b\b\b%04d", number));
+  readCurrentHeader(state, *file);
+  if (state.control.header.showReceived == 0 && isReceived(state.currentHeader))
+    return;
+  applyAliases(state, *file);
+  int alert = alertFor(state);
+  bool moved = applyForwarding(state, *file, fileName, areaIndex);
+  bool general = isGeneral(state);
+  uint16_t flags = static_cast<uint16_t>(state.currentHeader.attribute & kEntryFlagMask);
+  if (!moved || general) {
+    std::string toName(state.currentHeader.toName.text());
+    addMailEntry(state, toName, area, number, flags, recompile, general);
+  }
+  if (alert != kNoAlert) {
+    std::string watcher(
+        state.control.alerts[static_cast<size_t>(alert)].firstName.text());
+    addMailEntry(state, watcher, area, number, flags, recompile, false);
+  }
+}
+
+// Scans one area from behind its stored progress; true when a number was examined.
+bool scanArea(QuillboxState &state, size_t areaIndex) {
+  AreaRecord &record = state.control.areas[areaIndex];
+  int16_t area = state.control.header.areaList[areaIndex];
+  // The directory is read once here; every file of the area is matched from that.
+  MessageRange range = findMessageRange(state.files, record.msgPath.text());
+  uint16_t running = record.lastMsgNumber;
+  bool recompile = false;
+  if (running == 0) {
+    write(state.console, formatText("\r\x1b[K\rCompiling area %2d :    ", area));
+  } else {
+    recompile = needsRecompile(state, record);
+    if (recompile) {
+      running = 0;
+      write(state.console, formatText("\r\x1b[K\rRecompiling area %2d :    ", area));
+    } else {
+      write(state.console, formatText("\r\x1b[K\rUpdating area %2d :    ", area));
+    }
+  }
+  if (running == 0 && range.lowest > 0)
+    running = static_cast<uint16_t>(range.lowest - 1);
+  bool examined = false;
+  while (running < range.highest) {
+    examined = true;
+    ++running;
+    examineMessage(state, areaIndex, running, recompile);
+  }
+  record.lastMsgNumber = running;
+  // Zeros behind the name: nothing of an earlier, longer name stays in QUILLBOX.CTL.
+  record.lastToName = {};
+  record.lastToName.set(state.currentHeader.toName.text());
+  return examined;
+}
+
+} // namespace
+
+bool scanAreas(QuillboxState &state) {
+  state.netmailHigh = findMessageRange(state.files, state.mailSys.netmailPath).highest;
+  write(state.console, "\n");
+  size_t areas = areaCount(state.control.header.areaList).value_or(0);
+  bool changed = false;
+  for (size_t i = 0; i < areas; ++i)
+    changed = scanArea(state, i) || changed;
+  write(state.console, "\n\nAreas were accessed in the following order:\n");
+  for (size_t i = 0; i < areas; ++i)
+    write(state.console, formatText("%2d ", state.control.header.areaList[i]));
+  return changed;
+}
 
 } // namespace qb

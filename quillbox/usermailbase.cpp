@@ -1,19 +1,252 @@
 #include "quillbox/usermailbase.h"
 
+#include <algorithm>
+#include <new>
+
+#include "common/fatal.h"
+#include "common/text.h"
+#include "platform/boardfiles.h"
+#include "platform/console.h"
+#include "platform/replacement.h"
 #include "quillbox/state.h"
 
 namespace qb {
+namespace {
 
-void makeEmptyUserBase(QuillboxState& state) {
+constexpr std::string_view kBaseName = "USERBASE.CTL";
+
+uint64_t keyOf(const MailEntry &entry) {
+  return (static_cast<uint64_t>(static_cast<uint16_t>(entry.area)) << 32) |
+         (static_cast<uint64_t>(entry.number) << 16) | entry.flags;
+}
+
+// Storage that cannot be had ends the run with the numbered message of that place.
+template <typename Work> decltype(auto) withStorage(const char *message, Work &&work) {
+  try {
+    return work();
+  } catch (const std::bad_alloc &) {
+    fatal(message);
+  }
+}
+
+void append(Bytes &out, const Bytes &more) {
+  out.insert(out.end(), more.begin(), more.end());
+}
+
+// Adds an entry to a list that is known to exist, under the duplicate rule.
+void addToList(MailList &list, const MailEntry &entry, bool duplicateCheck,
+               std::string_view owner) {
+  if (duplicateCheck && list.holds(entry))
+    return;
+  if (list.entries.size() >= kMaxMailCount)
+    fatal(
+        formatText("\nMore than %zu waiting messages for %.*s: USERBASE.CTL cannot hold "
+                   "them.  Abort!\n\n",
+                   kMaxMailCount, static_cast<int>(owner.size()), owner.data()));
+  withStorage(duplicateCheck ? "Memory allocation error 6.  Abort!\n\n"
+                             : "Memory allocation error 5.  Abort!\n\n",
+              [&] { list.append(entry); });
+}
+
+std::string_view textOf(std::string_view text) {
+  return text;
+}
+std::string_view textOf(const UserName &name) {
+  return name.text();
+}
+
+bool isBoardUser(const UserIndex &index, std::string_view name) {
+  return std::binary_search(index.names.begin(), index.names.end(), name,
+                            [](const auto &a, const auto &b) {
+                              return compareNames(textOf(a), textOf(b)) < 0;
+                            });
+}
+
+// Reads fixed-size records one after another; past the end they read as zero.
+struct RecordReader {
+  std::span<const uint8_t> bytes;
+  size_t at = 0;
+  std::span<const uint8_t> next(size_t size) {
+    size_t start = std::min(at, bytes.size());
+    size_t end = std::min(at + size, bytes.size());
+    at += size;
+    return bytes.subspan(start, end - start);
+  }
+  bool exhausted() const { return at >= bytes.size(); }
+};
+
+std::vector<MailEntry> readEntries(RecordReader &reader, size_t count) {
+  std::vector<MailEntry> entries;
+  entries.reserve(std::min(count, reader.bytes.size() / MailEntry::kSize + 1));
+  for (size_t i = 0; i < count; ++i)
+    entries.push_back(decodeMailEntry(reader.next(MailEntry::kSize)));
+  return entries;
+}
+
+} // namespace
+
+bool MailList::holds(const MailEntry &entry) const {
+  return keys.contains(keyOf(entry));
+}
+
+void MailList::append(const MailEntry &entry) {
+  entries.push_back(entry);
+  keys.insert(keyOf(entry));
+}
+
+void MailList::replace(std::vector<MailEntry> kept) {
+  entries = std::move(kept);
+  keys.clear();
+  for (const MailEntry &entry : entries)
+    keys.insert(keyOf(entry));
+}
+
+void makeEmptyUserBase(QuillboxState &state) {
   state.base = UserMailBase{};
   state.base.signature = newUserBaseSignature();
 }
 
-void addMailEntry(QuillboxState&, std::string_view, int16_t, uint16_t, uint16_t, bool,
-                  bool) {}
+void addMailEntry(QuillboxState &state, std::string_view name, int16_t area,
+                  uint16_t number, uint16_t flags, bool duplicateCheck, bool general) {
+  MailEntry entry{area, number, flags};
+  UserMailBase &base = state.base;
+  if (general) {
+    addToList(base.general, entry, duplicateCheck, "general mail");
+    return;
+  }
+  if (auto user = base.users.find(name); user != base.users.end()) {
+    addToList(user->second, entry, duplicateCheck, user->first);
+    return;
+  }
+  if (!isBoardUser(state.control.userIndex, name))
+    return;
+  if (base.users.size() >= kMaxMailCount)
+    fatal(formatText("\nMore than %zu users with mail: USERBASE.CTL cannot hold them.  "
+                     "Abort!\n\n",
+                     kMaxMailCount));
+  MailList &list =
+      withStorage("Memory allocation Error 3.  Abort!\n\n", [&]() -> MailList & {
+        return base.users.emplace(std::string(name), MailList{}).first->second;
+      });
+  withStorage("Memory allocation error 4.  Abort! \n\n", [&] { list.append(entry); });
+}
 
-void loadUserBase(QuillboxState&) {}
+std::vector<MailEntry> reverifyUserMail(QuillboxState &state,
+                                        std::span<const MailEntry> entries) {
+  const ControlFile &control = state.control;
+  size_t areas = areaCount(control.header.areaList).value_or(0);
+  std::vector<MailEntry> kept;
+  withStorage("\n\nMemory allocation error 7! Abort!\n",
+              [&] { kept.reserve(entries.size()); });
+  for (const MailEntry &entry : entries) {
+    auto begin = control.header.areaList.begin();
+    auto position = std::find(begin, begin + static_cast<ptrdiff_t>(areas), entry.area);
+    // An area that is no longer configured has no directory to look in.
+    if (position == begin + static_cast<ptrdiff_t>(areas))
+      continue;
+    const AreaRecord &record = control.areas[static_cast<size_t>(position - begin)];
+    auto file =
+        openBoardFile(state.files, messageFileName(record.msgPath.text(), entry.number),
+                      OpenMode::read);
+    if (!file)
+      continue;
+    std::array<uint8_t, MessageHeader::kSize> head{};
+    size_t got = file->read(head);
+    file->close();
+    MessageHeader header = decodeMessageHeader(std::span(head).first(got));
+    if (control.header.showReceived == 0 && (header.attribute & kAttrReceived) != 0)
+      continue;
+    kept.push_back({entry.area, entry.number,
+                    static_cast<uint16_t>(header.attribute & kEntryFlagMask)});
+  }
+  return kept;
+}
 
-void saveUserBase(QuillboxState&, bool, bool) {}
+Bytes encodeUserBase(const UserMailBase &base) {
+  UserBaseHeader header;
+  header.signature = base.signature;
+  header.generalCount = static_cast<uint16_t>(base.general.entries.size());
+  header.userCount = static_cast<uint16_t>(base.users.size());
+  Bytes out = encodeUserBaseHeader(header);
+  for (const MailEntry &entry : base.general.entries)
+    append(out, encodeMailEntry(entry));
+  for (const auto &[name, list] : base.users) {
+    UserMailRecord record;
+    record.name.set(name);
+    record.entryCount = static_cast<uint16_t>(list.entries.size());
+    append(out, encodeUserMailRecord(record));
+    for (const MailEntry &entry : list.entries)
+      append(out, encodeMailEntry(entry));
+  }
+  return out;
+}
+
+UserMailBase decodeUserBase(std::span<const uint8_t> bytes) {
+  RecordReader reader{bytes};
+  UserBaseHeader header = decodeUserBaseHeader(reader.next(UserBaseHeader::kSize));
+  UserMailBase base;
+  base.signature = header.signature;
+  withStorage("Memory allocation error 301! Abort!\n",
+              [&] { base.general.replace(readEntries(reader, header.generalCount)); });
+  for (size_t i = 0; i < header.userCount; ++i) {
+    // Records the file does not reach are zero: no name, no entries, nothing to keep.
+    if (reader.exhausted())
+      break;
+    UserMailRecord record = decodeUserMailRecord(reader.next(UserMailRecord::kSize));
+    std::vector<MailEntry> entries;
+    withStorage("Memory allocation error 10. Abort!\n",
+                [&] { entries = readEntries(reader, record.entryCount); });
+    if (entries.empty())
+      continue;
+    // A file whose names repeat (under compareNames) gets one record per name, holding
+    // the entries of all of them in file order.
+    MailList &list =
+        withStorage("Memory allocation error 302! Abort!\n", [&]() -> MailList & {
+          return base.users[std::string(record.name.text())];
+        });
+    withStorage("Memory allocation error 10. Abort!\n", [&] {
+      for (const MailEntry &entry : entries)
+        if (list.entries.size() < kMaxMailCount)
+          list.append(entry);
+    });
+  }
+  return base;
+}
+
+void loadUserBase(QuillboxState &state) {
+  auto path = findExisting(state.files, kBaseName);
+  auto content = path ? readWholeFile(*path) : std::nullopt;
+  if (!content)
+    fatal("Could not find USERBASE.CTL.  Abort!\n\n");
+  state.base = decodeUserBase(asBytes(*content));
+}
+
+void saveUserBase(QuillboxState &state, bool readCaller, bool writeWithoutCaller) {
+  std::optional<std::string> caller;
+  if (readCaller) {
+    caller = readCallerName(state.files);
+    if (!caller) {
+      write(state.console,
+            "\nQUILLBOX.DAT does not exist. Not updating user statistics.\n");
+      if (!writeWithoutCaller)
+        return;
+    }
+  }
+  if (caller) {
+    if (auto user = state.base.users.find(*caller); user != state.base.users.end()) {
+      user->second.replace(reverifyUserMail(state, user->second.entries));
+      if (user->second.entries.empty())
+        state.base.users.erase(user);
+    }
+  }
+  Bytes bytes = encodeUserBase(state.base);
+  auto replacement = Replacement::begin(pathForCreate(state.files, kBaseName));
+  if (!replacement)
+    fatal("\nCould not create USERBASE.CTL.  Abort!\n\n");
+  write(state.console, "\n\nWriting USERBASE.CTL...");
+  if (!replacement->write(bytes) || !replacement->commit())
+    fatal("\nCould not write USERBASE.CTL.  Abort!\n\n");
+  removeBoardFile(state.files, "QUILLBOX.DAT");
+}
 
 } // namespace qb

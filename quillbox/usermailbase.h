@@ -3,29 +3,70 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <span>
+#include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
+#include "common/names.h"
 #include "common/userbase.h"
 
 namespace qb {
 
 struct QuillboxState;
 
+// The most records one 16-bit count of USERBASE.CTL can tell of: the users with mail,
+// and the entries of one list.
+inline constexpr size_t kMaxMailCount = 65535;
+
+// One list of waiting messages, in the order they were recorded.
+struct MailList {
+  std::vector<MailEntry> entries;
+  // The (area, number, flags) of every entry, so that a recompile's duplicate check
+  // costs the same however long the list is.
+  std::unordered_set<uint64_t> keys;
+
+  bool holds(const MailEntry &entry) const;
+  void append(const MailEntry &entry);
+  void replace(std::vector<MailEntry> entries);
+};
+
 struct UserMailBase {
   std::array<uint8_t, 36> signature{};
-  std::vector<MailEntry> general;
-  // Users with mail, kept in compareNames order. (Shape to be settled by its builder.)
+  MailList general;
+  // Users with mail, ordered by compareNames; the key is the name as first recorded.
+  std::map<std::string, MailList, NameLess> users;
 };
 
 // The base of a compile: the signature and no entries.
-void makeEmptyUserBase(QuillboxState& state);
+void makeEmptyUserBase(QuillboxState &state);
 
-// Records one message for a user (or for everybody, with `general`).
-void addMailEntry(QuillboxState& state, std::string_view name, int16_t area,
+// Records one message for a user, or for everybody with `general` (the name is then
+// not looked at). A name that is neither a user with mail nor in the user index is
+// dropped. With `duplicateCheck` an entry equal in area, number and flags to one the
+// list holds is not added again. Ends the run when a list or the users would pass
+// what USERBASE.CTL can count.
+void addMailEntry(QuillboxState &state, std::string_view name, int16_t area,
                   uint16_t number, uint16_t flags, bool duplicateCheck, bool general);
 
-void loadUserBase(QuillboxState& state);
-void saveUserBase(QuillboxState& state, bool readCaller, bool writeWithoutCaller);
+// The entries whose message still exists in a configured area and, unless received
+// messages are shown, has not been received; each with the message's current flags.
+std::vector<MailEntry> reverifyUserMail(QuillboxState &state,
+                                        std::span<const MailEntry> entries);
+
+// Fills the base from USERBASE.CTL (update). Ends the run when it cannot be opened.
+void loadUserBase(QuillboxState &state);
+
+// Refreshes the caller named in QUILLBOX.DAT (with `readCaller`), writes USERBASE.CTL
+// and deletes QUILLBOX.DAT. Writes nothing when the caller was to be read, QUILLBOX.DAT
+// is missing and `writeWithoutCaller` is off.
+void saveUserBase(QuillboxState &state, bool readCaller, bool writeWithoutCaller);
+
+// The bytes of USERBASE.CTL for a base.
+Bytes encodeUserBase(const UserMailBase &base);
+// A base from the bytes of USERBASE.CTL; records the bytes do not reach read as zero.
+UserMailBase decodeUserBase(std::span<const uint8_t> bytes);
 
 } // namespace qb

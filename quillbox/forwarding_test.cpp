@@ -1,0 +1,209 @@
+#include "quillbox/forwarding.h"
+
+#include "platform/boardfiles.h"
+#include "quillbox/boardstate_test.h"
+
+namespace qb {
+namespace {
+
+using test::BoardState;
+using test::makeHeader;
+
+const std::string kWipe14 =
+    std::string(14, '\b') + std::string(14, ' ') + std::string(14, '\b');
+
+TEST(ForwardedText, PiecesEndAtLineFeedOr99BytesAndLoseWhatFollowsTheirNul) {
+  std::string a99(99, 'a');
+  std::string b21(21, 'b');
+  struct Case {
+    const char *what;
+    std::string source;
+    std::string copy;
+  } cases[] = {
+      {"usual text with its NUL", std::string("Hello\rWorld\r\n\0", 14),
+       "Hello\rWorld\r\n"},
+      {"ends in a line feed, no NUL", "One\r\nLast line\r\n", "One\r\nLast line\r\n"},
+      {"98 characters and the NUL", std::string(98, 'x') + '\0', std::string(98, 'x')},
+      {"NUL inside a line", std::string("ab\0cd\r\nef", 9), "abef"},
+      // The second piece starts at byte 99 and ends after its line feed; its NUL hides
+      // the rest of it, not the piece after it.
+      {"NUL in a later piece",
+       a99 + b21 + '\0' + std::string(30, 'c') + "\n" + std::string("tail\0x", 6),
+       a99 + b21 + "tail"},
+      {"NUL right at a piece's start", a99 + std::string("\0zz\nq", 5), a99 + "q"},
+      {"empty", "", ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(forwardedText(c.source), c.copy);
+  }
+}
+
+class Forwarding : public BoardState {
+protected:
+  static constexpr std::string_view kSourceName = "MSGS\\1\\7.msg";
+  std::string sourceText = std::string("Hello\r\nWorld\r\n\0", 15);
+  MessageHeader source;
+
+  void SetUp() override {
+    state = std::make_unique<QuillboxState>(console);
+    setAreas({{1, "MSGS\\1\\"}, {2, "ECHO\\", kAreaEcho}, {9, "NET\\"}});
+    setNetmail("NET\\", 250, 15);
+    state->netmailHigh = 41;
+    source = makeHeader("Fred Bloggs", "Sysop", 0x0708 | kAttrPrivate, "About it");
+    source.timesRead = 3;
+    source.cost = 9;
+    source.origNet = 1;
+    source.origNode = 2;
+    source.destNet = 3;
+    source.destNode = 4;
+    source.replyTo = 5;
+    source.nextReply = 6;
+    source.reserved = {1, 2, 3, 4, 5, 6, 7, 8};
+    dir.write("MSGS/1/7.msg", messageBytes(source, sourceText));
+    dir.write("NET/41.msg", messageBytes(makeHeader("x", "y"), ""));
+  }
+  // Opens the source as the scan does and forwards it by one rule.
+  bool forward(const NetmailRule &r, size_t areaIndex = 0,
+               std::string_view name = kSourceName) {
+    state->control.netmailRules = {r};
+    auto file = openBoardFile(state->files, name, OpenMode::readWrite);
+    EXPECT_TRUE(file);
+    std::array<uint8_t, MessageHeader::kSize> head{};
+    file->read(head);
+    state->currentHeader = decodeMessageHeader(head);
+    bool moved = forwardNetmail(*state, *file, 0, name, areaIndex);
+    lastFileOpen = file->isOpen();
+    return moved;
+  }
+  bool lastFileOpen = false;
+};
+
+TEST_F(Forwarding, FourAttributeCasesWithTheirFilesAndTrailers) {
+  struct Case {
+    bool crash, move;
+    uint16_t attribute;
+  } cases[] = {{false, true, 0x0081},
+               {true, true, 0x0083},
+               {false, false, 0x0085},
+               {true, false, 0x0087}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.attribute);
+    SetUp();
+    dir.write("NET/42.msg", "left over"); // replaced, never appended to
+    console.captured.clear();
+    bool moved = forward(rule("sysop", 100, 7, c.crash, c.move));
+
+    MessageHeader copy = source;
+    copy.timesRead = 0;
+    copy.cost = 0;
+    copy.origNet = 250;
+    copy.origNode = 15;
+    copy.destNet = 100;
+    copy.destNode = 7;
+    copy.attribute = c.attribute;
+    EXPECT_EQ(dir.read("NET/42.msg"),
+              messageBytes(copy,
+                           "Hello\r\nWorld\r\n----\r\n * Forwarded by Quillbox 2.06! on "
+                           "250/15\r\n"));
+    EXPECT_EQ(state->currentHeader, copy);
+    EXPECT_EQ(state->netmailHigh, 42);
+    EXPECT_EQ(moved, c.move);
+    EXPECT_FALSE(lastFileOpen);
+    if (c.move) {
+      EXPECT_FALSE(dir.exists("MSGS/1/7.msg"));
+    } else {
+      MessageHeader kept = source;
+      kept.attribute |= kAttrReceived;
+      EXPECT_EQ(
+          dir.read("MSGS/1/7.msg"),
+          messageBytes(kept, sourceText +
+                                 "----\r\n * Has been forwarded to 100/7 by Quillbox "
+                                 "2.06!\r\n"));
+    }
+    EXPECT_EQ(console.captured, " Forwarding.. " + kWipe14);
+  }
+}
+
+TEST_F(Forwarding, CopiesOfOneRunTakeConsecutiveNumbers) {
+  forward(rule("Sysop", 1, 1, false, false));
+  dir.write("MSGS/1/8.MSG", messageBytes(source, ""));
+  forward(rule("Sysop", 1, 1, false, false), 0, "MSGS\\1\\8.msg");
+  EXPECT_TRUE(dir.exists("NET/42.msg"));
+  EXPECT_TRUE(dir.exists("NET/43.msg"));
+  EXPECT_EQ(state->netmailHigh, 43);
+}
+
+TEST_F(Forwarding, AnExistingCopyNameInOtherCaseIsReplacedNotDoubled) {
+  dir.write("NET/42.MSG", "stale");
+  forward(rule("Sysop", 1, 1, false, true));
+  EXPECT_EQ(dir.list("NET"), (std::vector<std::string>{"41.msg", "42.MSG"}));
+  EXPECT_NE(dir.read("NET/42.MSG"), "stale");
+}
+
+TEST_F(Forwarding, NothingLeavesAnEchoArea) {
+  std::string before = messageBytes(source, sourceText);
+  dir.write("ECHO/7.msg", before);
+  EXPECT_FALSE(forward(rule("Sysop", 1, 1, true, true), 1, "ECHO\\7.msg"));
+  EXPECT_TRUE(lastFileOpen);
+  EXPECT_EQ(console.captured, "");
+  EXPECT_EQ(dir.read("ECHO/7.msg"), before);
+  EXPECT_EQ(dir.list("NET"), std::vector<std::string>{"41.msg"});
+  EXPECT_EQ(state->netmailHigh, 41);
+  EXPECT_EQ(state->currentHeader, source);
+}
+
+TEST_F(Forwarding, ACopyThatCannotBeWrittenLeavesTheSourceAsItWas) {
+  std::string before = messageBytes(source, sourceText);
+  struct Case {
+    const char *what;
+    std::string netmailPath;
+    uint16_t netmailHigh;
+    std::string copyName;
+  } cases[] = {
+      {"netmail directory missing", "NOPE\\", 41, "NOPE\\42.msg"},
+      {"no number left for the copy", "NET\\", 65535, "NET\\0.msg"},
+  };
+  for (const Case &c : cases) {
+    for (bool move : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (move ? ", move" : ", keep"));
+      SetUp();
+      console.captured.clear();
+      setNetmail(c.netmailPath, 250, 15);
+      state->netmailHigh = c.netmailHigh;
+      EXPECT_FALSE(forward(rule("Sysop", 1, 1, false, move)));
+      EXPECT_EQ(dir.read("MSGS/1/7.msg"), before);
+      EXPECT_EQ(state->netmailHigh, c.netmailHigh);
+      EXPECT_EQ(state->currentHeader, source);
+      EXPECT_EQ(dir.list("NET"), std::vector<std::string>{"41.msg"});
+      EXPECT_EQ(console.captured,
+                " Forwarding.. " + kWipe14 + "\nCould not write the forwarded copy " +
+                    c.copyName + "; MSGS\\1\\7.msg is left as it was.\n");
+    }
+  }
+}
+
+TEST_F(Forwarding, SwitchAliasRewritesTheAddresseeInPlace) {
+  MessageHeader h = makeHeader("Fred", "Long Alias Of Somebody", 0x0500);
+  dir.write("MSGS/1/3.msg", messageBytes(h, std::string("text\0", 5)));
+  state->control.aliases = {pair("long alias of somebody", "Bob")};
+  auto file = openBoardFile(state->files, "MSGS\\1\\3.msg", OpenMode::readWrite);
+  ASSERT_TRUE(file);
+  state->currentHeader = h;
+  switchAlias(*state, *file, 0);
+  std::array<uint8_t, 5> behind{};
+  EXPECT_EQ(file->read(behind), 5u); // the file stands right behind the header
+  file->close();
+
+  MessageHeader expected = h;
+  expected.toName.set("Bob"); // the old name's bytes behind the NUL stay
+  EXPECT_EQ(state->currentHeader, expected);
+  std::string bytes = dir.read("MSGS/1/3.msg");
+  EXPECT_EQ(bytes, messageBytes(expected, std::string("text\0", 5)));
+  EXPECT_EQ(bytes.substr(36, 13), std::string("Bob\0 Alias Of", 13));
+  EXPECT_EQ(console.captured, " Switching names.. " + std::string(19, '\b') +
+                                  std::string(19, ' ') + std::string(19, '\b'));
+}
+
+} // namespace
+} // namespace qb

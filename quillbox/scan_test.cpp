@@ -1,0 +1,282 @@
+#include "quillbox/scan.h"
+
+#include "quillbox/boardstate_test.h"
+#include "quillbox/usermailbase.h"
+
+namespace qb {
+namespace {
+
+using test::BoardState;
+using test::makeHeader;
+using Entries = std::vector<MailEntry>;
+
+class Scan : public BoardState {
+protected:
+  void SetUp() override {
+    setAreas({{1, "MSGS\\1\\"}, {2, "MSGS\\2\\"}, {9, "NET\\"}});
+    setNetmail("NET\\", 250, 15);
+    setUsers({"John Smith", "Mary Major", "Sysop", "Watcher One", "Watcher Two", "All",
+              "Bob B", "Carl C"});
+    makeEmptyUserBase(*state);
+  }
+  void message(std::string_view relative, std::string_view from, std::string_view to,
+               uint16_t attribute = 0) {
+    dir.write(relative,
+              messageBytes(makeHeader(from, to, attribute), std::string("Hi\r\0", 4)));
+  }
+  bool scan() {
+    console.captured.clear();
+    return scanAreas(*state);
+  }
+  // The message numbers the scan showed, in order.
+  std::vector<int> shownNumbers() const {
+    std::vector<int> numbers;
+    const std::string &out = console.captured;
+    for (size_t at = out.find("\b\b\b\b"); at != std::string::npos;
+         at = out.find("\b\b\b\b", at + 1))
+      if (at + 8 <= out.size() && std::isdigit(static_cast<unsigned char>(out[at + 4])))
+        numbers.push_back(std::stoi(out.substr(at + 4, 4)));
+    return numbers;
+  }
+  AreaRecord &area(size_t index) { return state->control.areas[index]; }
+};
+
+TEST_F(Scan, ConsoleBytesOfASmallCompile) {
+  message("MSGS/1/1.msg", "Fred", "John Smith");
+  message("MSGS/1/2.MSG", "Fred", "Mary Major", kAttrPrivate);
+  EXPECT_TRUE(scan());
+  EXPECT_EQ(console.captured, "\n"
+                              "\r\x1b[K\rCompiling area  1 :    \b\b\b\b0001\b\b\b\b0002"
+                              "\r\x1b[K\rCompiling area  2 :    "
+                              "\r\x1b[K\rCompiling area  9 :    "
+                              "\n\nAreas were accessed in the following order:\n"
+                              " 1  2  9 ");
+  EXPECT_EQ(area(0).lastMsgNumber, 2);
+  EXPECT_EQ(area(0).lastToName.text(), "Mary Major");
+  // No header was read in the empty areas: they keep the last one read.
+  EXPECT_EQ(area(1).lastMsgNumber, 0);
+  EXPECT_EQ(area(1).lastToName.text(), "Mary Major");
+  EXPECT_EQ(entriesOf("John Smith"), (Entries{{1, 1, 0}}));
+  EXPECT_EQ(entriesOf("Mary Major"), (Entries{{1, 2, 1}}));
+}
+
+TEST_F(Scan, StoredProgressChoosesCompileUpdateOrRecompile) {
+  struct Case {
+    const char *what;
+    uint16_t lastNumber;
+    const char *lastTo;
+    const char *line;
+    std::vector<int> shown;
+    bool changed;
+  } cases[] = {
+      {"nothing stored", 0, "", "Compiling", {5, 6, 7, 8, 9}, true},
+      {"stored pair matches", 7, "John Smith", "Updating", {8, 9}, true},
+      {"nothing new", 9, "Mary Major", "Updating", {}, false},
+      {"addressee differs in case only",
+       7,
+       "john smith",
+       "Recompiling",
+       {5, 6, 7, 8, 9},
+       true},
+      {"stored message purged",
+       12,
+       "John Smith the Elder",
+       "Recompiling",
+       {5, 6, 7, 8, 9},
+       true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    setAreas({{1, "MSGS\\1\\"}});
+    for (int n = 5; n <= 9; ++n)
+      message("MSGS/1/" + std::to_string(n) + ".msg", "Fred",
+              n == 9 ? "Mary Major" : "John Smith");
+    area(0).lastMsgNumber = c.lastNumber;
+    area(0).lastToName.set(c.lastTo);
+    EXPECT_EQ(scan(), c.changed);
+    EXPECT_NE(
+        console.captured.find(std::string("\r\x1b[K\r") + c.line + " area  1 :    "),
+        std::string::npos);
+    EXPECT_EQ(shownNumbers(), c.shown);
+    EXPECT_EQ(area(0).lastMsgNumber, 9);
+    UserName last; // with zeros behind it, whatever was stored before
+    last.set("Mary Major");
+    EXPECT_EQ(area(0).lastToName, last);
+  }
+}
+
+TEST_F(Scan, GapsAndNamesWithoutDigitsArePassedOverButCount) {
+  setAreas({{1, "MSGS\\1\\"}, {2, "MSGS\\2\\"}});
+  message("MSGS/1/1.msg", "Fred", "John Smith");
+  message("MSGS/1/2.msg", "Fred", "John Smith");
+  message("MSGS/1/5.msg", "Fred", "John Smith");
+  area(0).lastMsgNumber = 2;
+  area(0).lastToName.set("John Smith");
+  // A name with no leading digit counts as 0: the lowest is 0 and a compile starts at 1.
+  message("MSGS/2/readme.msg", "Fred", "Mary Major");
+  message("MSGS/2/3.msg", "Fred", "Mary Major");
+  message("MSGS/2/4.MSG", "Fred", "Mary Major");
+  EXPECT_TRUE(scan());
+  EXPECT_EQ(shownNumbers(), (std::vector<int>{5, 3, 4}));
+  EXPECT_EQ(area(0).lastMsgNumber, 5);
+  EXPECT_EQ(area(1).lastMsgNumber, 4);
+  EXPECT_EQ(entriesOf("John Smith"), (Entries{{1, 5, 0}}));
+  EXPECT_EQ(entriesOf("Mary Major"), (Entries{{2, 3, 0}, {2, 4, 0}}));
+}
+
+TEST_F(Scan, ARecompileAddsOnlyEntriesWhoseFlagsChanged) {
+  setAreas({{1, "MSGS\\1\\"}});
+  for (int n = 1; n <= 3; ++n)
+    message("MSGS/1/" + std::to_string(n) + ".msg", "Fred", "John Smith");
+  scan();
+  // The board renumbers: 3 goes, and 2 becomes private.
+  std::filesystem::remove(dir / "MSGS/1/3.msg");
+  message("MSGS/1/2.msg", "Fred", "John Smith", kAttrPrivate);
+  scan();
+  EXPECT_NE(console.captured.find("Recompiling area  1"), std::string::npos);
+  EXPECT_EQ(entriesOf("John Smith"),
+            (Entries{{1, 1, 0}, {1, 2, 0}, {1, 3, 0}, {1, 2, 1}}));
+  EXPECT_EQ(area(0).lastMsgNumber, 2);
+}
+
+TEST_F(Scan, ReceivedMessagesAreShownButNotRecordedUnlessReceivedMailIsShown) {
+  setAreas({{1, "MSGS\\1\\"}});
+  message("MSGS/1/1.msg", "Fred", "John Smith");
+  message("MSGS/1/2.msg", "Fred", "Mary Major", kAttrReceived | kAttrPrivate);
+  scan();
+  EXPECT_EQ(shownNumbers(), (std::vector<int>{1, 2}));
+  EXPECT_TRUE(entriesOf("Mary Major").empty());
+  EXPECT_EQ(area(0).lastToName.text(), "Mary Major");
+
+  makeEmptyUserBase(*state);
+  area(0).lastMsgNumber = 0;
+  state->control.header.showReceived = 1;
+  scan();
+  EXPECT_EQ(entriesOf("Mary Major"), (Entries{{1, 2, 5}}));
+}
+
+TEST_F(Scan, AShortMessageFileReadsItsMissingBytesAsZero) {
+  setAreas({{1, "MSGS\\1\\"}});
+  message("MSGS/1/1.msg", "Fred", "Mary Major", kAttrPrivate | kAttrReceived);
+  // Sender and the start of the addressee only: no attribute bytes, so nothing of the
+  // header read before may show through as RECV.
+  std::string head = messageBytes(makeHeader("Fred", "John Smith"), "");
+  dir.write("MSGS/1/2.msg", head.substr(0, 60));
+  scan();
+  EXPECT_EQ(entriesOf("John Smith"), (Entries{{1, 2, 0}}));
+  EXPECT_EQ(dir.read("MSGS/1/2.msg"), head.substr(0, 60)); // nothing written to it
+}
+
+TEST_F(Scan, AliasPairsChainInListOrder) {
+  struct Case {
+    std::vector<NamePair> aliases;
+    std::string finalName;
+    size_t rewrites;
+  } cases[] = {
+      {{pair("Alias A", "Bob B"), pair("bob b", "Carl C")}, "Carl C", 2},
+      {{pair("bob b", "Carl C"), pair("Alias A", "Bob B")}, "Bob B", 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.finalName);
+    SetUp();
+    setAreas({{1, "MSGS\\1\\"}});
+    message("MSGS/1/1.msg", "Fred", "ALIAS A");
+    state->control.aliases = c.aliases;
+    scan();
+    EXPECT_EQ(test::readHeader(dir, "MSGS/1/1.msg").toName.text(), c.finalName);
+    EXPECT_EQ(usersWithMail(), std::vector<std::string>{c.finalName});
+    std::string note = " Switching names.. " + std::string(19, '\b') +
+                       std::string(19, ' ') + std::string(19, '\b');
+    std::string shown = "\b\b\b\b0001";
+    for (size_t i = 0; i < c.rewrites; ++i)
+      shown += note;
+    EXPECT_NE(console.captured.find(shown + "\n\nAreas"), std::string::npos);
+  }
+}
+
+TEST_F(Scan, OnlyTheLastAlertPairWatchingAnAddresseeCounts) {
+  setAreas({{1, "MSGS\\1\\"}});
+  message("MSGS/1/1.msg", "Fred", "john smith", kAttrPrivate);
+  state->control.alerts = {pair("Watcher One", "John Smith"),
+                           pair("Watcher Two", "JOHN SMITH")};
+  scan();
+  EXPECT_EQ(usersWithMail(), (std::vector<std::string>{"john smith", "Watcher Two"}));
+  EXPECT_EQ(entriesOf("Watcher Two"), (Entries{{1, 1, 1}}));
+}
+
+TEST_F(Scan, GeneralMailGoesToTheGeneralListOnly) {
+  setAreas({{1, "MSGS\\1\\"}});
+  message("MSGS/1/1.msg", "SYSOP", "all");
+  message("MSGS/1/2.msg", "Fred", "All");
+  state->control.generals = {pair("Sysop", "All")};
+  scan();
+  EXPECT_EQ(state->base.general.entries, (Entries{{1, 1, 0}}));
+  EXPECT_EQ(entriesOf("All"), (Entries{{1, 2, 0}}));
+}
+
+TEST_F(Scan, ForwardedMessagesAndTheNetmailAreaScannedLast) {
+  message("NET/41.msg", "Far Away", "Sysop");
+  message("MSGS/1/1.msg", "Fred", "Mary Major");
+  message("MSGS/1/2.msg", "Fred", "John Smith");
+  message("MSGS/1/3.msg", "Fred", "Sysop");
+  state->control.netmailRules = {rule("Mary Major", 100, 7, false, false),
+                                 rule("John Smith", 100, 8, true, true)};
+  state->control.alerts = {pair("Watcher One", "John Smith")};
+  scan();
+  EXPECT_EQ(dir.list("NET"), (std::vector<std::string>{"41.msg", "42.msg", "43.msg"}));
+  EXPECT_EQ(dir.list("MSGS/1"), (std::vector<std::string>{"1.msg", "3.msg"}));
+  EXPECT_EQ(test::readHeader(dir, "NET/42.msg").attribute, 0x0085);
+  EXPECT_EQ(test::readHeader(dir, "NET/43.msg").attribute, 0x0083);
+  // The kept source takes the copy's flags; its copy carries RECV and is passed over.
+  EXPECT_EQ(entriesOf("Mary Major"), (Entries{{1, 1, 5}}));
+  // The moved message is recorded where its copy now lies, and nowhere else.
+  EXPECT_EQ(entriesOf("John Smith"), (Entries{{9, 43, 1}}));
+  EXPECT_EQ(entriesOf("Watcher One"), (Entries{{1, 2, 1}, {9, 43, 1}}));
+  EXPECT_EQ(entriesOf("Sysop"), (Entries{{1, 3, 0}, {9, 41, 0}}));
+  EXPECT_EQ(shownNumbers(), (std::vector<int>{1, 2, 3, 41, 42, 43}));
+  EXPECT_EQ(area(2).lastMsgNumber, 43);
+}
+
+TEST_F(Scan, AMovedMessageMeetsNoLaterRule) {
+  setAreas({{1, "MSGS\\1\\"}, {9, "NET\\"}});
+  message("MSGS/1/1.msg", "Fred", "John Smith");
+  std::filesystem::create_directory(dir / "NET");
+  state->control.netmailRules = {rule("John Smith", 1, 1, false, true),
+                                 rule("john smith", 2, 2, false, false)};
+  scan();
+  EXPECT_EQ(dir.list("NET"), std::vector<std::string>{"1.msg"});
+  EXPECT_EQ(test::readHeader(dir, "NET/1.msg").destNet, 1);
+  EXPECT_FALSE(dir.exists("MSGS/1/1.msg"));
+}
+
+TEST_F(Scan, NothingIsForwardedOutOfEchoOrNetmailAreas) {
+  setAreas({{2, "ECHO\\", kAreaEcho}, {9, "NET\\"}});
+  message("ECHO/1.msg", "Fred", "John Smith");
+  message("NET/1.msg", "Fred", "John Smith");
+  state->control.netmailRules = {rule("John Smith", 1, 1, false, true)};
+  scan();
+  EXPECT_EQ(console.captured.find("Forwarding"), std::string::npos);
+  EXPECT_EQ(dir.list("NET"), std::vector<std::string>{"1.msg"});
+  EXPECT_EQ(entriesOf("John Smith"), (Entries{{2, 1, 0}, {9, 1, 0}}));
+}
+
+TEST_F(Scan, DirectoryReadsDoNotGrowWithTheMessages) {
+  auto readsFor = [&](int messages) {
+    state = std::make_unique<QuillboxState>(console);
+    SetUp();
+    std::filesystem::remove_all(dir / "MSGS");
+    for (int n = 1; n <= messages; ++n)
+      message("MSGS/1/" + std::to_string(n) + ".MSG", "Fred", "John Smith");
+    area(0).lastMsgNumber = 1; // the progress check is matched from the same read
+    area(0).lastToName.set("John Smith");
+    scan();
+    EXPECT_EQ(area(0).lastMsgNumber, messages);
+    return state->files.directoryReads;
+  };
+  unsigned few = readsFor(3);
+  EXPECT_EQ(readsFor(60), few);
+}
+
+} // namespace
+} // namespace qb

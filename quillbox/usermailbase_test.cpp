@@ -1,0 +1,295 @@
+#include "quillbox/usermailbase.h"
+
+#include <filesystem>
+
+#include "common/fatal.h"
+#include "quillbox/boardstate_test.h"
+
+namespace qb {
+namespace {
+
+using test::BoardState;
+using test::makeHeader;
+using Entries = std::vector<MailEntry>;
+
+class MailBase : public BoardState {
+protected:
+  void SetUp() override {
+    makeEmptyUserBase(*state);
+    setUsers({"John Smith", "Mary Major", "_Sysop", "Adam", "\x90mile", "ADA", "bob"});
+  }
+  void add(std::string_view name, int16_t area, uint16_t number, uint16_t flags,
+           bool duplicateCheck = false, bool general = false) {
+    addMailEntry(*state, name, area, number, flags, duplicateCheck, general);
+  }
+};
+
+TEST_F(MailBase, MailForANameThatIsNoUserIsDropped) {
+  add("Nobody Here", 1, 5, 0);
+  add("Nobody Here", 1, 6, 0, true);
+  EXPECT_TRUE(state->base.users.empty());
+  EXPECT_TRUE(state->base.general.entries.empty());
+}
+
+TEST_F(MailBase, NamesDifferingInCaseShareOneRecordSpelledAsTheFirst) {
+  add("john smith", 1, 5, 1);
+  add("John Smith", 2, 7, 0);
+  add("JOHN SMITH", 1, 9, 4);
+  ASSERT_EQ(usersWithMail(), std::vector<std::string>{"john smith"});
+  EXPECT_EQ(entriesOf("John Smith"), (Entries{{1, 5, 1}, {2, 7, 0}, {1, 9, 4}}));
+}
+
+TEST_F(MailBase, UsersStandInCompareNamesOrderWhateverTheOrderOfArrival) {
+  // Only A-Z fold: "_" (0x5F) sorts before every letter and 0x90 after all of them,
+  // which neither a plain byte order nor a locale's case folding gives.
+  for (std::string_view name : {"bob", "\x90mile", "Adam", "Mary Major", "_Sysop", "ADA"})
+    add(name, 1, 1, 0);
+  EXPECT_EQ(usersWithMail(), (std::vector<std::string>{"_Sysop", "ADA", "Adam", "bob",
+                                                       "Mary Major", "\x90mile"}));
+}
+
+TEST_F(MailBase, DuplicateRuleComparesAreaNumberAndFlags) {
+  struct Case {
+    const char *what;
+    MailEntry entry;
+    bool duplicateCheck;
+    bool added;
+  } cases[] = {
+      {"same entry, checked", {1, 5, 1}, true, false},
+      {"same entry, unchecked", {1, 5, 1}, false, true},
+      {"flags changed", {1, 5, 5}, true, true},
+      {"other area", {2, 5, 1}, true, true},
+      {"other number", {1, 6, 1}, true, true},
+  };
+  for (bool general : {false, true}) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (general ? " (general)" : " (user)"));
+      makeEmptyUserBase(*state);
+      add("Mary Major", 1, 5, 1, false, general);
+      add("Mary Major", c.entry.area, c.entry.number, c.entry.flags, c.duplicateCheck,
+          general);
+      Entries expected{{1, 5, 1}};
+      if (c.added)
+        expected.push_back(c.entry);
+      EXPECT_EQ(general ? state->base.general.entries : entriesOf("Mary Major"),
+                expected);
+    }
+  }
+}
+
+TEST_F(MailBase, GeneralMailIgnoresTheNameAndTheUserIndex) {
+  add("Nobody Here", 3, 12, 0, false, true);
+  add("John Smith", 3, 13, 1, false, true);
+  EXPECT_EQ(state->base.general.entries, (Entries{{3, 12, 0}, {3, 13, 1}}));
+  EXPECT_TRUE(state->base.users.empty());
+}
+
+TEST_F(MailBase, ListsStopAtWhatASixteenBitCountHolds) {
+  for (uint32_t n = 0; n < kMaxMailCount; ++n)
+    add("Adam", 1, static_cast<uint16_t>(n), 0);
+  try {
+    add("Adam", 1, 1, 1);
+    FAIL() << "a list of 65536 entries was accepted";
+  } catch (const RunEnd &end) {
+    EXPECT_EQ(end.status, 3);
+    EXPECT_NE(end.message.find("65535 waiting messages for Adam"), std::string::npos);
+    EXPECT_TRUE(end.message.ends_with("Abort!\n\n"));
+  }
+  EXPECT_EQ(entriesOf("Adam").size(), kMaxMailCount);
+  // A duplicate that would not be added does not end the run.
+  EXPECT_NO_THROW(add("Adam", 1, 7, 0, true));
+}
+
+TEST_F(MailBase, UsersWithMailStopAtWhatASixteenBitCountHolds) {
+  std::vector<std::string> names;
+  for (uint32_t n = 0; n <= kMaxMailCount; ++n)
+    names.push_back("User " + std::to_string(n));
+  setUsers(names);
+  for (uint32_t n = 0; n < kMaxMailCount; ++n)
+    add(names[n], 1, 1, 0);
+  try {
+    add(names.back(), 1, 1, 0);
+    FAIL() << "a 65536th user was accepted";
+  } catch (const RunEnd &end) {
+    EXPECT_EQ(end.status, 3);
+    EXPECT_NE(end.message.find("users with mail"), std::string::npos);
+  }
+  EXPECT_EQ(state->base.users.size(), kMaxMailCount);
+  EXPECT_NO_THROW(add(names.front(), 1, 2, 0)); // an existing user still gets mail
+}
+
+class Reverify : public MailBase {
+protected:
+  void SetUp() override {
+    MailBase::SetUp();
+    setAreas({{1, "MSGS\\1\\"}, {2, "msgs\\2\\"}});
+    dir.write("MSGS/1/5.msg", messageBytes(makeHeader("A", "Adam", 0x0001), "x"));
+    dir.write("MSGS/1/6.MSG",
+              messageBytes(makeHeader("A", "Somebody Else", 0x0105), "x"));
+    dir.write("msgs/2/9.msg", messageBytes(makeHeader("A", "Adam", 0x0000), "x"));
+    dir.write("msgs/2/3.msg", "short"); // a header of zeros: neither PVT nor RECV
+  }
+};
+
+TEST_F(Reverify, KeepsExistingUnreceivedMessagesWithTheirCurrentFlags) {
+  // Entry flags as recorded then; the file decides now. The addressee is not looked at.
+  Entries given{{1, 5, 0}, {1, 6, 1}, {2, 9, 1}, {1, 7, 0}, {2, 3, 5}, {3, 5, 0}};
+  state->control.header.areaList[3] = 3; // behind the end marker: not an area
+  EXPECT_EQ(reverifyUserMail(*state, given), (Entries{{1, 5, 1}, {2, 9, 0}, {2, 3, 0}}));
+  state->control.header.showReceived = 1;
+  EXPECT_EQ(reverifyUserMail(*state, given),
+            (Entries{{1, 5, 1}, {1, 6, 5}, {2, 9, 0}, {2, 3, 0}}));
+}
+
+class SaveAndLoad : public MailBase {
+protected:
+  void SetUp() override {
+    MailBase::SetUp();
+    setAreas({{1, "M1\\"}});
+    dir.write("M1/1.msg", messageBytes(makeHeader("A", "Adam"), ""));
+    dir.write("M1/2.msg", messageBytes(makeHeader("A", "Adam", kAttrReceived), ""));
+    add("Adam", 1, 1, 0);
+    add("Adam", 1, 2, 0);
+    add("Adam", 1, 3, 1);
+    add("bob", 1, 2, 0);
+    add("x", 1, 4, 5, false, true);
+  }
+  std::string userBase() const { return dir.read("USERBASE.CTL"); }
+  RunEnd saveFailure(bool readCaller, bool writeWithoutCaller) {
+    try {
+      saveUserBase(*state, readCaller, writeWithoutCaller);
+    } catch (const RunEnd &end) {
+      return end;
+    }
+    ADD_FAILURE() << "saveUserBase did not end the run";
+    return {};
+  }
+};
+
+std::string entryBytes(int16_t area, uint16_t number, uint16_t flags) {
+  Bytes b = encodeMailEntry({area, number, flags});
+  return std::string(b.begin(), b.end());
+}
+
+std::string recordBytes(std::string_view name, uint16_t count) {
+  UserMailRecord record;
+  record.name.set(name);
+  record.entryCount = count;
+  Bytes b = encodeUserMailRecord(record);
+  return std::string(b.begin(), b.end());
+}
+
+std::string headerBytes(uint16_t general, uint16_t users) {
+  std::string h("Quillbox 2.06!\n\x1a", 16);
+  h.append(24, '\0');
+  h += static_cast<char>(general);
+  h += '\0';
+  h += static_cast<char>(users);
+  h += '\0';
+  return h;
+}
+
+TEST_F(SaveAndLoad, CompileWritesTheWholeBaseAndDeletesTheLogonRecord) {
+  dir.write("QUILLBOX.DAT", "  Adam\tx\r\n");
+  saveUserBase(*state, false, true);
+  EXPECT_EQ(userBase(), headerBytes(1, 2) + entryBytes(1, 4, 5) + recordBytes("Adam", 3) +
+                            entryBytes(1, 1, 0) + entryBytes(1, 2, 0) +
+                            entryBytes(1, 3, 1) + recordBytes("bob", 1) +
+                            entryBytes(1, 2, 0));
+  EXPECT_FALSE(dir.exists("QUILLBOX.DAT"));
+  EXPECT_EQ(console.captured, "\n\nWriting USERBASE.CTL...");
+}
+
+TEST_F(SaveAndLoad, AnEmptyBaseIsTheHeaderAlone) {
+  makeEmptyUserBase(*state);
+  saveUserBase(*state, false, true);
+  EXPECT_EQ(userBase(), headerBytes(0, 0));
+}
+
+TEST_F(SaveAndLoad, TheCallerIsRefreshedAndNobodyElse) {
+  dir.write("QUILLBOX.DAT", "xxBOB\tsome more\r\n");
+  saveUserBase(*state, true, false);
+  // bob's only message was received: his record goes, and the count with it. Adam's
+  // entries stay as they were although two of them are stale.
+  EXPECT_EQ(userBase(), headerBytes(1, 1) + entryBytes(1, 4, 5) + recordBytes("Adam", 3) +
+                            entryBytes(1, 1, 0) + entryBytes(1, 2, 0) +
+                            entryBytes(1, 3, 1));
+  EXPECT_FALSE(dir.exists("QUILLBOX.DAT"));
+}
+
+TEST_F(SaveAndLoad, WithoutLogonRecordUpdateWritesOnlyWhenTheScanChangedSomething) {
+  dir.write("USERBASE.CTL", "old");
+  saveUserBase(*state, true, false);
+  EXPECT_EQ(userBase(), "old");
+  EXPECT_EQ(console.captured,
+            "\nQUILLBOX.DAT does not exist. Not updating user statistics.\n");
+
+  console.captured.clear();
+  saveUserBase(*state, true, true);
+  EXPECT_EQ(userBase().size(), 44u + 6 + 42 + 18 + 42 + 6); // nobody refreshed
+  EXPECT_EQ(console.captured,
+            "\nQUILLBOX.DAT does not exist. Not updating user statistics.\n"
+            "\n\nWriting USERBASE.CTL...");
+}
+
+TEST_F(SaveAndLoad, AFailedWriteKeepsTheOldFileAndTheLogonRecord) {
+  // A directory in the file's place: the rename over it fails after all was written.
+  std::filesystem::create_directory(dir / "USERBASE.CTL");
+  dir.write("QUILLBOX.DAT", "  Adam\r\n");
+  RunEnd end = saveFailure(false, true);
+  EXPECT_EQ(end.status, 3);
+  EXPECT_TRUE(end.abnormal);
+  EXPECT_NE(end.message.find("USERBASE.CTL"), std::string::npos);
+  EXPECT_TRUE(end.message.ends_with("Abort!\n\n"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "USERBASE.CTL"));
+  EXPECT_TRUE(dir.exists("QUILLBOX.DAT"));
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"M1", "QUILLBOX.DAT", "USERBASE.CTL"}));
+}
+
+TEST_F(SaveAndLoad, LoadGivesBackWhatSaveWrote) {
+  saveUserBase(*state, false, true);
+  std::string written = userBase();
+  state->base = UserMailBase{};
+  loadUserBase(*state);
+  EXPECT_EQ(entriesOf("Adam"), (Entries{{1, 1, 0}, {1, 2, 0}, {1, 3, 1}}));
+  // The duplicate check knows the loaded entries.
+  add("Adam", 1, 2, 0, true);
+  EXPECT_EQ(entriesOf("Adam").size(), 3u);
+  EXPECT_EQ(Bytes(encodeUserBase(state->base)), Bytes(written.begin(), written.end()));
+}
+
+TEST_F(SaveAndLoad, LoadKeepsAForeignSignatureAndOrdersNamesItself) {
+  std::string signature = "Some other text";
+  signature.resize(36, '\x7f');
+  std::string file = signature + "REFS" + std::string("\0\0\x02\0", 4) +
+                     recordBytes("zed", 1) + entryBytes(1, 1, 0) + recordBytes("Amy", 1) +
+                     entryBytes(1, 2, 0);
+  dir.write("userbase.ctl", file);
+  loadUserBase(*state);
+  EXPECT_EQ(usersWithMail(), (std::vector<std::string>{"Amy", "zed"}));
+  Bytes out = encodeUserBase(state->base);
+  EXPECT_EQ(std::string(out.begin(), out.begin() + 36), signature);
+}
+
+TEST_F(SaveAndLoad, AShortFileReadsItsMissingRecordsAsZero) {
+  // Two users announced; the first announces three entries and the file ends after one.
+  dir.write("USERBASE.CTL",
+            headerBytes(0, 2) + recordBytes("Adam", 3) + entryBytes(1, 9, 1));
+  loadUserBase(*state);
+  EXPECT_EQ(usersWithMail(), std::vector<std::string>{"Adam"});
+  EXPECT_EQ(entriesOf("Adam"), (Entries{{1, 9, 1}, {0, 0, 0}, {0, 0, 0}}));
+  EXPECT_TRUE(state->base.general.entries.empty());
+}
+
+TEST_F(SaveAndLoad, LoadWithoutAFileEndsTheRun) {
+  try {
+    loadUserBase(*state);
+    FAIL();
+  } catch (const RunEnd &end) {
+    EXPECT_EQ(end.message, "Could not find USERBASE.CTL.  Abort!\n\n");
+    EXPECT_EQ(end.status, 3);
+  }
+}
+
+} // namespace
+} // namespace qb

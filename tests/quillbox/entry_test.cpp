@@ -1,0 +1,94 @@
+// The command entry of quillbox: the banner, the usage screen, the command words and
+// the runs that end before they reach their work.
+#include <gtest/gtest.h>
+
+#include "quillbox/commands.h"
+#include "tests/quillbox/runboard.h"
+
+namespace qb::test {
+namespace {
+
+const std::string kSmallCnf = "areas 1,2,3,4\r\nusers USERS.BBS\r\n";
+
+TEST(CommandEntry, BannerIsTwoLinesNamingTheVersion) {
+  std::string banner(kBanner);
+  EXPECT_TRUE(banner.starts_with("Quillbox 2.06!"));
+  EXPECT_EQ(std::count(banner.begin(), banner.end(), '\n'), 2);
+  EXPECT_TRUE(banner.ends_with("\n"));
+}
+
+TEST(CommandEntry, NoArgumentShowsTheUsageAndTouchesNothing) {
+  ScratchDir dir;
+  writeSmallBoard(dir, kSmallCnf);
+  dir.write("QUILLBOX.DAT", "  Sysop\tx\r\n");
+  auto before = snapshot(dir);
+  RunResult run = runQuillbox(dir, {});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.out.starts_with(startOfRun() +
+                                  "\tUsage :-    QUILLBOX <command> \n"
+                                  "\tCommands:-  Compile, Update and Editor\n"))
+      << run.out;
+  EXPECT_GT(run.out.size(), startOfRun().size() + 80); // the shareware notice follows
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(snapshot(dir), before);
+}
+
+// Each word either runs one command (seen by the message that command ends with on an
+// empty directory) or gets the reply, with no line end after it.
+TEST(CommandEntry, CommandWordsMatchWholeAndWithoutRegardToCase) {
+  const std::string updateEnd = "Could not find QUILLBOX.CTL.  Abort!\n\n";
+  const std::string compileEnd =
+      "Compiling configuration table :   \nCan't find QUILLBOX.CNF !    Abort!\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string afterBanner;
+    int status;
+  } cases[] = {
+      {{"UPDATE"}, updateEnd, 3},
+      {{"update", "compile"}, updateEnd, 3},
+      {{"Compile"}, compileEnd, 3},
+      {{"COMPILE", "extra", "words"}, compileEnd, 3},
+      {{"comp"}, "I don't understand comp.. Type \"QUILLBOX <cr>\" for options.", 0},
+      {{"compiles"},
+       "I don't understand compiles.. Type \"QUILLBOX <cr>\" for options.",
+       0},
+      {{"", "compile"}, "I don't understand .. Type \"QUILLBOX <cr>\" for options.", 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    ScratchDir dir;
+    RunResult run = runQuillbox(dir, c.args);
+    EXPECT_EQ(run.out, startOfRun() + c.afterBanner);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.status == 3 ? "\nAbnormal program termination\n" : "");
+    EXPECT_TRUE(dir.list().empty());
+  }
+}
+
+TEST(CommandEntry, FurtherWordsAfterCompileChangeNothing) {
+  ScratchDir plain, extra;
+  writeSmallBoard(plain, kSmallCnf);
+  writeSmallBoard(extra, kSmallCnf);
+  RunResult one = runQuillbox(plain, {"compile"});
+  RunResult two = runQuillbox(extra, {"compile", "update", "-x"});
+  EXPECT_EQ(one.status, two.status);
+  EXPECT_EQ(one.out, two.out);
+  EXPECT_EQ(snapshot(plain), snapshot(extra));
+  EXPECT_TRUE(readAnyCase(plain, "QUILLBOX.CTL"));
+}
+
+TEST(CommandEntry, UpdateWithoutControlFileLeavesEveryFileAlone) {
+  ScratchDir dir;
+  writeSmallBoard(dir, kSmallCnf);
+  dir.write("USERBASE.CTL", std::string(44, 'u'));
+  dir.write("QUILLBOX.DAT", "  Sysop\tx\r\n");
+  auto before = snapshot(dir);
+  RunResult run = runQuillbox(dir, {"update"});
+  EXPECT_EQ(run.out, startOfRun() + "Could not find QUILLBOX.CTL.  Abort!\n\n");
+  EXPECT_EQ(run.err, "\nAbnormal program termination\n");
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(snapshot(dir), before);
+}
+
+} // namespace
+} // namespace qb::test
