@@ -69,28 +69,12 @@ protected:
     return qb::examples::decodeUserBaseFile(qb::test::asBytes(read("USERBASE.CTL")));
   }
 
-  // The whole compile, or the reason why this tree cannot do it yet: while the
-  // configuration compiler, the scan or the user mail base are stubs, compile writes
-  // a control file without areas or no USERBASE.CTL at all.
-  std::string compile() {
-    compiled = run(QUILLBOX_BIN, {"compile"});
-    if (compiled.status != 0)
-      return {};
-    if (!exists("QUILLBOX.CTL") ||
-        qb::areaCount(control().header.areaList).value_or(0) == 0)
-      return "quillbox compile does not compile QUILLBOX.CNF in this tree yet";
-    if (!exists("USERBASE.CTL"))
-      return "quillbox compile writes no USERBASE.CTL in this tree yet";
-    return {};
-  }
+  void compile() { compiled = run(QUILLBOX_BIN, {"compile"}); }
 
-  // The caller's logon: QUILLBOX.DAT and quillnote. Empty, or why it cannot run yet.
-  std::string logOn() {
+  // The caller's logon: QUILLBOX.DAT, then quillnote.
+  void logOn() {
     board.write("QUILLBOX.DAT", kCaller);
     noticeRun = run(QUILLNOTE_BIN);
-    if (noticeRun.status == 0 && noticeRun.out == "\x1b[2J\n" && !exists("QUILLBOX.BBS"))
-      return "quillnote writes no notice in this tree yet";
-    return {};
   }
 
   std::string areaTitle(int area) const {
@@ -117,24 +101,20 @@ protected:
   RunResult noticeRun;
 };
 
-#define COMPILE_OR_SKIP()                                                                \
+#define COMPILE_BOARD()                                                                  \
   do {                                                                                   \
-    std::string notYet = compile();                                                      \
-    if (!notYet.empty())                                                                 \
-      GTEST_SKIP() << notYet;                                                            \
+    compile();                                                                           \
     ASSERT_EQ(compiled.status, 0) << compiled.out << compiled.err;                       \
   } while (0)
 
-#define LOG_ON_OR_SKIP()                                                                 \
+#define LOG_ON()                                                                         \
   do {                                                                                   \
-    std::string notYet = logOn();                                                        \
-    if (!notYet.empty())                                                                 \
-      GTEST_SKIP() << notYet;                                                            \
+    logOn();                                                                             \
     ASSERT_EQ(noticeRun.status, 0) << noticeRun.out << noticeRun.err;                    \
   } while (0)
 
 TEST_F(SampleBoard, CompileScansEveryConfiguredAreaWithTheNetmailAreaLast) {
-  COMPILE_OR_SKIP();
+  COMPILE_BOARD();
   for (int area : {0, 1, 12, 3, 2})
     EXPECT_NE(
         compiled.out.find(qb::formatText("\r\x1b[K\rCompiling area %2d :    ", area)),
@@ -195,7 +175,7 @@ TEST_F(SampleBoard, CompileScansEveryConfiguredAreaWithTheNetmailAreaLast) {
 }
 
 TEST_F(SampleBoard, ForwardingWritesCopiesIntoTheNetmailArea) {
-  COMPILE_OR_SKIP();
+  COMPILE_BOARD();
   const std::string copied = "----\r\n * Forwarded by Quillbox 2.06! on 250/12\r\n";
   struct Copy {
     const char *file;
@@ -241,7 +221,7 @@ TEST_F(SampleBoard, ForwardingWritesCopiesIntoTheNetmailArea) {
 }
 
 TEST_F(SampleBoard, AliasSwitchingRewritesTheAddresseeInTheFile) {
-  COMPILE_OR_SKIP();
+  COMPILE_BOARD();
   struct Switched {
     const char *file;
     const char *newName;
@@ -264,7 +244,7 @@ TEST_F(SampleBoard, AliasSwitchingRewritesTheAddresseeInTheFile) {
 }
 
 TEST_F(SampleBoard, UserBaseHoldsTheMailOfEveryUser) {
-  COMPILE_OR_SKIP();
+  COMPILE_BOARD();
   qb::examples::UserBaseFile base = userBase();
   // General mail: from the sysop to All, and from Board News to Everybody.
   EXPECT_EQ(base.general,
@@ -289,8 +269,8 @@ TEST_F(SampleBoard, UserBaseHoldsTheMailOfEveryUser) {
 }
 
 TEST_F(SampleBoard, TheCallersNoticeListsHisMessagesAreaByArea) {
-  COMPILE_OR_SKIP();
-  LOG_ON_OR_SKIP();
+  COMPILE_BOARD();
+  LOG_ON();
   EXPECT_NE(noticeRun.out.find("\nSearching for John Smith...Found!\n"),
             std::string::npos);
 
@@ -324,7 +304,7 @@ TEST_F(SampleBoard, TheCallersNoticeListsHisMessagesAreaByArea) {
 }
 
 TEST_F(SampleBoard, UpdateAfterTheCallRefreshesTheCallersEntries) {
-  COMPILE_OR_SKIP();
+  COMPILE_BOARD();
   board.write("QUILLBOX.DAT", kCaller);
   RunResult played = qb::test::runProgram(
       MAKEBOARD_BIN, {"--after-call", board.path().string()}, board.path());
@@ -352,7 +332,7 @@ TEST_F(SampleBoard, UpdateAfterTheCallRefreshesTheCallersEntries) {
   EXPECT_EQ(c.areas[3].lastMsgNumber, 126);
 
   // At his next logon the notice shows the refreshed list.
-  LOG_ON_OR_SKIP();
+  LOG_ON();
   std::string body =
       pristine.read("MAILHEAD.BBS") +
       plainGroups(

@@ -266,8 +266,10 @@ std::vector<std::string> splitConfigurationLines(std::string_view content) {
     std::string line(piece);
     // A file saved by a Linux editor ends its lines in a bare line feed; read it as
     // the carriage return and line feed that every field rule expects.
-    if (line.ends_with('\n') && !line.ends_with("\r\n"))
-      line.insert(line.size() - 1, "\r");
+    if (line.ends_with('\n') && !line.ends_with("\r\n")) {
+      line.pop_back();
+      line += "\r\n";
+    }
     // The line is a C text: a NUL byte ends it.
     if (size_t nul = line.find('\0'); nul != std::string::npos)
       line.resize(nul);
