@@ -185,7 +185,7 @@ bool waitForInput(int fd, int milliseconds) {
 }
 
 // Reads what the terminal has; false at its end (hang-up) or on an error.
-bool readSome(Keyboard &keyboard) {
+bool readSome(Keyboard& keyboard) {
   uint8_t buffer[64];
   for (;;) {
     ssize_t n = ::read(keyboard.fd, buffer, sizeof buffer);
@@ -198,7 +198,7 @@ bool readSome(Keyboard &keyboard) {
   }
 }
 
-void deliver(Keyboard &keyboard, const DecodedKey &key) {
+void deliver(Keyboard& keyboard, const DecodedKey& key) {
   keyboard.raw.erase(keyboard.raw.begin(),
                      keyboard.raw.begin() + static_cast<std::ptrdiff_t>(key.consumed));
   for (size_t i = 0; i < key.count; ++i)
@@ -206,7 +206,7 @@ void deliver(Keyboard &keyboard, const DecodedKey &key) {
 }
 
 // Decodes terminal bytes until at least one key byte is ready.
-bool fillFromTerminal(Keyboard &keyboard) {
+bool fillFromTerminal(Keyboard& keyboard) {
   while (keyboard.ready.empty()) {
     if (keyboard.raw.empty() && !readSome(keyboard))
       return false;
@@ -226,7 +226,7 @@ bool fillFromTerminal(Keyboard &keyboard) {
   return true;
 }
 
-std::optional<uint8_t> readStreamByte(Keyboard &keyboard) {
+std::optional<uint8_t> readStreamByte(Keyboard& keyboard) {
   uint8_t byte = 0;
   for (;;) {
     ssize_t n = ::read(keyboard.fd, &byte, 1);
@@ -275,7 +275,7 @@ Keyboard scriptKeyboard(std::string_view keys) {
   return keyboard;
 }
 
-std::optional<uint8_t> readKeyByte(Keyboard &keyboard) {
+std::optional<uint8_t> readKeyByte(Keyboard& keyboard) {
   if (keyboard.ended)
     return std::nullopt;
   std::optional<uint8_t> byte;

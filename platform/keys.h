@@ -79,6 +79,6 @@ Keyboard standardKeyboard(uint8_t eraseByte);
 Keyboard scriptKeyboard(std::string_view keys);
 
 // The next key byte, or nothing once the input has ended.
-std::optional<uint8_t> readKeyByte(Keyboard &keyboard);
+std::optional<uint8_t> readKeyByte(Keyboard& keyboard);
 
 } // namespace qb

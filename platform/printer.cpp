@@ -7,7 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char **environ;
+extern char** environ;
 
 namespace qb {
 namespace {
@@ -17,8 +17,8 @@ struct Descriptor {
   int fd = -1;
   Descriptor() = default;
   explicit Descriptor(int value) : fd(value) {}
-  Descriptor(const Descriptor &) = delete;
-  Descriptor &operator=(const Descriptor &) = delete;
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
   ~Descriptor() { reset(); }
   void reset() {
     if (fd >= 0)
@@ -37,16 +37,16 @@ struct IgnoreBrokenPipe {
     sigaction(SIGPIPE, &ignore, &previous);
   }
   ~IgnoreBrokenPipe() { sigaction(SIGPIPE, &previous, nullptr); }
-  IgnoreBrokenPipe(const IgnoreBrokenPipe &) = delete;
-  IgnoreBrokenPipe &operator=(const IgnoreBrokenPipe &) = delete;
+  IgnoreBrokenPipe(const IgnoreBrokenPipe&) = delete;
+  IgnoreBrokenPipe& operator=(const IgnoreBrokenPipe&) = delete;
 };
 
 struct SpawnActions {
   posix_spawn_file_actions_t actions;
   SpawnActions() { posix_spawn_file_actions_init(&actions); }
   ~SpawnActions() { posix_spawn_file_actions_destroy(&actions); }
-  SpawnActions(const SpawnActions &) = delete;
-  SpawnActions &operator=(const SpawnActions &) = delete;
+  SpawnActions(const SpawnActions&) = delete;
+  SpawnActions& operator=(const SpawnActions&) = delete;
 };
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -89,7 +89,7 @@ bool printRaw(std::string_view bytes) {
   char quiet[] = "-s";
   char option[] = "-o";
   char raw[] = "raw";
-  char *argv[] = {lp, quiet, option, raw, nullptr};
+  char* argv[] = {lp, quiet, option, raw, nullptr};
   pid_t pid = -1;
   if (posix_spawnp(&pid, lp, &spawn.actions, nullptr, argv, environ) != 0)
     return false;

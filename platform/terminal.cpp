@@ -12,7 +12,7 @@ namespace {
 
 static_assert(sizeof(termios) <= 256, "saved terminal settings do not fit");
 
-termios savedSettings(const std::array<unsigned char, 256> &bytes) {
+termios savedSettings(const std::array<unsigned char, 256>& bytes) {
   termios settings{};
   std::memcpy(&settings, bytes.data(), sizeof settings);
   return settings;
@@ -59,12 +59,12 @@ std::optional<RawTerminal> RawTerminal::enter(int fd) {
   return terminal;
 }
 
-RawTerminal::RawTerminal(RawTerminal &&other) noexcept
+RawTerminal::RawTerminal(RawTerminal&& other) noexcept
     : fd_(other.fd_), saved_(other.saved_), erase_(other.erase_) {
   other.fd_ = -1;
 }
 
-RawTerminal &RawTerminal::operator=(RawTerminal &&other) noexcept {
+RawTerminal& RawTerminal::operator=(RawTerminal&& other) noexcept {
   if (this != &other) {
     restore();
     fd_ = other.fd_;

@@ -25,10 +25,10 @@ public:
   // Empty when `fd` is no terminal or its settings cannot be changed.
   static std::optional<RawTerminal> enter(int fd);
 
-  RawTerminal(RawTerminal &&other) noexcept;
-  RawTerminal &operator=(RawTerminal &&other) noexcept;
-  RawTerminal(const RawTerminal &) = delete;
-  RawTerminal &operator=(const RawTerminal &) = delete;
+  RawTerminal(RawTerminal&& other) noexcept;
+  RawTerminal& operator=(RawTerminal&& other) noexcept;
+  RawTerminal(const RawTerminal&) = delete;
+  RawTerminal& operator=(const RawTerminal&) = delete;
   ~RawTerminal();
 
   // Puts the saved settings back now; later calls do nothing.
