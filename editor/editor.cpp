@@ -29,12 +29,12 @@ bool isDigit(uint8_t byte) {
   return byte >= '0' && byte <= '9';
 }
 
-void ask(EditorState &state, std::string_view prompt) {
+void ask(EditorState& state, std::string_view prompt) {
   clearRow(state.console, kPromptRow);
   write(state.console, cursorAt(kPromptRow, 1) + std::string(prompt));
 }
 
-void showPrompt(EditorState &state) {
+void showPrompt(EditorState& state) {
   ask(state, "Enter command :");
   if (state.note.empty())
     return;
@@ -45,7 +45,7 @@ void showPrompt(EditorState &state) {
 
 // The first command key is echoed by the editor itself, except backspace; later ones
 // come with the console's echo. The end of the input reads as Q.
-uint8_t readCommandKey(EditorState &state) {
+uint8_t readCommandKey(EditorState& state) {
   uint8_t key;
   if (state.firstCommand) {
     key = readKey(state.console, state.keyboard);
@@ -62,7 +62,7 @@ uint8_t readCommandKey(EditorState &state) {
   return key;
 }
 
-bool haveMessage(EditorState &state) {
+bool haveMessage(EditorState& state) {
   if (state.messageFile)
     return true;
   state.note = kNoMessage;
@@ -70,8 +70,8 @@ bool haveMessage(EditorState &state) {
 }
 
 template <size_t N>
-void editText(EditorState &state, std::string_view prompt, size_t capacity,
-              FixedText<N> &field, void (*repaint)(Console &, const MessageHeader &)) {
+void editText(EditorState& state, std::string_view prompt, size_t capacity,
+              FixedText<N>& field, void (*repaint)(Console&, const MessageHeader&)) {
   if (!haveMessage(state))
     return;
   ask(state, prompt);
@@ -83,8 +83,8 @@ void editText(EditorState &state, std::string_view prompt, size_t capacity,
   repaint(state.console, state.currentHeader);
 }
 
-void editAddress(EditorState &state, std::string_view prompt, int16_t &net,
-                 int16_t &node) {
+void editAddress(EditorState& state, std::string_view prompt, int16_t& net,
+                 int16_t& node) {
   if (!haveMessage(state))
     return;
   // Outside a matrix area the addresses are neither shown nor kept up to date, and a
@@ -108,19 +108,19 @@ void editAddress(EditorState &state, std::string_view prompt, int16_t &net,
   writeHeader(state);
 }
 
-void stepForward(EditorState &state) {
+void stepForward(EditorState& state) {
   for (int n = state.currentNumber + 1; n <= state.highNumber + 1; ++n)
     if (openMessage(state, static_cast<int16_t>(n)))
       return;
 }
 
-void stepBack(EditorState &state) {
+void stepBack(EditorState& state) {
   for (int n = state.currentNumber - 1; n >= state.lowNumber - 1; --n)
     if (openMessage(state, static_cast<int16_t>(n)))
       return;
 }
 
-void goToNumber(EditorState &state, uint8_t firstDigit) {
+void goToNumber(EditorState& state, uint8_t firstDigit) {
   std::string line(1, static_cast<char>(firstDigit));
   for (;;) {
     KeyPress key = readKeyPress(state.console, state.keyboard);
@@ -147,7 +147,7 @@ void goToNumber(EditorState &state, uint8_t firstDigit) {
   openMessage(state, readDecimal(line));
 }
 
-void changeArea(EditorState &state) {
+void changeArea(EditorState& state) {
   ask(state, " Enter Area : ");
   auto text = readLine(state, kNumberLineCapacity);
   if (!text || text->empty())
@@ -156,7 +156,7 @@ void changeArea(EditorState &state) {
     openMessage(state, state.lowNumber);
 }
 
-void move(EditorState &state) {
+void move(EditorState& state) {
   if (!haveMessage(state))
     return;
   ask(state, " Move to what area : ");
@@ -169,7 +169,7 @@ void move(EditorState &state) {
 
 // Puts back what the frame shows of the state held in memory, for a redraw whose
 // area can no longer be read.
-void repaintFromMemory(EditorState &state) {
+void repaintFromMemory(EditorState& state) {
   paintAreaNumber(state.console, state.areaNumber);
   if (state.areaRead) {
     placeCursor(state.console, 8, 57);
@@ -182,7 +182,7 @@ void repaintFromMemory(EditorState &state) {
                 isMatrixArea(state));
 }
 
-void redraw(EditorState &state) {
+void redraw(EditorState& state) {
   drawFrame(state.console);
   if (openArea(state, state.areaNumber)) {
     openMessage(state, state.lowNumber);
@@ -192,8 +192,10 @@ void redraw(EditorState &state) {
   sayAreaMissing(state);
 }
 
-void carryOut(EditorState &state, uint8_t key) {
-  MessageHeader &h = state.currentHeader;
+} // namespace
+
+void runCommand(EditorState& state, uint8_t key) {
+  MessageHeader& h = state.currentHeader;
   switch (key) {
   case 'T':
     editText(state, "To :", kNameCapacity, h.toName, paintTo);
@@ -276,12 +278,14 @@ void carryOut(EditorState &state, uint8_t key) {
   }
 }
 
-void requireSystemFiles(BoardFiles &files) {
+namespace {
+
+void requireSystemFiles(BoardFiles& files) {
   if (!openBoardFile(files, "SYSTEM.BBS", OpenMode::read))
     fatal("\nCan't find OPUS system files!    Abort!!\n");
 }
 
-void checkScreenSize(const Console &console) {
+void checkScreenSize(const Console& console) {
   if (!console.immediate || console.sink != ConsoleSink::descriptor)
     return;
   auto size = terminalSize(console.fd);
@@ -293,7 +297,7 @@ void checkScreenSize(const Console &console) {
          2);
 }
 
-void runSession(Console &console, BoardFiles &files, Keyboard &keyboard) {
+void runSession(Console& console, BoardFiles& files, Keyboard& keyboard) {
   EditorState state(console, files, keyboard);
   drawFrame(console);
   commandLoop(state);
@@ -305,7 +309,7 @@ void runSession(Console &console, BoardFiles &files, Keyboard &keyboard) {
 
 } // namespace
 
-bool isMatrixArea(const EditorState &state) {
+bool isMatrixArea(const EditorState& state) {
   return (state.currentArea.areaType & kAreaMatrix) != 0;
 }
 
@@ -315,16 +319,16 @@ std::string areaFileName(int16_t area) {
   return "system" + std::to_string(area) + ".bbs";
 }
 
-std::string messageFileOf(const EditorState &state, int16_t number) {
+std::string messageFileOf(const EditorState& state, int16_t number) {
   return messageFileName(state.currentArea.msgPath, number);
 }
 
-void sayAreaMissing(EditorState &state) {
+void sayAreaMissing(EditorState& state) {
   clearRow(state.console, kPromptRow);
   write(state.console, cursorAt(kPromptRow, 1) + "\aThat area does not exist\a\a");
 }
 
-void runEditor(Console &console, BoardFiles &files) {
+void runEditor(Console& console, BoardFiles& files) {
   requireSystemFiles(files);
   checkScreenSize(console);
   // Restored when this returns, when a fatal end unwinds through it, and by the
@@ -334,12 +338,12 @@ void runEditor(Console &console, BoardFiles &files) {
   runSession(console, files, keyboard);
 }
 
-void runEditorWith(Console &console, BoardFiles &files, Keyboard &keyboard) {
+void runEditorWith(Console& console, BoardFiles& files, Keyboard& keyboard) {
   requireSystemFiles(files);
   runSession(console, files, keyboard);
 }
 
-void commandLoop(EditorState &state) {
+void commandLoop(EditorState& state) {
   if (openArea(state, 0))
     openMessage(state, state.lowNumber);
   for (;;) {
@@ -347,11 +351,11 @@ void commandLoop(EditorState &state) {
     uint8_t key = readCommandKey(state);
     if (key == 'Q')
       return;
-    carryOut(state, key);
+    runCommand(state, key);
   }
 }
 
-std::optional<std::string> readLine(EditorState &state, size_t capacity) {
+std::optional<std::string> readLine(EditorState& state, size_t capacity) {
   std::string text;
   for (;;) {
     KeyPress key = readKeyPress(state.console, state.keyboard);
@@ -376,7 +380,7 @@ std::optional<std::string> readLine(EditorState &state, size_t capacity) {
   }
 }
 
-bool openArea(EditorState &state, int16_t area) {
+bool openArea(EditorState& state, int16_t area) {
   auto file = openBoardFile(state.files, areaFileName(area), OpenMode::read);
   if (!file) {
     sayAreaMissing(state);
@@ -401,7 +405,7 @@ bool openArea(EditorState &state, int16_t area) {
   return true;
 }
 
-bool openMessage(EditorState &state, int16_t number) {
+bool openMessage(EditorState& state, int16_t number) {
   if (!state.areaRead)
     return false;
   auto file =
@@ -419,14 +423,14 @@ bool openMessage(EditorState &state, int16_t number) {
   return true;
 }
 
-void writeHeader(EditorState &state) {
-  File &file = *state.messageFile;
+void writeHeader(EditorState& state) {
+  File& file = *state.messageFile;
   file.seek(0);
   file.write(encodeMessageHeader(state.currentHeader));
   file.sync();
 }
 
-void toggleBit(EditorState &state, uint16_t mask) {
+void toggleBit(EditorState& state, uint16_t mask) {
   if (!haveMessage(state))
     return;
   state.currentHeader.attribute ^= mask;

@@ -5,19 +5,19 @@
 
 namespace qb {
 
-uint8_t readKey(Console &console, Keyboard &keyboard) {
+uint8_t readKey(Console& console, Keyboard& keyboard) {
   flush(console);
   return readKeyByte(keyboard).value_or(kKeyEscape);
 }
 
-uint8_t readKeyEchoed(Console &console, Keyboard &keyboard) {
+uint8_t readKeyEchoed(Console& console, Keyboard& keyboard) {
   uint8_t key = readKey(console, keyboard);
   if (!keyboard.ended)
     echoKey(console, key);
   return key;
 }
 
-void echoKey(Console &console, uint8_t key) {
+void echoKey(Console& console, uint8_t key) {
   bool shownByTerminal = key >= 0x20 || key == 0x07 || key == kKeyBackspace;
   if (console.immediate && (!shownByTerminal || key == 0x7F))
     return;
@@ -25,7 +25,7 @@ void echoKey(Console &console, uint8_t key) {
   write(console, std::string_view(&byte, 1));
 }
 
-KeyPress readKeyPress(Console &console, Keyboard &keyboard) {
+KeyPress readKeyPress(Console& console, Keyboard& keyboard) {
   uint8_t key = readKey(console, keyboard);
   if (key != kKeyExtended || keyboard.ended)
     return KeyPress{key, false};

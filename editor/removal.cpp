@@ -16,18 +16,18 @@ namespace {
 
 constexpr size_t kPrintChunk = 79;
 
-std::string wholeFile(File &file) {
+std::string wholeFile(File& file) {
   std::string bytes(static_cast<size_t>(file.size()), '\0');
   file.seek(0);
   size_t got =
-      file.read(std::span(reinterpret_cast<uint8_t *>(bytes.data()), bytes.size()));
+      file.read(std::span(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size()));
   bytes.resize(got);
   return bytes;
 }
 
 // Writes the copy and pushes it to the disk; a copy that is not wholly there is
 // removed again, so that the source is never deleted for a broken copy.
-bool writeCopy(EditorState &state, const std::string &target, const std::string &bytes) {
+bool writeCopy(EditorState& state, const std::string& target, const std::string& bytes) {
   auto out = openBoardFile(state.files, target, OpenMode::createReplace);
   if (!out)
     return false;
@@ -38,14 +38,14 @@ bool writeCopy(EditorState &state, const std::string &target, const std::string 
   return written;
 }
 
-void searchDown(EditorState &state) {
+void searchDown(EditorState& state) {
   for (int n = state.currentNumber - 1; n >= state.lowNumber - 1; --n)
     if (openMessage(state, static_cast<int16_t>(n)))
       return;
   state.currentNumber = state.lowNumber;
 }
 
-void searchUp(EditorState &state) {
+void searchUp(EditorState& state) {
   for (int n = state.currentNumber + 1; n <= state.highNumber + 1; ++n)
     if (openMessage(state, static_cast<int16_t>(n)))
       return;
@@ -54,7 +54,7 @@ void searchUp(EditorState &state) {
 
 } // namespace
 
-bool moveMessage(EditorState &state, int16_t area) {
+bool moveMessage(EditorState& state, int16_t area) {
   auto definition = openBoardFile(state.files, areaFileName(area), OpenMode::read);
   if (!definition) {
     sayAreaMissing(state);
@@ -82,12 +82,12 @@ bool moveMessage(EditorState &state, int16_t area) {
   return true;
 }
 
-void zapMessage(EditorState &state) {
+void zapMessage(EditorState& state) {
   state.messageFile.reset();
   removeBoardFile(state.files, messageFileOf(state, state.currentNumber));
 }
 
-void stepAfterRemoval(EditorState &state) {
+void stepAfterRemoval(EditorState& state) {
   if (state.currentNumber == state.highNumber) {
     state.highNumber = static_cast<int16_t>(state.highNumber - 1);
     paintHigh(state.console, state.highNumber);
@@ -103,13 +103,13 @@ void stepAfterRemoval(EditorState &state) {
   searchDown(state);
 }
 
-std::string printedText(EditorState &state) {
-  const MessageHeader &h = state.currentHeader;
+std::string printedText(EditorState& state) {
+  const MessageHeader& h = state.currentHeader;
   std::string out = formatText(
       "From : %-36s%s\nTo   : %s\nSubj : %s\n\n", std::string(h.fromName.text()).c_str(),
       std::string(h.dateText.text()).c_str(), std::string(h.toName.text()).c_str(),
       std::string(h.subject.text()).c_str());
-  File &file = *state.messageFile;
+  File& file = *state.messageFile;
   std::string chunk;
   // A chunk ends after a line feed, after 79 bytes or at the end of the file; only the
   // part before its first NUL is printed.
@@ -131,7 +131,7 @@ std::string printedText(EditorState &state) {
   return out;
 }
 
-void printMessage(EditorState &state) {
+void printMessage(EditorState& state) {
   if (!printRaw(printedText(state)))
     state.note = "Nothing was printed: the spooler (lp) failed";
 }

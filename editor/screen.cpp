@@ -49,7 +49,7 @@ constexpr std::string_view kMenuRows[] = {
     "\x1b[16C                  \x1b[1;32mESC\x1b[0;36;40m to cancel\n",
 };
 
-void writeMenuRows(Console &console, std::string_view firstRowPrefix) {
+void writeMenuRows(Console& console, std::string_view firstRowPrefix) {
   write(console, std::string(firstRowPrefix) + std::string(kMenuRows[0]));
   for (size_t i = 1; i < std::size(kMenuRows); ++i)
     write(console, kMenuRows[i]);
@@ -59,7 +59,7 @@ void writeMenuRows(Console &console, std::string_view firstRowPrefix) {
 // row as soon as a character fills column 80; a terminal wider than that would carry
 // on, and one of exactly that width waits for the next character. On a terminal the
 // row is therefore ended explicitly, so the text lands where the console puts it.
-void writeFlowing(Console &console, int column, std::string_view text) {
+void writeFlowing(Console& console, int column, std::string_view text) {
   if (!console.immediate) {
     write(console, text);
     return;
@@ -79,12 +79,12 @@ void writeFlowing(Console &console, int column, std::string_view text) {
   write(console, out);
 }
 
-void clearRows(Console &console, int first, int last) {
+void clearRows(Console& console, int first, int last) {
   for (int row = first; row <= last; ++row)
     clearRow(console, row);
 }
 
-void paintField(Console &console, int row, int column, std::string_view blank,
+void paintField(Console& console, int row, int column, std::string_view blank,
                 std::string_view value) {
   write(console, cursorAt(row, column) + std::string(blank));
   write(console, cursorAt(row, column) + std::string(value));
@@ -96,19 +96,19 @@ std::string cursorAt(int row, int column) {
   return formatText("\x1b[%d;%dH", row, column);
 }
 
-void placeCursor(Console &console, int row, int column) {
+void placeCursor(Console& console, int row, int column) {
   write(console, cursorAt(row, column));
 }
 
-void clearRow(Console &console, int row) {
+void clearRow(Console& console, int row) {
   write(console, cursorAt(row, 1) + "\x1b[K\n");
 }
 
-std::string clearScreenText(const Console &console) {
+std::string clearScreenText(const Console& console) {
   return console.immediate ? "\x1b[2J\x1b[H" : "\x1b[2J";
 }
 
-void drawFrame(Console &console) {
+void drawFrame(Console& console) {
   const char B3 = '\xB3', C4 = '\xC4';
   write(console, clearScreenText(console) + "\x1b[2C\x1b[35;40m" +
                      std::string(kEditorBanner) + "\n");
@@ -135,14 +135,14 @@ void drawFrame(Console &console) {
   writeMenuRows(console, rule);
 }
 
-void redrawMenu(Console &console) {
+void redrawMenu(Console& console) {
   clearRows(console, 12, 22);
   write(console, cursorAt(12, 1));
   writeMenuRows(console, "");
 }
 
 std::string bitsText(uint16_t attribute) {
-  static constexpr const char *kNames[16] = {
+  static constexpr const char* kNames[16] = {
       "PVT ",      "CRASH ",     "RECV ",   "SENT ",   "W/FILE ", "FWD ",
       "ORPHAN ",   "KILL/SEND ", nullptr,   "HOLD ",   nullptr,   "FILE REQ ",
       "RECP REQ ", "RET RECP ",  "AT REQ ", "UPD REQ "};
@@ -153,25 +153,25 @@ std::string bitsText(uint16_t attribute) {
   return text;
 }
 
-void paintBits(Console &console, uint16_t attribute) {
+void paintBits(Console& console, uint16_t attribute) {
   write(console, cursorAt(7, 10) + kBlank38);
   write(console, cursorAt(7, 10));
   writeFlowing(console, 10, bitsText(attribute));
 }
 
-void paintFrom(Console &console, const MessageHeader &header) {
+void paintFrom(Console& console, const MessageHeader& header) {
   paintField(console, 3, 10, kBlank38, header.fromName.text());
 }
 
-void paintTo(Console &console, const MessageHeader &header) {
+void paintTo(Console& console, const MessageHeader& header) {
   paintField(console, 4, 10, kBlank38, header.toName.text());
 }
 
-void paintSubject(Console &console, const MessageHeader &header) {
+void paintSubject(Console& console, const MessageHeader& header) {
   paintField(console, 10, 10, "\x1b[K\n", header.subject.text());
 }
 
-void paintAddresses(Console &console, const MessageHeader &header, bool matrix) {
+void paintAddresses(Console& console, const MessageHeader& header, bool matrix) {
   write(console, cursorAt(9, 20) + kBlank7);
   write(console, cursorAt(9, 43) + kBlank7);
   if (!matrix)
@@ -180,7 +180,7 @@ void paintAddresses(Console &console, const MessageHeader &header, bool matrix) 
   write(console, cursorAt(9, 43) + formatText("%d/%d", header.destNet, header.destNode));
 }
 
-void paintHeader(Console &console, const MessageHeader &header, int16_t number,
+void paintHeader(Console& console, const MessageHeader& header, int16_t number,
                  bool matrix) {
   paintTo(console, header);
   paintFrom(console, header);
@@ -191,11 +191,11 @@ void paintHeader(Console &console, const MessageHeader &header, int16_t number,
   paintBits(console, header.attribute);
 }
 
-void paintAreaNumber(Console &console, int16_t area) {
+void paintAreaNumber(Console& console, int16_t area) {
   write(console, cursorAt(3, 65) + formatText("%02d", area));
 }
 
-void paintAreaType(Console &console, uint16_t areaType) {
+void paintAreaType(Console& console, uint16_t areaType) {
   if (areaType & kAreaMatrix)
     write(console, "MATRIX");
   else if (areaType & kAreaEcho)
@@ -204,19 +204,19 @@ void paintAreaType(Console &console, uint16_t areaType) {
     write(console, "LOCAL ");
 }
 
-void paintMessageNumber(Console &console, int16_t number) {
+void paintMessageNumber(Console& console, int16_t number) {
   write(console, cursorAt(4, 65) + formatText("%04d", number));
 }
 
-void paintLow(Console &console, int16_t low) {
+void paintLow(Console& console, int16_t low) {
   write(console, cursorAt(6, 61) + formatText("%04d", low));
 }
 
-void paintHigh(Console &console, int16_t high) {
+void paintHigh(Console& console, int16_t high) {
   write(console, cursorAt(6, 73) + formatText("%04d", high));
 }
 
-TextPage readTextPage(File &file) {
+TextPage readTextPage(File& file) {
   TextPage page;
   size_t consumed = 0;
   int lineEnds = 0;
@@ -237,7 +237,7 @@ TextPage readTextPage(File &file) {
   return page;
 }
 
-void viewText(Console &console, Keyboard &keyboard, File &file) {
+void viewText(Console& console, Keyboard& keyboard, File& file) {
   clearRows(console, 12, kPromptRow);
   KeyPress key;
   for (;;) {
