@@ -44,7 +44,7 @@ TEST(DecodeTerminalKey, SequencesBecomeTwoByteKeys) {
       {"\x1b[21~", 0x44},       {"\x1b[[A", 0x3B},          {"\x1b[[E", 0x3F},
       {"\x1b[1;5A", kScanUp},   {"\x1b[3;2~", kScanDelete}, {"\x1b[24~", kScanF12},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     std::vector<uint8_t> buffer = bytesOf(c.input + "x");
     DecodedKey key = decodeTerminalKey(buffer, 0x7F);
     SCOPED_TRACE(c.input.substr(1));
@@ -73,7 +73,7 @@ TEST(DecodeTerminalKey, UnknownSequencesAreDroppedWhole) {
                {"\x1b[?1;2c", 7},
                {"\x1bOx", 3},
                {"\x1b[[Z", 4}};
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     DecodedKey key = decodeTerminalKey(bytesOf(c.input + "q"), 0x7F);
     EXPECT_EQ(key.status, KeyDecode::invalid) << c.input.substr(1);
     EXPECT_EQ(key.consumed, c.consumed) << c.input.substr(1);

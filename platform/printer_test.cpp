@@ -14,10 +14,10 @@ namespace {
 // Puts a stand-in spooler first on the PATH for the life of the test.
 class StandInSpooler {
 public:
-  explicit StandInSpooler(const std::string &script) {
+  explicit StandInSpooler(const std::string& script) {
     dir_.write("bin/lp", script);
     std::filesystem::permissions(dir_ / "bin/lp", std::filesystem::perms::owner_all);
-    const char *path = std::getenv("PATH");
+    const char* path = std::getenv("PATH");
     oldPath_ = path ? path : "";
     setenv("PATH", ((dir_ / "bin").string() + ":" + oldPath_).c_str(), 1);
   }
@@ -51,7 +51,7 @@ TEST(PrintRaw, FailureOfTheSpoolerIsReported) {
   {
     // No spooler on the PATH at all.
     test::ScratchDir empty;
-    const char *path = std::getenv("PATH");
+    const char* path = std::getenv("PATH");
     std::string oldPath = path ? path : "";
     setenv("PATH", empty.path().c_str(), 1);
     EXPECT_FALSE(printRaw("text"));
