@@ -188,8 +188,8 @@ void redraw(EditorState& state) {
     openMessage(state, state.lowNumber);
     return;
   }
+  // openArea has rung the bells on the prompt row; the fields come back as they were.
   repaintFromMemory(state);
-  sayAreaMissing(state);
 }
 
 } // namespace
