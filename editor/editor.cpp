@@ -1,7 +1,441 @@
 #include "editor/editor.h"
 
-namespace qb {
+#include "common/fatal.h"
+#include "common/msgrange.h"
+#include "common/names.h"
+#include "common/text.h"
+#include "editor/input.h"
+#include "editor/removal.h"
+#include "editor/screen.h"
+#include "platform/boardfiles.h"
+#include "platform/console.h"
+#include "platform/keys.h"
+#include "platform/terminal.h"
 
-void runEditor(Console&, BoardFiles&) {}
+namespace qb {
+namespace {
+
+constexpr int kPromptRow = 23;
+constexpr int kNoteColumn = 20;
+constexpr int kMinimumRows = 25;
+constexpr int kMinimumColumns = 80;
+
+constexpr char kNoMessage[] = "There is no current message";
+
+bool isPrintable(uint8_t byte) {
+  return byte >= 0x20 && byte <= 0x7E;
+}
+bool isDigit(uint8_t byte) {
+  return byte >= '0' && byte <= '9';
+}
+
+void ask(EditorState& state, std::string_view prompt) {
+  clearRow(state.console, kPromptRow);
+  write(state.console, cursorAt(kPromptRow, 1) + std::string(prompt));
+}
+
+void showPrompt(EditorState& state) {
+  ask(state, "Enter command :");
+  if (state.note.empty())
+    return;
+  write(state.console,
+        cursorAt(kPromptRow, kNoteColumn) + state.note + cursorAt(kPromptRow, 16));
+  state.note.clear();
+}
+
+// The first command key is echoed by the editor itself, except backspace; later ones
+// come with the console's echo. The end of the input reads as Q.
+uint8_t readCommandKey(EditorState& state) {
+  uint8_t key;
+  if (state.firstCommand) {
+    key = readKey(state.console, state.keyboard);
+    if (!state.keyboard.ended && key != kKeyBackspace)
+      echoKey(state.console, key);
+    state.firstCommand = false;
+  } else {
+    key = readKeyEchoed(state.console, state.keyboard);
+  }
+  if (state.keyboard.ended)
+    return 'Q';
+  if (key >= 'a' && key <= 'z')
+    key = static_cast<uint8_t>(key - 'a' + 'A');
+  return key;
+}
+
+bool haveMessage(EditorState& state) {
+  if (state.messageFile)
+    return true;
+  state.note = kNoMessage;
+  return false;
+}
+
+template <size_t N>
+void editText(EditorState& state, std::string_view prompt, size_t capacity,
+              FixedText<N>& field, void (*repaint)(Console&, const MessageHeader&)) {
+  if (!haveMessage(state))
+    return;
+  ask(state, prompt);
+  auto text = readLine(state, capacity);
+  if (!text)
+    return;
+  field.set(*text);
+  writeHeader(state);
+  repaint(state.console, state.currentHeader);
+}
+
+void editAddress(EditorState& state, std::string_view prompt, int16_t& net,
+                 int16_t& node) {
+  if (!haveMessage(state))
+    return;
+  // Outside a matrix area the addresses are neither shown nor kept up to date, and a
+  // value stored there would reach the file unseen with the next header write.
+  if (!isMatrixArea(state)) {
+    state.note = "Net/node is only kept in a matrix area";
+    return;
+  }
+  ask(state, prompt);
+  auto text = readLine(state, kNumberLineCapacity);
+  if (!text)
+    return;
+  size_t slash = text->find('/');
+  if (slash == std::string::npos) {
+    state.note = "Type it as net/node, e.g. 321/4";
+    return;
+  }
+  net = readDecimal(std::string_view(*text).substr(0, slash));
+  node = readDecimal(std::string_view(*text).substr(slash + 1));
+  paintAddresses(state.console, state.currentHeader, true);
+  writeHeader(state);
+}
+
+void stepForward(EditorState& state) {
+  for (int n = state.currentNumber + 1; n <= state.highNumber + 1; ++n)
+    if (openMessage(state, static_cast<int16_t>(n)))
+      return;
+}
+
+void stepBack(EditorState& state) {
+  for (int n = state.currentNumber - 1; n >= state.lowNumber - 1; --n)
+    if (openMessage(state, static_cast<int16_t>(n)))
+      return;
+}
+
+void goToNumber(EditorState& state, uint8_t firstDigit) {
+  std::string line(1, static_cast<char>(firstDigit));
+  for (;;) {
+    KeyPress key = readKeyPress(state.console, state.keyboard);
+    if (key.extended)
+      continue;
+    if (key.is(kKeyEscape))
+      return;
+    if (key.is(kKeyEnter))
+      break;
+    if (isDigit(key.byte)) {
+      if (line.size() < kNumberLineCapacity) {
+        line.push_back(static_cast<char>(key.byte));
+        echoKey(state.console, key.byte);
+      }
+      continue;
+    }
+    if (key.is(kKeyBackspace)) {
+      write(state.console, "\b \b");
+      line.pop_back();
+      if (line.empty())
+        return;
+    }
+  }
+  openMessage(state, readDecimal(line));
+}
+
+void changeArea(EditorState& state) {
+  ask(state, " Enter Area : ");
+  auto text = readLine(state, kNumberLineCapacity);
+  if (!text || text->empty())
+    return;
+  if (openArea(state, readDecimal(*text)))
+    openMessage(state, state.lowNumber);
+}
+
+void move(EditorState& state) {
+  if (!haveMessage(state))
+    return;
+  ask(state, " Move to what area : ");
+  auto text = readLine(state, kNumberLineCapacity);
+  if (!text)
+    return;
+  if (moveMessage(state, readDecimal(*text)))
+    stepAfterRemoval(state);
+}
+
+// Puts back what the frame shows of the state held in memory, for a redraw whose
+// area can no longer be read.
+void repaintFromMemory(EditorState& state) {
+  paintAreaNumber(state.console, state.areaNumber);
+  if (state.areaRead) {
+    placeCursor(state.console, 8, 57);
+    paintAreaType(state.console, state.currentArea.areaType);
+  }
+  paintLow(state.console, state.lowNumber);
+  paintHigh(state.console, state.highNumber);
+  if (state.messageFile)
+    paintHeader(state.console, state.currentHeader, state.currentNumber,
+                isMatrixArea(state));
+}
+
+void redraw(EditorState& state) {
+  drawFrame(state.console);
+  if (openArea(state, state.areaNumber)) {
+    openMessage(state, state.lowNumber);
+    return;
+  }
+  // openArea has rung the bells on the prompt row; the fields come back as they were.
+  repaintFromMemory(state);
+}
+
+} // namespace
+
+void runCommand(EditorState& state, uint8_t key) {
+  MessageHeader& h = state.currentHeader;
+  switch (key) {
+  case 'T':
+    editText(state, "To :", kNameCapacity, h.toName, paintTo);
+    return;
+  case 'F':
+    editText(state, "From :", kNameCapacity, h.fromName, paintFrom);
+    return;
+  case 'S':
+    editText(state, "Subject :", kSubjectCapacity, h.subject, paintSubject);
+    return;
+  case 'O':
+    editAddress(state, "Origin :", h.origNet, h.origNode);
+    return;
+  case 'D':
+    editAddress(state, "Destination :", h.destNet, h.destNode);
+    return;
+  case 'P':
+    toggleBit(state, kAttrPrivate);
+    return;
+  case 'C':
+    toggleBit(state, kAttrCrash);
+    return;
+  case 'R':
+    toggleBit(state, kAttrReceived);
+    return;
+  case '=':
+    toggleBit(state, kAttrSent);
+    return;
+  case 'E':
+    toggleBit(state, kAttrFile);
+    return;
+  case 'K':
+    toggleBit(state, kAttrKillSent);
+    return;
+  case 'H':
+    toggleBit(state, kAttrHold);
+    return;
+  case 'G':
+    toggleBit(state, kAttrFileRequest);
+    return;
+  case 'U':
+    toggleBit(state, kAttrUpdateRequest);
+    return;
+  case '+':
+    stepForward(state);
+    return;
+  case '-':
+    stepBack(state);
+    return;
+  case 'A':
+    changeArea(state);
+    return;
+  case 'M':
+    move(state);
+    return;
+  case 'Z':
+    if (haveMessage(state)) {
+      zapMessage(state);
+      stepAfterRemoval(state);
+    }
+    return;
+  case '*':
+    if (haveMessage(state))
+      printMessage(state);
+    return;
+  case 'V':
+    if (haveMessage(state))
+      viewText(state.console, state.keyboard, *state.messageFile);
+    return;
+  case '^':
+    redraw(state);
+    return;
+  case kKeyExtended:
+    readKey(state.console, state.keyboard);
+    return;
+  default:
+    if (isDigit(key))
+      goToNumber(state, key);
+    return;
+  }
+}
+
+namespace {
+
+void requireSystemFiles(BoardFiles& files) {
+  if (!openBoardFile(files, "SYSTEM.BBS", OpenMode::read))
+    fatal("\nCan't find OPUS system files!    Abort!!\n");
+}
+
+void checkScreenSize(const Console& console) {
+  if (!console.immediate || console.sink != ConsoleSink::descriptor)
+    return;
+  auto size = terminalSize(console.fd);
+  if (!size || (size->rows >= kMinimumRows && size->columns >= kMinimumColumns))
+    return;
+  endRun(formatText("The editor needs a screen of at least 80 columns and 25 rows; this "
+                    "one has %d columns and %d rows.\n",
+                    size->columns, size->rows),
+         2);
+}
+
+void runSession(Console& console, BoardFiles& files, Keyboard& keyboard) {
+  EditorState state(console, files, keyboard);
+  drawFrame(console);
+  commandLoop(state);
+  state.messageFile.reset();
+  write(console, clearScreenText(console) + "\n");
+  write(console, "Thank you for using Quillbox 2.06!\n");
+  write(console, "Have you sent a contribution to the author?!?\n\n");
+}
+
+} // namespace
+
+bool isMatrixArea(const EditorState& state) {
+  return (state.currentArea.areaType & kAreaMatrix) != 0;
+}
+
+std::string areaFileName(int16_t area) {
+  if (area == 0)
+    return "system.bbs";
+  return "system" + std::to_string(area) + ".bbs";
+}
+
+std::string messageFileOf(const EditorState& state, int16_t number) {
+  return messageFileName(state.currentArea.msgPath, number);
+}
+
+void sayAreaMissing(EditorState& state) {
+  clearRow(state.console, kPromptRow);
+  write(state.console, cursorAt(kPromptRow, 1) + "\aThat area does not exist\a\a");
+}
+
+void runEditor(Console& console, BoardFiles& files) {
+  requireSystemFiles(files);
+  checkScreenSize(console);
+  // Restored when this returns, when a fatal end unwinds through it, and by the
+  // interrupt handler on Ctrl-C.
+  std::optional<RawTerminal> raw = RawTerminal::enter(0);
+  Keyboard keyboard = standardKeyboard(raw ? raw->eraseByte() : 0x7F);
+  runSession(console, files, keyboard);
+}
+
+void runEditorWith(Console& console, BoardFiles& files, Keyboard& keyboard) {
+  requireSystemFiles(files);
+  runSession(console, files, keyboard);
+}
+
+void commandLoop(EditorState& state) {
+  if (openArea(state, 0))
+    openMessage(state, state.lowNumber);
+  for (;;) {
+    showPrompt(state);
+    uint8_t key = readCommandKey(state);
+    if (key == 'Q')
+      return;
+    runCommand(state, key);
+  }
+}
+
+std::optional<std::string> readLine(EditorState& state, size_t capacity) {
+  std::string text;
+  for (;;) {
+    KeyPress key = readKeyPress(state.console, state.keyboard);
+    // A cursor or function key means nothing in a line; its second byte is no letter.
+    if (key.extended)
+      continue;
+    if (key.is(kKeyEnter))
+      return text;
+    if (key.is(kKeyEscape))
+      return std::nullopt;
+    if (isPrintable(key.byte)) {
+      if (text.size() < capacity) {
+        text.push_back(static_cast<char>(key.byte));
+        write(state.console, std::string(1, static_cast<char>(key.byte)));
+      }
+      continue;
+    }
+    if (key.is(kKeyBackspace) && !text.empty()) {
+      write(state.console, "\b \b");
+      text.pop_back();
+    }
+  }
+}
+
+bool openArea(EditorState& state, int16_t area) {
+  auto file = openBoardFile(state.files, areaFileName(area), OpenMode::read);
+  if (!file) {
+    sayAreaMissing(state);
+    return false;
+  }
+  state.areaNumber = area;
+  state.messageFile.reset();
+  paintAreaNumber(state.console, area);
+  placeCursor(state.console, 8, 57);
+  std::array<uint8_t, BoardAreaRecord::kSize> record{};
+  size_t got = file->read(record);
+  state.currentArea = decodeBoardAreaRecord(std::span(record).first(got));
+  state.areaRead = true;
+  paintAreaType(state.console, state.currentArea.areaType);
+  file->close();
+  MessageRange range = findMessageRange(state.files, state.currentArea.msgPath);
+  state.lowNumber = static_cast<int16_t>(range.lowest);
+  state.highNumber = static_cast<int16_t>(range.highest);
+  state.currentNumber = state.lowNumber;
+  paintLow(state.console, state.lowNumber);
+  paintHigh(state.console, state.highNumber);
+  return true;
+}
+
+bool openMessage(EditorState& state, int16_t number) {
+  if (!state.areaRead)
+    return false;
+  auto file =
+      openBoardFile(state.files, messageFileOf(state, number), OpenMode::readWrite);
+  if (!file)
+    return false;
+  state.messageFile = std::move(file);
+  state.currentNumber = number;
+  std::array<uint8_t, MessageHeader::kSize> bytes{};
+  size_t got = state.messageFile->read(bytes);
+  state.currentHeader = decodeMessageHeader(std::span(bytes).first(got));
+  // A file shorter than its header still has its text start at offset 190.
+  state.messageFile->seek(MessageHeader::kSize);
+  paintHeader(state.console, state.currentHeader, number, isMatrixArea(state));
+  return true;
+}
+
+void writeHeader(EditorState& state) {
+  File& file = *state.messageFile;
+  file.seek(0);
+  file.write(encodeMessageHeader(state.currentHeader));
+  file.sync();
+}
+
+void toggleBit(EditorState& state, uint16_t mask) {
+  if (!haveMessage(state))
+    return;
+  state.currentHeader.attribute ^= mask;
+  paintBits(state.console, state.currentHeader.attribute);
+  writeHeader(state);
+}
 
 } // namespace qb

@@ -1,12 +1,76 @@
-// The full-screen message editor.
+// The full-screen message editor: its state, its driver and the command loop.
 #pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/boardrecords.h"
+#include "platform/file.h"
 
 namespace qb {
 
 struct Console;
 struct BoardFiles;
+struct Keyboard;
 
-// Runs the editor until the operator quits.
+// Capacities of typed text.
+inline constexpr size_t kNameCapacity = 35;
+inline constexpr size_t kSubjectCapacity = 71;
+inline constexpr size_t kNumberLineCapacity = 11;
+
+struct EditorState {
+  EditorState(Console& out, BoardFiles& board, Keyboard& keys)
+      : console(out), files(board), keyboard(keys) {}
+  Console& console;
+  BoardFiles& files;
+  Keyboard& keyboard;
+  int16_t areaNumber = 0;
+  BoardAreaRecord currentArea;
+  // Whether `currentArea` was read from an area definition file. Until it is, there
+  // is no directory to open messages from.
+  bool areaRead = false;
+  int16_t lowNumber = 0;
+  int16_t highNumber = 0;
+  int16_t currentNumber = 0;
+  // Open while there is a current message.
+  std::optional<File> messageFile;
+  MessageHeader currentHeader;
+  // A short note for the operator, shown beside the next command prompt.
+  std::string note;
+  bool firstCommand = true;
+};
+
+// Runs the editor on the board in the current directory until the operator quits.
+// The keyboard is standard input (raw mode on a terminal, byte by byte otherwise).
 void runEditor(Console& console, BoardFiles& files);
+// The editor's run once its keyboard is set up: frame, command loop, closing lines.
+// SYSTEM.BBS must exist (fatal end otherwise).
+void runEditorWith(Console& console, BoardFiles& files, Keyboard& keyboard);
+
+void commandLoop(EditorState& state);
+// Carries out one command key (upper case) from the command prompt.
+void runCommand(EditorState& state, uint8_t key);
+
+// Line input on the prompt row: the typed text, or nothing when cancelled with ESC.
+std::optional<std::string> readLine(EditorState& state, size_t capacity);
+
+// Makes area n current and paints its fields. False, with nothing changed, when its
+// area definition file cannot be opened.
+bool openArea(EditorState& state, int16_t area);
+// Makes message n of the current area current and paints it; false, with nothing
+// changed, when it has no message file that opens for reading and writing.
+bool openMessage(EditorState& state, int16_t number);
+void writeHeader(EditorState& state);
+void toggleBit(EditorState& state, uint16_t mask);
+
+bool isMatrixArea(const EditorState& state);
+// "system", the number unless 0, ".bbs".
+std::string areaFileName(int16_t area);
+// The current area's message file of number n.
+std::string messageFileOf(const EditorState& state, int16_t number);
+// Rings "That area does not exist" on the prompt row.
+void sayAreaMissing(EditorState& state);
 
 } // namespace qb

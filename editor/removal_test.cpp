@@ -1,0 +1,269 @@
+#include "editor/removal.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "editor/editor.h"
+#include "editor/screen.h"
+#include "platform/boardfiles.h"
+#include "platform/console.h"
+#include "platform/keys.h"
+#include "tests/editor/screenmodel.h"
+#include "tests/support/board.h"
+
+namespace qb {
+namespace {
+
+using test::makeHeader;
+using test::readHeader;
+
+struct Board {
+  test::ScratchDir dir{true};
+  Board() {
+    test::writeAreaDefinition(dir, 0, "msgs\\", kAreaMatrix);
+    std::filesystem::create_directories(dir / "msgs");
+  }
+  void messages(std::string_view area, std::initializer_list<int> numbers) const {
+    for (int n : numbers)
+      test::writeMessage(dir, std::string(area) + "/" + std::to_string(n) + ".msg",
+                         makeHeader("From " + std::to_string(n), "To"),
+                         "Body of " + std::to_string(n) + "\r\n");
+  }
+  std::vector<std::string> files(std::string_view area = "msgs") const {
+    return dir.list(area);
+  }
+};
+
+struct Session {
+  std::string out;
+  test::ScreenModel screen;
+};
+
+Session run(std::string_view keys) {
+  Console console = memoryConsole();
+  BoardFiles files;
+  Keyboard keyboard = scriptKeyboard(keys);
+  runEditorWith(console, files, keyboard);
+  std::string shown = console.captured.substr(0, console.captured.rfind("\x1b[2J"));
+  return {console.captured, test::renderScreen(shown)};
+}
+
+std::string shownCurrent(const Session& s) {
+  std::string row = test::rowText(s.screen, 4);
+  return row.substr(row.find("Message :") + 9, 4);
+}
+
+std::string shownLowHigh(const Session& s) {
+  std::string row = test::rowText(s.screen, 6);
+  size_t at = row.find("Low :");
+  return row.substr(at, 21);
+}
+
+using Names = std::vector<std::string>;
+
+TEST(Zap, DeletesAndStepsAsTheLowAndHighSay) {
+  struct Case {
+    std::initializer_list<int> messages;
+    std::string keys;
+    Names left;
+    std::string lowHigh;
+    std::string current;
+  } cases[] = {
+      {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+       "10\rZ",
+       {"1.msg", "2.msg", "3.msg", "4.msg", "5.msg", "6.msg", "7.msg", "8.msg", "9.msg"},
+       "Low :0001   High:0009",
+       "0009"},
+      {{1, 2, 3, 5}, "Z", {"2.msg", "3.msg", "5.msg"}, "Low :0002   High:0005", "0002"},
+      // Raised by one, not to the next message: 3 opens from Low 2 upwards.
+      {{1, 3, 5}, "z", {"3.msg", "5.msg"}, "Low :0002   High:0005", "0003"},
+      // Between the ends the next lower message becomes current, not the next higher.
+      {{1, 2, 3, 4, 5},
+       "3\rZ",
+       {"1.msg", "2.msg", "4.msg", "5.msg"},
+       "Low :0001   High:0005",
+       "0002"},
+      {{5, 7, 10}, "10\rZ+", {"5.msg", "7.msg"}, "Low :0005   High:0009", "0007"},
+  };
+  for (const Case& c : cases) {
+    Board board;
+    board.messages("msgs", c.messages);
+    Session s = run(c.keys + "q");
+    SCOPED_TRACE(c.keys);
+    EXPECT_EQ(board.files(), c.left);
+    EXPECT_EQ(shownLowHigh(s), c.lowHigh);
+    EXPECT_EQ(shownCurrent(s), c.current);
+  }
+}
+
+TEST(Zap, TheOnlyMessageLeavesNoCurrentMessage) {
+  Board board;
+  board.messages("msgs", {5});
+  // The Z and P that follow have no message to act on.
+  Session s = run("ZZPq");
+  EXPECT_TRUE(board.files().empty());
+  EXPECT_EQ(shownLowHigh(s), "Low :0005   High:0004");
+  EXPECT_NE(s.out.find("There is no current message"), std::string::npos);
+}
+
+TEST(Move, GivesTheMessageTheTargetsNextNumber) {
+  struct Case {
+    std::initializer_list<int> target;
+    std::string name;
+  } cases[] = {{{}, "1.msg"}, {{2, 57}, "58.msg"}, {{3}, "4.msg"}};
+  for (const Case& c : cases) {
+    Board board;
+    board.messages("msgs", {1, 2});
+    test::writeAreaDefinition(board.dir, 4, "FOUR\\", 0);
+    std::filesystem::create_directories(board.dir / "four");
+    board.messages("four", c.target);
+    std::string original = board.dir.read("msgs/1.msg");
+    Session s = run("M4\rq");
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(board.files(), Names{"2.msg"});
+    EXPECT_EQ(board.dir.read("four/" + c.name), original);
+    EXPECT_NE(s.out.find("\x1b[23;1H Move to what area : 4   Moving ...."),
+              std::string::npos);
+    EXPECT_EQ(shownLowHigh(s), "Low :0002   High:0002");
+    EXPECT_EQ(shownCurrent(s), "0002");
+  }
+}
+
+TEST(Move, IntoTheCurrentAreaRenumbersAboveTheHighShown) {
+  Board board;
+  board.messages("msgs", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+  std::string fourth = board.dir.read("msgs/4.msg");
+  Session moved = run("4\rM0\rPq");
+  EXPECT_EQ(board.dir.read("msgs/11.msg"), fourth);
+  EXPECT_FALSE(board.dir.exists("msgs/4.msg"));
+  EXPECT_EQ(readHeader(board.dir, "msgs/3.msg").attribute, kAttrPrivate);
+  EXPECT_EQ(shownLowHigh(moved), "Low :0001   High:0010");
+  // A fresh start finds 11 too; here the step from 10 reaches it through High + 1.
+  Session s = run("3\rM\r10\r+q");
+  EXPECT_TRUE(board.dir.exists("msgs/12.msg"));
+  EXPECT_EQ(shownCurrent(s), "0011");
+  EXPECT_EQ(shownLowHigh(s), "Low :0001   High:0011");
+}
+
+TEST(Move, RefusedMovesChangeNothing) {
+  Board board;
+  board.messages("msgs", {1, 2});
+  test::writeAreaDefinition(board.dir, 6, "nowhere\\", 0); // its directory is missing
+  Names before = board.files();
+  std::string first = board.dir.read("msgs/1.msg");
+  Session missingArea = run("M9\rPq");
+  EXPECT_NE(missingArea.out.find("\x1b[23;1H\aThat area does not exist\a\a"),
+            std::string::npos);
+  Session noCopy = run("M6\rPq");
+  EXPECT_NE(noCopy.out.find("The copy could not be made; message not moved"),
+            std::string::npos);
+  Session cancelled = run("M6\x1bq");
+  EXPECT_EQ(board.files(), before);
+  EXPECT_FALSE(board.dir.exists("nowhere"));
+  // Each P reached message 1: it stayed current after every refusal.
+  std::string now = board.dir.read("msgs/1.msg");
+  EXPECT_EQ(readHeader(board.dir, "msgs/1.msg").attribute, 0);
+  EXPECT_EQ(now, first);
+  EXPECT_EQ(shownCurrent(noCopy), "0001");
+}
+
+// An editor state on message `number` of area 0, for Print.
+struct OpenState {
+  Console console = memoryConsole();
+  BoardFiles files;
+  Keyboard keyboard = scriptKeyboard("");
+  EditorState state{console, files, keyboard};
+  explicit OpenState(int16_t number) {
+    EXPECT_TRUE(openArea(state, 0));
+    EXPECT_TRUE(openMessage(state, number));
+  }
+};
+
+TEST(Print, HeaderLinesThenTheTextInChunks) {
+  Board board;
+  MessageHeader h =
+      makeHeader("Fred Bloggs", "Joe", 0, "Hello there", "22 Dec 26  01:00:00");
+  std::string longLine(100, 'x');
+  std::string text = "one\r\n" + longLine + "\r\x8dsoft\nab" + std::string("\0cut\n", 5) +
+                     "tail" + std::string(1, '\0');
+  test::writeMessage(board.dir, "msgs/1.msg", h, text);
+  OpenState open(1);
+  std::string expected = "From : Fred Bloggs" + std::string(25, ' ') +
+                         "22 Dec 26  01:00:00\n" + "To   : Joe\nSubj : Hello there\n\n" +
+                         "one\r\n" + longLine.substr(0, 79) + longLine.substr(79) +
+                         "\r\x8dsoft\n" + "ab" + "tail";
+  EXPECT_EQ(printedText(open.state), expected);
+  EXPECT_EQ(printedText(open.state), expected); // twice the same
+  // Viewing afterwards starts at the text's beginning.
+  Keyboard keys = scriptKeyboard("\x1b");
+  Console view = memoryConsole();
+  viewText(view, keys, *open.state.messageFile);
+  EXPECT_NE(view.captured.find("\x1b[12;1Hone\n"), std::string::npos);
+  EXPECT_TRUE(open.console.captured.find("Press") == std::string::npos);
+}
+
+TEST(Print, AChunkEndsAfter79BytesAndOnlyItsPartBeforeANulIsPrinted) {
+  Board board;
+  // The NUL cuts its own chunk only: the chunk boundary at 79 bytes brings text back.
+  std::string text = std::string(10, 'a') + std::string(1, '\0') + std::string(100, 'b');
+  test::writeMessage(board.dir, "msgs/1.msg", makeHeader("F", "T", 0, "S", "D"), text);
+  OpenState open(1);
+  std::string header = "From : F" + std::string(35, ' ') + "D\nTo   : T\nSubj : S\n\n";
+  EXPECT_EQ(printedText(open.state),
+            header + std::string(10, 'a') + std::string(32, 'b'));
+}
+
+TEST(Print, AnEmptyTextGivesOnlyTheHeaderLines) {
+  Board board;
+  MessageHeader h = makeHeader(std::string(40, 'L'), "T", 0, "S", "D");
+  test::writeMessage(board.dir, "msgs/1.msg", h, "");
+  OpenState open(1);
+  // A name of 35 characters fills its field; nothing is cut.
+  EXPECT_EQ(printedText(open.state),
+            "From : " + std::string(35, 'L') + " D\nTo   : T\nSubj : S\n\n");
+}
+
+class SpoolerOnPath : public testing::Test {
+protected:
+  void useSpooler(const std::string& script) {
+    bin.write("lp", script);
+    std::filesystem::permissions(bin / "lp", std::filesystem::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    oldPath = path ? path : "";
+    setenv("PATH", (bin.path().string() + ":" + oldPath).c_str(), 1);
+  }
+  void TearDown() override {
+    if (!oldPath.empty())
+      setenv("PATH", oldPath.c_str(), 1);
+  }
+  test::ScratchDir bin;
+  std::string oldPath;
+};
+
+TEST_F(SpoolerOnPath, PrintSendsTheBytesAndLeavesTheScreenAlone) {
+  test::ScratchDir spool;
+  useSpooler("#!/bin/sh\ncat > '" + (spool / "job").string() + "'\n");
+  Board board;
+  board.messages("msgs", {1});
+  OpenState open(1);
+  std::string expected = printedText(open.state);
+  open.console.captured.clear();
+  printMessage(open.state);
+  EXPECT_EQ(spool.read("job"), expected);
+  EXPECT_EQ(open.console.captured, "");
+  EXPECT_EQ(open.state.note, "");
+}
+
+TEST_F(SpoolerOnPath, AFailedSpoolerLeavesANote) {
+  useSpooler("#!/bin/sh\nexit 2\n");
+  Board board;
+  board.messages("msgs", {1});
+  Session s = run("*q");
+  EXPECT_NE(s.out.find("Nothing was printed: the spooler (lp) failed"),
+            std::string::npos);
+}
+
+} // namespace
+} // namespace qb

@@ -1,0 +1,262 @@
+#include "editor/screen.h"
+
+#include "common/text.h"
+#include "editor/input.h"
+#include "platform/console.h"
+#include "platform/file.h"
+#include "platform/keys.h"
+
+namespace qb {
+namespace {
+
+constexpr int kColumns = 80;
+constexpr int kPromptRow = 23;
+constexpr size_t kPageBytes = 800;
+constexpr int kPageLines = 10;
+constexpr char kMenuRule[] = "\x1b[35m";
+
+std::string repeated(char byte, size_t count) {
+  return std::string(count, byte);
+}
+
+const std::string kBlank38(38, ' ');
+const std::string kBlank7(7, ' ');
+
+// The menu rows 12 to 22, one write each.
+constexpr std::string_view kMenuRows[] = {
+    "\x1b[33mCommmands :  "
+    "\x1b[1;32mT\x1b[0;36;40m)o\x1b[14C\x1b[1;32mP\x1b[0;36;40m)rivate"
+    "\x1b[6C\x1b[1;32mR\x1b[0;36;40m)ecieved\x1b[8C\x1b[1;32mK\x1b[0;36;40m)ill/Sent\n",
+    "\x1b[13C\x1b[1;32mF\x1b[0;36;40m)rom\x1b[12C\x1b[1;32mC\x1b[0;36;40m)rash\x1b[8C"
+    "\x1b[1;32m=\x1b[0;36;40m)Sent\x1b[11C\x1b[1;32mH\x1b[0;36;40m)old\n",
+    "\x1b[13C\x1b[1;32mS\x1b[0;36;40m)ubject\x1b[9C\x1b[1;32mU\x1b[0;36;40m)pdate REQ   "
+    "\x1b[1;32mE\x1b[0;36;40m)nclosed file   \x1b[1;32mG\x1b[0;36;40m)et File\n",
+    "\x1b[13C\x1b[1;32mO\x1b[0;36;40m)rigin Net/Node\x1b[15C\x1b[1;32mD\x1b[0;36;40m)"
+    "estination Net/Node\n",
+    "\n",
+    "\x1b[16C\x1b[1;32m+\x1b[0;36;40m)Next message\x1b[18C\x1b[1;32mZ\x1b[0;36;40m)ap "
+    "this "
+    "message\n",
+    "\x1b[16C\x1b[1;32m-\x1b[0;36;40m)Previous "
+    "message\x1b[14C\x1b[1;32mQ\x1b[0;36;40m)uit\n",
+    "\x1b[16C\x1b[1;32m#\x1b[0;36;40m)Goto message #\x1b[16C\x1b[1;32mA\x1b[0;36;40m)rea "
+    "change\n",
+    "\x1b[16C\x1b[1;32mV\x1b[0;36;40m)iew associated "
+    "message\x1b[8C\x1b[1;32m*\x1b[0;36;40m)"
+    "Print message\n",
+    "\x1b[16C\x1b[1;32mM\x1b[0;36;40m)ove "
+    "message\x1b[19C\x1b[1;32m^\x1b[0;36;40m)Redraw\n",
+    "\x1b[16C                  \x1b[1;32mESC\x1b[0;36;40m to cancel\n",
+};
+
+void writeMenuRows(Console& console, std::string_view firstRowPrefix) {
+  write(console, std::string(firstRowPrefix) + std::string(kMenuRows[0]));
+  for (size_t i = 1; i < std::size(kMenuRows); ++i)
+    write(console, kMenuRows[i]);
+}
+
+// Writes plain text that starts at `column`. The editor's console moves to the next
+// row as soon as a character fills column 80; a terminal wider than that would carry
+// on, and one of exactly that width waits for the next character. On a terminal the
+// row is therefore ended explicitly, so the text lands where the console puts it.
+void writeFlowing(Console& console, int column, std::string_view text) {
+  if (!console.immediate) {
+    write(console, text);
+    return;
+  }
+  std::string out;
+  for (char c : text) {
+    out.push_back(c);
+    if (c == '\n') {
+      column = 1;
+      continue;
+    }
+    if (++column > kColumns) {
+      out += "\r\n";
+      column = 1;
+    }
+  }
+  write(console, out);
+}
+
+void clearRows(Console& console, int first, int last) {
+  for (int row = first; row <= last; ++row)
+    clearRow(console, row);
+}
+
+void paintField(Console& console, int row, int column, std::string_view blank,
+                std::string_view value) {
+  write(console, cursorAt(row, column) + std::string(blank));
+  write(console, cursorAt(row, column) + std::string(value));
+}
+
+} // namespace
+
+std::string cursorAt(int row, int column) {
+  return formatText("\x1b[%d;%dH", row, column);
+}
+
+void placeCursor(Console& console, int row, int column) {
+  write(console, cursorAt(row, column));
+}
+
+void clearRow(Console& console, int row) {
+  write(console, cursorAt(row, 1) + "\x1b[K\n");
+}
+
+std::string clearScreenText(const Console& console) {
+  return console.immediate ? "\x1b[2J\x1b[H" : "\x1b[2J";
+}
+
+void drawFrame(Console& console) {
+  const char B3 = '\xB3', C4 = '\xC4';
+  write(console, clearScreenText(console) + "\x1b[2C\x1b[35;40m" +
+                     std::string(kEditorBanner) + "\n");
+  write(console, "\x1b[53C\x1b[1;32m\xDA" + repeated(C4, 24) + "\xBF\n");
+  write(console, std::string("  \x1b[0;36;40mFrom :\x1b[45C\x1b[1;32m") + B3 +
+                     " \x1b[0;36;40mArea    :\x1b[14C\x1b[1;32m" + B3 + "\n");
+  write(console, std::string("  \x1b[0;36;40mTo   :\x1b[45C\x1b[1;32m") + B3 +
+                     " \x1b[0;36;40mMessage :\x1b[14C\x1b[1;32m" + B3 + "\n");
+  write(console, std::string("  \x1b[0;36;40mDate :\x1b[45C\x1b[1;32m") + B3 +
+                     "\x1b[24C" + B3 + "\n");
+  write(console, repeated(C4, 53) +
+                     "\xB4 \x1b[0;36;40mLow :\x1b[7CHigh:\x1b[6C\x1b[1;32m" + B3 + "\n");
+  write(console,
+        "  \x1b[0;36;40mBits :\x1b[45C\x1b[1;32m\xC3" + repeated(C4, 24) + "\xD9\n");
+  write(console, repeated(C4, 53) + "\xB4\n");
+  write(console,
+        "\x1b[12C\x1b[0;36;40mOrigin:\x1b[11CDestination:\x1b[11C\x1b[1;32m\xC0" +
+            repeated(C4, 25) + "\n");
+  write(console, "  \x1b[0;36;40mSubj :\n");
+  // The rule fills row 11 and carries the cursor to row 12 (see writeFlowing).
+  std::string rule = kMenuRule + repeated(C4, kColumns);
+  if (console.immediate)
+    rule += "\r\n";
+  writeMenuRows(console, rule);
+}
+
+void redrawMenu(Console& console) {
+  clearRows(console, 12, 22);
+  write(console, cursorAt(12, 1));
+  writeMenuRows(console, "");
+}
+
+std::string bitsText(uint16_t attribute) {
+  static constexpr const char* kNames[16] = {
+      "PVT ",      "CRASH ",     "RECV ",   "SENT ",   "W/FILE ", "FWD ",
+      "ORPHAN ",   "KILL/SEND ", nullptr,   "HOLD ",   nullptr,   "FILE REQ ",
+      "RECP REQ ", "RET RECP ",  "AT REQ ", "UPD REQ "};
+  std::string text;
+  for (unsigned bit = 0; bit < 16; ++bit)
+    if ((attribute & (1u << bit)) && kNames[bit])
+      text += kNames[bit];
+  return text;
+}
+
+void paintBits(Console& console, uint16_t attribute) {
+  write(console, cursorAt(7, 10) + kBlank38);
+  write(console, cursorAt(7, 10));
+  writeFlowing(console, 10, bitsText(attribute));
+}
+
+void paintFrom(Console& console, const MessageHeader& header) {
+  paintField(console, 3, 10, kBlank38, header.fromName.text());
+}
+
+void paintTo(Console& console, const MessageHeader& header) {
+  paintField(console, 4, 10, kBlank38, header.toName.text());
+}
+
+void paintSubject(Console& console, const MessageHeader& header) {
+  paintField(console, 10, 10, "\x1b[K\n", header.subject.text());
+}
+
+void paintAddresses(Console& console, const MessageHeader& header, bool matrix) {
+  write(console, cursorAt(9, 20) + kBlank7);
+  write(console, cursorAt(9, 43) + kBlank7);
+  if (!matrix)
+    return;
+  write(console, cursorAt(9, 20) + formatText("%d/%d", header.origNet, header.origNode));
+  write(console, cursorAt(9, 43) + formatText("%d/%d", header.destNet, header.destNode));
+}
+
+void paintHeader(Console& console, const MessageHeader& header, int16_t number,
+                 bool matrix) {
+  paintTo(console, header);
+  paintFrom(console, header);
+  paintField(console, 5, 10, kBlank38, header.dateText.text());
+  paintSubject(console, header);
+  paintAddresses(console, header, matrix);
+  paintMessageNumber(console, number);
+  paintBits(console, header.attribute);
+}
+
+void paintAreaNumber(Console& console, int16_t area) {
+  write(console, cursorAt(3, 65) + formatText("%02d", area));
+}
+
+void paintAreaType(Console& console, uint16_t areaType) {
+  if (areaType & kAreaMatrix)
+    write(console, "MATRIX");
+  else if (areaType & kAreaEcho)
+    write(console, "ECHO  ");
+  else
+    write(console, "LOCAL ");
+}
+
+void paintMessageNumber(Console& console, int16_t number) {
+  write(console, cursorAt(4, 65) + formatText("%04d", number));
+}
+
+void paintLow(Console& console, int16_t low) {
+  write(console, cursorAt(6, 61) + formatText("%04d", low));
+}
+
+void paintHigh(Console& console, int16_t high) {
+  write(console, cursorAt(6, 73) + formatText("%04d", high));
+}
+
+TextPage readTextPage(File& file) {
+  TextPage page;
+  size_t consumed = 0;
+  int lineEnds = 0;
+  while (consumed < kPageBytes && lineEnds < kPageLines) {
+    uint8_t byte = 0;
+    if (file.read(std::span(&byte, 1)) != 1) {
+      page.endMet = true;
+      break; // from here the page would only count, adding nothing
+    }
+    ++consumed;
+    if (byte >= 0x20 && byte <= 0x7E) {
+      page.text.push_back(static_cast<char>(byte));
+    } else if (byte == 0x0A || byte == 0x8D) {
+      page.text.push_back('\n');
+      ++lineEnds;
+    }
+  }
+  return page;
+}
+
+void viewText(Console& console, Keyboard& keyboard, File& file) {
+  clearRows(console, 12, kPromptRow);
+  KeyPress key;
+  for (;;) {
+    TextPage page = readTextPage(file);
+    write(console, cursorAt(12, 1));
+    writeFlowing(console, 1, page.text);
+    write(console, cursorAt(kPromptRow, 16) + "Press any key to see more or ESC to quit");
+    key = readKeyPress(console, keyboard);
+    if (page.endMet || key.is(kKeyEscape))
+      break;
+    clearRows(console, 12, kPromptRow);
+  }
+  clearRow(console, kPromptRow);
+  if (!key.is(kKeyEscape)) {
+    write(console, cursorAt(kPromptRow, 20) + "Press any key to return to the menu");
+    readKeyPress(console, keyboard);
+  }
+  redrawMenu(console);
+  file.seek(MessageHeader::kSize);
+}
+
+} // namespace qb

@@ -1,0 +1,302 @@
+#include "platform/keys.h"
+
+#include <cerrno>
+#include <poll.h>
+#include <unistd.h>
+
+namespace qb {
+namespace {
+
+// How long the bytes after an ESC may take to arrive before the ESC counts alone. A
+// terminal sends a whole sequence in one write, so this only has to cover the pipe.
+constexpr int kEscapeWaitMs = 50;
+// A control sequence longer than this is no key; it is dropped as it stands.
+constexpr size_t kLongestSequence = 32;
+
+DecodedKey single(uint8_t byte, size_t consumed) {
+  DecodedKey key;
+  key.status = KeyDecode::complete;
+  key.consumed = consumed;
+  key.bytes = {byte, 0};
+  key.count = 1;
+  return key;
+}
+
+DecodedKey extended(uint8_t scan, size_t consumed) {
+  DecodedKey key;
+  key.status = KeyDecode::complete;
+  key.consumed = consumed;
+  key.bytes = {kKeyExtended, scan};
+  key.count = 2;
+  return key;
+}
+
+DecodedKey dropped(size_t consumed) {
+  DecodedKey key;
+  key.status = KeyDecode::invalid;
+  key.consumed = consumed;
+  return key;
+}
+
+DecodedKey needMore() {
+  return DecodedKey{};
+}
+
+// The scan code of a final letter (ESC [ A, ESC O A, with or without parameters).
+std::optional<uint8_t> scanOfLetter(uint8_t letter) {
+  switch (letter) {
+  case 'A':
+    return kScanUp;
+  case 'B':
+    return kScanDown;
+  case 'C':
+    return kScanRight;
+  case 'D':
+    return kScanLeft;
+  case 'E':
+    return kScanCentre;
+  case 'H':
+    return kScanHome;
+  case 'F':
+    return kScanEnd;
+  case 'P':
+    return kScanF1;
+  case 'Q':
+    return static_cast<uint8_t>(kScanF1 + 1);
+  case 'R':
+    return static_cast<uint8_t>(kScanF1 + 2);
+  case 'S':
+    return static_cast<uint8_t>(kScanF1 + 3);
+  case 'Z':
+    return kScanBackTab;
+  default:
+    return std::nullopt;
+  }
+}
+
+// The scan code of ESC [ n ~.
+std::optional<uint8_t> scanOfNumber(unsigned n) {
+  switch (n) {
+  case 1:
+  case 7:
+    return kScanHome;
+  case 2:
+    return kScanInsert;
+  case 3:
+    return kScanDelete;
+  case 4:
+  case 8:
+    return kScanEnd;
+  case 5:
+    return kScanPageUp;
+  case 6:
+    return kScanPageDown;
+  case 11:
+  case 12:
+  case 13:
+  case 14:
+  case 15:
+    return static_cast<uint8_t>(kScanF1 + (n - 11));
+  case 17:
+  case 18:
+  case 19:
+  case 20:
+  case 21:
+    return static_cast<uint8_t>(kScanF1 + 5 + (n - 17));
+  case 23:
+    return kScanF11;
+  case 24:
+    return kScanF12;
+  default:
+    return std::nullopt;
+  }
+}
+
+// ESC [ parameters intermediates final.
+DecodedKey decodeControlSequence(std::span<const uint8_t> b) {
+  // The console's own function keys: ESC [ [ A to ESC [ [ E are F1 to F5.
+  if (b.size() >= 3 && b[2] == '[') {
+    if (b.size() < 4)
+      return needMore();
+    if (b[3] >= 'A' && b[3] <= 'E')
+      return extended(static_cast<uint8_t>(kScanF1 + (b[3] - 'A')), 4);
+    return dropped(4);
+  }
+  unsigned first = 0;
+  bool inFirst = true;
+  for (size_t i = 2; i < b.size(); ++i) {
+    uint8_t c = b[i];
+    if (c >= 0x30 && c <= 0x3F) { // parameter bytes
+      if (c >= '0' && c <= '9' && inFirst)
+        first = first * 10 + (c - '0');
+      else
+        inFirst = false;
+      if (first > 1000)
+        inFirst = false;
+      continue;
+    }
+    if (c >= 0x20 && c <= 0x2F) // intermediate bytes
+      continue;
+    if (c >= 0x40 && c <= 0x7E) { // the final byte ends the sequence
+      size_t length = i + 1;
+      if (c == '~') {
+        if (auto scan = scanOfNumber(first))
+          return extended(*scan, length);
+        return dropped(length);
+      }
+      if (auto scan = scanOfLetter(c))
+        return extended(*scan, length);
+      return dropped(length);
+    }
+    // Any other byte breaks the sequence off; what came so far is dropped.
+    return dropped(i);
+  }
+  if (b.size() >= kLongestSequence)
+    return dropped(b.size());
+  return needMore();
+}
+
+DecodedKey decodeEscape(std::span<const uint8_t> b) {
+  if (b.size() < 2)
+    return needMore();
+  if (b[1] == '[')
+    return decodeControlSequence(b);
+  if (b[1] == 'O') {
+    if (b.size() < 3)
+      return needMore();
+    if (auto scan = scanOfLetter(b[2]))
+      return extended(*scan, 3);
+    if (b[2] == 'M') // the keypad's Enter
+      return single(kKeyEnter, 3);
+    return dropped(3);
+  }
+  // ESC before any other byte is the ESC key itself; the byte follows as its own key.
+  return single(kKeyEscape, 1);
+}
+
+bool waitForInput(int fd, int milliseconds) {
+  pollfd p{fd, POLLIN, 0};
+  for (;;) {
+    int n = poll(&p, 1, milliseconds);
+    if (n < 0 && errno == EINTR)
+      continue;
+    return n > 0;
+  }
+}
+
+// Reads what the terminal has; false at its end (hang-up) or on an error.
+bool readSome(Keyboard& keyboard) {
+  uint8_t buffer[64];
+  for (;;) {
+    ssize_t n = ::read(keyboard.fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    keyboard.raw.insert(keyboard.raw.end(), buffer, buffer + n);
+    return true;
+  }
+}
+
+void deliver(Keyboard& keyboard, const DecodedKey& key) {
+  keyboard.raw.erase(keyboard.raw.begin(),
+                     keyboard.raw.begin() + static_cast<std::ptrdiff_t>(key.consumed));
+  for (size_t i = 0; i < key.count; ++i)
+    keyboard.ready.push_back(key.bytes[i]);
+}
+
+// Decodes terminal bytes until at least one key byte is ready.
+bool fillFromTerminal(Keyboard& keyboard) {
+  while (keyboard.ready.empty()) {
+    if (keyboard.raw.empty() && !readSome(keyboard))
+      return false;
+    DecodedKey key = decodeTerminalKey(keyboard.raw, keyboard.eraseByte);
+    if (key.status == KeyDecode::partial) {
+      if (waitForInput(keyboard.fd, kEscapeWaitMs)) {
+        if (!readSome(keyboard))
+          key = decodeLoneEscape(keyboard.raw);
+        else
+          continue;
+      } else {
+        key = decodeLoneEscape(keyboard.raw);
+      }
+    }
+    deliver(keyboard, key);
+  }
+  return true;
+}
+
+std::optional<uint8_t> readStreamByte(Keyboard& keyboard) {
+  uint8_t byte = 0;
+  for (;;) {
+    ssize_t n = ::read(keyboard.fd, &byte, 1);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return std::nullopt;
+    return byte;
+  }
+}
+
+} // namespace
+
+DecodedKey decodeTerminalKey(std::span<const uint8_t> buffer, uint8_t eraseByte) {
+  if (buffer.empty())
+    return needMore();
+  uint8_t first = buffer[0];
+  if (first == kKeyEscape)
+    return decodeEscape(buffer);
+  if (first == eraseByte || first == 0x7F)
+    return single(kKeyBackspace, 1);
+  if (first == '\r' || first == '\n')
+    return single(kKeyEnter, 1);
+  return single(first, 1);
+}
+
+DecodedKey decodeLoneEscape(std::span<const uint8_t> buffer) {
+  if (buffer.empty())
+    return needMore();
+  return single(buffer[0], 1);
+}
+
+Keyboard standardKeyboard(uint8_t eraseByte) {
+  Keyboard keyboard;
+  keyboard.fd = STDIN_FILENO;
+  keyboard.source = isatty(STDIN_FILENO) == 1 ? KeySource::terminal : KeySource::stream;
+  keyboard.eraseByte = eraseByte;
+  return keyboard;
+}
+
+Keyboard scriptKeyboard(std::string_view keys) {
+  Keyboard keyboard;
+  keyboard.source = KeySource::script;
+  keyboard.fd = -1;
+  keyboard.script = std::string(keys);
+  return keyboard;
+}
+
+std::optional<uint8_t> readKeyByte(Keyboard& keyboard) {
+  if (keyboard.ended)
+    return std::nullopt;
+  std::optional<uint8_t> byte;
+  switch (keyboard.source) {
+  case KeySource::script:
+    if (keyboard.scriptAt < keyboard.script.size())
+      byte = static_cast<uint8_t>(keyboard.script[keyboard.scriptAt++]);
+    break;
+  case KeySource::stream:
+    byte = readStreamByte(keyboard);
+    break;
+  case KeySource::terminal:
+    if (fillFromTerminal(keyboard)) {
+      byte = keyboard.ready.front();
+      keyboard.ready.pop_front();
+    }
+    break;
+  }
+  if (!byte)
+    keyboard.ended = true;
+  return byte;
+}
+
+} // namespace qb

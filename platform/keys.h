@@ -1,0 +1,84 @@
+// The keyboard as the editor sees it: one byte per key read; a cursor or function key
+// is two reads, 0x00 and a second byte (the PC scan code of the key).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qb {
+
+inline constexpr uint8_t kKeyEnter = 0x0D;
+inline constexpr uint8_t kKeyEscape = 0x1B;
+inline constexpr uint8_t kKeyBackspace = 0x08;
+inline constexpr uint8_t kKeyExtended = 0x00;
+
+// Second bytes of the two-byte keys.
+inline constexpr uint8_t kScanF1 = 0x3B; // F1 to F10 are 0x3B to 0x44
+inline constexpr uint8_t kScanHome = 0x47;
+inline constexpr uint8_t kScanUp = 0x48;
+inline constexpr uint8_t kScanPageUp = 0x49;
+inline constexpr uint8_t kScanLeft = 0x4B;
+inline constexpr uint8_t kScanCentre = 0x4C;
+inline constexpr uint8_t kScanRight = 0x4D;
+inline constexpr uint8_t kScanEnd = 0x4F;
+inline constexpr uint8_t kScanDown = 0x50;
+inline constexpr uint8_t kScanPageDown = 0x51;
+inline constexpr uint8_t kScanInsert = 0x52;
+inline constexpr uint8_t kScanDelete = 0x53;
+inline constexpr uint8_t kScanF11 = 0x85;
+inline constexpr uint8_t kScanF12 = 0x86;
+inline constexpr uint8_t kScanBackTab = 0x0F;
+
+enum class KeyDecode {
+  complete, // a key was found; `consumed` bytes make it
+  partial,  // the bytes may be the start of a longer sequence: wait for more
+  invalid,  // a whole escape sequence that names no key: drop `consumed` bytes
+};
+
+struct DecodedKey {
+  KeyDecode status = KeyDecode::partial;
+  size_t consumed = 0;
+  // The key's bytes in the key model: one byte, or 0x00 and a scan code.
+  std::array<uint8_t, 2> bytes{};
+  size_t count = 0;
+};
+
+// Decodes the first key of what a terminal sent. `eraseByte` is the terminal's erase
+// character; it, and DEL, become backspace. CR and LF both become Enter.
+DecodedKey decodeTerminalKey(std::span<const uint8_t> buffer, uint8_t eraseByte);
+// The key when the bytes of a partial sequence were all that came: a lone ESC.
+DecodedKey decodeLoneEscape(std::span<const uint8_t> buffer);
+
+enum class KeySource {
+  terminal, // escape sequences decoded, ESC timed
+  stream,   // a file or pipe: every byte is one key, as it stands
+  script,   // a text in memory (tests)
+};
+
+struct Keyboard {
+  KeySource source = KeySource::stream;
+  int fd = 0;
+  uint8_t eraseByte = 0x7F;
+  std::string script;
+  size_t scriptAt = 0;
+  std::vector<uint8_t> raw;  // bytes from the terminal not yet decoded
+  std::deque<uint8_t> ready; // key bytes decoded but not yet delivered
+  bool ended = false;        // the input has ended; it stays ended
+};
+
+// Standard input: a terminal (in raw mode already, with its erase character) or a
+// stream read byte by byte.
+Keyboard standardKeyboard(uint8_t eraseByte);
+Keyboard scriptKeyboard(std::string_view keys);
+
+// The next key byte, or nothing once the input has ended.
+std::optional<uint8_t> readKeyByte(Keyboard& keyboard);
+
+} // namespace qb

@@ -1,0 +1,126 @@
+#include "platform/keys.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qb {
+namespace {
+
+std::vector<uint8_t> bytesOf(std::string_view text) {
+  return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// Decodes a whole buffer as a terminal would deliver it, lone ESCs decided as if the
+// wait had run out; returns the key model's bytes.
+std::string decodeAll(std::string_view input, uint8_t erase = 0x7F) {
+  std::vector<uint8_t> buffer = bytesOf(input);
+  std::string keys;
+  while (!buffer.empty()) {
+    DecodedKey key = decodeTerminalKey(buffer, erase);
+    if (key.status == KeyDecode::partial)
+      key = decodeLoneEscape(buffer);
+    EXPECT_GT(key.consumed, 0u);
+    for (size_t i = 0; i < key.count; ++i)
+      keys.push_back(static_cast<char>(key.bytes[i]));
+    buffer.erase(buffer.begin(),
+                 buffer.begin() + static_cast<std::ptrdiff_t>(key.consumed));
+  }
+  return keys;
+}
+
+TEST(DecodeTerminalKey, SequencesBecomeTwoByteKeys) {
+  struct Case {
+    std::string input;
+    uint8_t scan;
+  } cases[] = {
+      {"\x1b[A", kScanUp},      {"\x1b[B", kScanDown},      {"\x1b[C", kScanRight},
+      {"\x1b[D", kScanLeft},    {"\x1bOA", kScanUp},        {"\x1bOD", kScanLeft},
+      {"\x1b[H", kScanHome},    {"\x1b[F", kScanEnd},       {"\x1b[1~", kScanHome},
+      {"\x1b[4~", kScanEnd},    {"\x1b[2~", kScanInsert},   {"\x1b[3~", kScanDelete},
+      {"\x1b[5~", kScanPageUp}, {"\x1b[6~", kScanPageDown}, {"\x1bOP", 0x3B},
+      {"\x1bOS", 0x3E},         {"\x1b[15~", 0x3F},         {"\x1b[17~", 0x40},
+      {"\x1b[21~", 0x44},       {"\x1b[[A", 0x3B},          {"\x1b[[E", 0x3F},
+      {"\x1b[1;5A", kScanUp},   {"\x1b[3;2~", kScanDelete}, {"\x1b[24~", kScanF12},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> buffer = bytesOf(c.input + "x");
+    DecodedKey key = decodeTerminalKey(buffer, 0x7F);
+    SCOPED_TRACE(c.input.substr(1));
+    ASSERT_EQ(key.status, KeyDecode::complete);
+    EXPECT_EQ(key.consumed, c.input.size());
+    ASSERT_EQ(key.count, 2u);
+    EXPECT_EQ(key.bytes[0], 0x00);
+    EXPECT_EQ(key.bytes[1], c.scan);
+  }
+}
+
+TEST(DecodeTerminalKey, PrefixesOfSequencesWaitForMore) {
+  for (std::string prefix : {"\x1b", "\x1b[", "\x1b[1", "\x1b[1;5", "\x1bO", "\x1b[["}) {
+    DecodedKey key = decodeTerminalKey(bytesOf(prefix), 0x7F);
+    EXPECT_EQ(key.status, KeyDecode::partial) << prefix.substr(1);
+  }
+  EXPECT_EQ(decodeTerminalKey({}, 0x7F).status, KeyDecode::partial);
+}
+
+TEST(DecodeTerminalKey, UnknownSequencesAreDroppedWhole) {
+  struct Case {
+    std::string input;
+    size_t consumed;
+  } cases[] = {{"\x1b[99~", 5},
+               {"\x1b[200~", 6},
+               {"\x1b[?1;2c", 7},
+               {"\x1bOx", 3},
+               {"\x1b[[Z", 4}};
+  for (const Case& c : cases) {
+    DecodedKey key = decodeTerminalKey(bytesOf(c.input + "q"), 0x7F);
+    EXPECT_EQ(key.status, KeyDecode::invalid) << c.input.substr(1);
+    EXPECT_EQ(key.consumed, c.consumed) << c.input.substr(1);
+    EXPECT_EQ(key.count, 0u);
+  }
+  // A sequence that never ends is given up rather than waited for forever.
+  std::string endless = "\x1b[" + std::string(40, '1');
+  EXPECT_EQ(decodeTerminalKey(bytesOf(endless), 0x7F).status, KeyDecode::invalid);
+}
+
+TEST(DecodeTerminalKey, OrdinaryBytesAndTheKeyModel) {
+  EXPECT_EQ(decodeAll("aZ9 ~"), "aZ9 ~");
+  EXPECT_EQ(decodeAll("\r\n"), "\r\r"); // Enter however the terminal sends it
+  EXPECT_EQ(decodeAll("\x7f"), "\b");   // DEL is backspace
+  EXPECT_EQ(decodeAll("\x08"), "\b");
+  EXPECT_EQ(decodeAll("\x17", 0x17), "\b"); // the terminal's own erase character
+  EXPECT_EQ(decodeAll("\xe9\x01"), "\xe9\x01");
+}
+
+TEST(DecodeTerminalKey, EscapeAloneOrBeforeAnOrdinaryByteIsTheEscapeKey) {
+  EXPECT_EQ(decodeAll("\x1b"), "\x1b");
+  EXPECT_EQ(decodeAll("\x1bq"), "\x1bq");
+  EXPECT_EQ(decodeAll("\x1b\x1b[A"), std::string("\x1b\0H", 3));
+  // A sequence cut short by the wait: its ESC alone, then the rest as keys.
+  EXPECT_EQ(decodeAll("\x1b["), "\x1b[");
+  EXPECT_EQ(decodeAll(std::string("\x1b[Aab\x1b[3~", 9)), std::string("\0Hab\0S", 6));
+}
+
+TEST(DecodeTerminalKey, EveryBufferMakesProgress) {
+  // Whatever arrives, each step takes at least one byte once the wait is over, and no
+  // step reads past the buffer (the sanitizer build watches that).
+  for (int a = 0; a < 256; a += 3)
+    for (int b = 0; b < 256; b += 5) {
+      std::string input = {'\x1b', static_cast<char>(a), static_cast<char>(b), '0', '~'};
+      decodeAll(input);
+    }
+}
+
+TEST(ScriptKeyboard, DeliversBytesThenEnds) {
+  Keyboard keyboard = scriptKeyboard(std::string("a\0H", 3));
+  EXPECT_EQ(readKeyByte(keyboard), uint8_t{'a'});
+  EXPECT_EQ(readKeyByte(keyboard), uint8_t{0});
+  EXPECT_EQ(readKeyByte(keyboard), uint8_t{'H'});
+  EXPECT_EQ(readKeyByte(keyboard), std::nullopt);
+  EXPECT_TRUE(keyboard.ended);
+  EXPECT_EQ(readKeyByte(keyboard), std::nullopt);
+}
+
+} // namespace
+} // namespace qb

@@ -1,0 +1,63 @@
+#include "platform/printer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/testsupport.h"
+
+namespace qb {
+namespace {
+
+// Puts a stand-in spooler first on the PATH for the life of the test.
+class StandInSpooler {
+public:
+  explicit StandInSpooler(const std::string& script) {
+    dir_.write("bin/lp", script);
+    std::filesystem::permissions(dir_ / "bin/lp", std::filesystem::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    oldPath_ = path ? path : "";
+    setenv("PATH", ((dir_ / "bin").string() + ":" + oldPath_).c_str(), 1);
+  }
+  ~StandInSpooler() { setenv("PATH", oldPath_.c_str(), 1); }
+
+private:
+  test::ScratchDir dir_;
+  std::string oldPath_;
+};
+
+TEST(PrintRaw, SpoolerGetsTheBytesUnchangedWithFixedArguments) {
+  test::ScratchDir out;
+  StandInSpooler spooler("#!/bin/sh\necho \"$@\" > '" + (out / "args").string() +
+                         "'\ncat > '" + (out / "data").string() + "'\n");
+  std::string bytes = std::string("From : x\n\r\x8d\0end", 15) + std::string(70000, 'z');
+  EXPECT_TRUE(printRaw(bytes));
+  EXPECT_TRUE(out.read("data") == bytes); // too long to show when it differs
+  EXPECT_EQ(out.read("args"), "-s -o raw\n");
+}
+
+TEST(PrintRaw, FailureOfTheSpoolerIsReported) {
+  {
+    StandInSpooler spooler("#!/bin/sh\ncat >/dev/null\nexit 1\n");
+    EXPECT_FALSE(printRaw("text"));
+  }
+  {
+    // A spooler that stops reading at once must not take the caller down.
+    StandInSpooler spooler("#!/bin/sh\nexit 0\n");
+    EXPECT_FALSE(printRaw(std::string(1 << 20, 'x')));
+  }
+  {
+    // No spooler on the PATH at all.
+    test::ScratchDir empty;
+    const char* path = std::getenv("PATH");
+    std::string oldPath = path ? path : "";
+    setenv("PATH", empty.path().c_str(), 1);
+    EXPECT_FALSE(printRaw("text"));
+    setenv("PATH", oldPath.c_str(), 1);
+  }
+}
+
+} // namespace
+} // namespace qb

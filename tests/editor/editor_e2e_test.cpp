@@ -1,0 +1,170 @@
+// The real `quillbox editor` driven through its standard input.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "editor/screen.h"
+#include "platform/console.h"
+#include "quillbox/commands.h" // the banner
+#include "tests/editor/screenmodel.h"
+#include "tests/support/board.h"
+
+namespace qb {
+namespace {
+
+using test::makeHeader;
+using test::readHeader;
+
+const std::string kQuillbox = QUILLBOX_BIN;
+
+constexpr std::string_view kClosing = "\x1b[2J\nThank you for using Quillbox 2.06!\n"
+                                      "Have you sent a contribution to the author?!?\n\n";
+
+struct Board {
+  test::ScratchDir dir;
+  Board() {
+    test::writeAreaDefinition(dir, 0, "Mail\\Net\\", kAreaMatrix);
+    MessageHeader first = makeHeader("Sysop", "All", kAttrPrivate | kAttrKillSent,
+                                     "Welcome", "22 Dec 26  01:00:00");
+    first.origNet = 321;
+    first.origNode = 4;
+    first.destNet = 321;
+    first.destNode = 5;
+    test::writeMessage(dir, "mail/net/1.msg", first, "Hello\r\nWorld\r\n");
+    test::writeMessage(dir, "mail/net/7.MSG", makeHeader("Joe", "Sysop"), "Hi\r");
+  }
+  test::RunResult run(std::string_view keys) const {
+    return test::runProgram(kQuillbox, {"editor"}, dir.path(), keys);
+  }
+};
+
+std::string framed(const std::function<void(Console&)>& paint) {
+  Console console = memoryConsole();
+  paint(console);
+  return console.captured;
+}
+
+TEST(EditorProgram, OutputIsTheFrameTheFieldsAndTheClosingLines) {
+  Board board;
+  test::RunResult r = board.run("q");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  MessageHeader first = readHeader(board.dir, "mail/net/1.msg");
+  std::string expected = "\x1b[2J\n" + std::string(kBanner) + framed(drawFrame) +
+                         "\x1b[3;65H00\x1b[8;57HMATRIX\x1b[6;61H0001\x1b[6;73H0007" +
+                         framed([&](Console& c) { paintHeader(c, first, 1, true); }) +
+                         "\x1b[23;1H\x1b[K\n\x1b[23;1HEnter command :q" +
+                         std::string(kClosing);
+  EXPECT_EQ(r.out, expected);
+}
+
+TEST(EditorProgram, WithoutSystemFilesEndsAbnormally) {
+  test::ScratchDir empty;
+  test::RunResult r = test::runProgram(kQuillbox, {"editor"}, empty.path(), "q");
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.out, "\x1b[2J\n" + std::string(kBanner) +
+                       "\nCan't find OPUS system files!    Abort!!\n");
+  EXPECT_EQ(r.err, "\nAbnormal program termination\n");
+}
+
+TEST(EditorProgram, EditsReachTheFileAtOnce) {
+  Board board;
+  std::string before = board.dir.read("mail/net/7.MSG");
+  test::RunResult r = board.run("+TAnyone\rSRe: hi\rO1/2\rHq");
+  EXPECT_EQ(r.status, 0);
+  MessageHeader h = readHeader(board.dir, "mail/net/7.MSG");
+  EXPECT_EQ(h.toName.text(), "Anyone");
+  EXPECT_EQ(h.subject.text(), "Re: hi");
+  EXPECT_EQ(h.origNet, 1);
+  EXPECT_EQ(h.origNode, 2);
+  EXPECT_EQ(h.attribute, kAttrHold);
+  std::string after = board.dir.read("mail/net/7.MSG");
+  EXPECT_EQ(after.size(), before.size());
+  EXPECT_EQ(after.substr(190), "Hi\r");
+  // The prompts and the typed text, as they stood on row 23.
+  EXPECT_NE(r.out.find("\x1b[23;1H\x1b[K\n\x1b[23;1HTo :Anyone"), std::string::npos);
+  EXPECT_NE(r.out.find("\x1b[23;1H\x1b[K\n\x1b[23;1HSubject :Re: hi"), std::string::npos);
+  EXPECT_NE(r.out.find("\x1b[23;1H\x1b[K\n\x1b[23;1HOrigin :1/2"), std::string::npos);
+  auto screen = test::renderScreen(r.out.substr(0, r.out.rfind("\x1b[2J")));
+  EXPECT_EQ(test::rowText(screen, 4).substr(0, 15), "  To   : Anyone");
+  EXPECT_EQ(test::rowText(screen, 7).substr(0, 14), "  Bits : HOLD ");
+}
+
+TEST(EditorProgram, ViewerPagesAndPrompts) {
+  Board board;
+  // One key for the page, one for the prompt that follows the last page.
+  test::RunResult r = board.run("V  q");
+  auto screen = test::renderScreen(r.out.substr(
+      0, r.out.find("\x1b[23;1H\x1b[K\n\x1b[23;20HPress any key to return")));
+  EXPECT_EQ(test::screenText(screen, 12, 14), "Hello\nWorld\n\n");
+  EXPECT_EQ(test::rowText(screen, 23),
+            "               Press any key to see more or ESC to quit");
+  EXPECT_NE(
+      r.out.find("\x1b[23;1H\x1b[K\n\x1b[23;20HPress any key to return to the menu"),
+      std::string::npos);
+  EXPECT_TRUE(r.out.ends_with("Enter command :q" + std::string(kClosing)));
+}
+
+class EditorPrinting : public testing::Test {
+protected:
+  void SetUp() override {
+    const char* path = std::getenv("PATH");
+    oldPath = path ? path : "";
+  }
+  void TearDown() override { setenv("PATH", oldPath.c_str(), 1); }
+  void pathStartsWith(const std::filesystem::path& dir) {
+    setenv("PATH", (dir.string() + ":" + oldPath).c_str(), 1);
+  }
+  std::string oldPath;
+};
+
+TEST_F(EditorPrinting, PrintSpoolsTheMessageRawThroughLp) {
+  Board board;
+  test::ScratchDir spool;
+  spool.write("bin/lp", "#!/bin/sh\necho \"$@\" >> '" + (spool / "args").string() +
+                            "'\ncat >> '" + (spool / "jobs").string() + "'\n");
+  std::filesystem::permissions(spool / "bin/lp", std::filesystem::perms::owner_all);
+  pathStartsWith(spool / "bin");
+  test::RunResult r = board.run("*+*q");
+  EXPECT_EQ(r.status, 0);
+  std::string first = "From : Sysop" + std::string(31, ' ') + "22 Dec 26  01:00:00\n" +
+                      "To   : All\nSubj : Welcome\n\nHello\r\nWorld\r\n";
+  std::string second = "From : Joe" + std::string(33, ' ') + "22 Dec 26  01:00:00\n" +
+                       "To   : Sysop\nSubj : Subject\n\nHi\r";
+  EXPECT_EQ(spool.read("jobs"), first + second);
+  EXPECT_EQ(spool.read("args"), "-s -o raw\n-s -o raw\n");
+  EXPECT_EQ(r.out.find("Nothing was printed"), std::string::npos);
+}
+
+TEST_F(EditorPrinting, WithoutASpoolerTheOperatorIsTold) {
+  Board board;
+  test::ScratchDir nothing;
+  setenv("PATH", nothing.path().c_str(), 1);
+  test::RunResult r = board.run("*q");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(
+      r.out.find("\x1b[23;1HEnter command :\x1b[23;20HNothing was printed: the spooler "
+                 "(lp) failed\x1b[23;16Hq"),
+      std::string::npos);
+}
+
+TEST(EditorProgram, MoveAndZapOnTheBoard) {
+  Board board;
+  test::writeAreaDefinition(board.dir, 2, "c:\\Other\\", 0);
+  // A drive letter names the drive's entry in the board's directory.
+  std::filesystem::create_directories(board.dir / "drive_c/other");
+  test::writeMessage(board.dir, "drive_c/other/3.msg", makeHeader("x", "y"));
+  std::string seventh = board.dir.read("mail/net/7.MSG");
+  // 7 goes to area 2 as its message 4 (High drops to 6, message 1 becomes current);
+  // Z deletes 1 (Low rises to 2; no message is left).
+  test::RunResult r = board.run("7\rM2\rZq");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(board.dir.read("drive_c/other/4.msg"), seventh);
+  EXPECT_TRUE(board.dir.list("mail/net").empty());
+  auto screen = test::renderScreen(r.out.substr(0, r.out.rfind("\x1b[2J")));
+  EXPECT_NE(test::rowText(screen, 6).find("Low :0002   High:0006"), std::string::npos);
+}
+
+} // namespace
+} // namespace qb

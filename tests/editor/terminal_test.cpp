@@ -1,0 +1,219 @@
+// The editor in a real terminal: tmux on a private socket, 80 x 25, UTF-8. These
+// check what a person sees and that the terminal's settings come back on every way
+// out.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "tests/support/board.h"
+
+namespace qb {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::makeHeader;
+
+const std::string kQuillbox = QUILLBOX_BIN;
+
+std::string findTmux() {
+  for (const char* candidate : {"/usr/bin/tmux", "/usr/local/bin/tmux", "/bin/tmux"})
+    if (fs::exists(candidate))
+      return candidate;
+  return "";
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos)
+      end = text.size();
+    out.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
+
+// One tmux server on its own socket with one pane that runs the editor on a board.
+// The pane's shell notes the terminal settings before and after, and the status.
+class TerminalTest : public testing::Test {
+protected:
+  void SetUp() override {
+    tmux = findTmux();
+    if (tmux.empty())
+      GTEST_SKIP() << "tmux is not installed";
+    test::writeAreaDefinition(board, 0, "msgs\\", kAreaMatrix);
+    MessageHeader h = makeHeader("Sysop", "All", kAttrPrivate, "Welcome");
+    h.origNet = 321;
+    h.origNode = 4;
+    test::writeMessage(board, "msgs/1.msg", h, "Hello\r\nWorld\r\n");
+    test::writeMessage(board, "msgs/2.msg", makeHeader("Joe", "Sysop"), "Hi\r");
+  }
+  void TearDown() override {
+    if (started)
+      tmuxCommand({"kill-server"});
+  }
+
+  test::RunResult tmuxCommand(std::vector<std::string> args) {
+    args.insert(args.begin(), {"-S", (sockets / "sock").string(), "-f", "/dev/null"});
+    return test::runProgram(tmux, args, board.path());
+  }
+
+  void start(int columns, int rows) {
+    std::string script = "stty -g > before; '" + kQuillbox +
+                         "' editor; echo $? > status; stty -g > after; exec sleep 600";
+    setenv("LC_ALL", "C.UTF-8", 1);
+    test::RunResult r =
+        tmuxCommand({"new-session", "-d", "-x", std::to_string(columns), "-y",
+                     std::to_string(rows), "-e", "LC_ALL=C.UTF-8", "-e", "LANG=C.UTF-8",
+                     "-c", board.path().string(), script});
+    ASSERT_EQ(r.status, 0) << r.err;
+    started = true;
+  }
+
+  std::string screen() { return tmuxCommand({"capture-pane", "-p", "-J"}).out; }
+
+  bool waitFor(std::string_view text) {
+    for (int i = 0; i < 100; ++i) {
+      if (screen().find(text) != std::string::npos)
+        return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+
+  // The exit status once the editor has ended.
+  std::string waitForStatus() {
+    for (int i = 0; i < 100; ++i) {
+      if (board.exists("after"))
+        return board.read("status");
+      std::this_thread::sleep_for(50ms);
+    }
+    return "still running";
+  }
+
+  void keys(std::vector<std::string> names) {
+    names.insert(names.begin(), "send-keys");
+    tmuxCommand(names);
+  }
+  void typed(const std::string& text) { tmuxCommand({"send-keys", "-l", text}); }
+
+  std::string tmux;
+  test::ScratchDir board;
+  test::ScratchDir sockets;
+  bool started = false;
+};
+
+TEST_F(TerminalTest, ShowsTheFrameAndRestoresTheTerminalAfterQ) {
+  start(80, 25);
+  ASSERT_TRUE(waitFor("Enter command :"));
+  auto rows = lines(screen());
+  ASSERT_GE(rows.size(), 23u);
+  EXPECT_EQ(rows[1], "                                                     "
+                     "┌────────────────────────┐");
+  EXPECT_EQ(rows[2], "  From : Sysop                                       "
+                     "│ Area    :00            │");
+  EXPECT_EQ(rows[5], "─────────────────────────────────────────────────────"
+                     "┤ Low :0001   High:0002  │");
+  EXPECT_EQ(rows[6], "  Bits : PVT                                         "
+                     "├────────────────────────┘");
+  EXPECT_EQ(rows[8], "            Origin:321/4      Destination:0/0        "
+                     "└─────────────────────────");
+  std::string rule;
+  for (int i = 0; i < 80; ++i)
+    rule += "─";
+  EXPECT_EQ(rows[10], rule);
+  EXPECT_TRUE(rows[11].starts_with("Commmands :  T)o"));
+  EXPECT_EQ(rows[21], "                                  ESC to cancel");
+  EXPECT_EQ(rows[22], "Enter command :");
+  typed("q");
+  EXPECT_EQ(waitForStatus(), "0\n");
+  EXPECT_EQ(board.read("after"), board.read("before"));
+  // The closing lines stand at the top: the clear also sent the cursor home.
+  rows = lines(screen());
+  ASSERT_GE(rows.size(), 3u);
+  EXPECT_EQ(rows[0], "");
+  EXPECT_EQ(rows[1], "Thank you for using Quillbox 2.06!");
+  EXPECT_EQ(rows[2], "Have you sent a contribution to the author?!?");
+}
+
+TEST_F(TerminalTest, CtrlCEndsTheRunAndRestoresTheTerminal) {
+  start(80, 25);
+  ASSERT_TRUE(waitFor("Enter command :"));
+  typed("t");
+  ASSERT_TRUE(waitFor("To :"));
+  keys({"C-c"});
+  EXPECT_EQ(waitForStatus(), "1\n");
+  EXPECT_EQ(board.read("after"), board.read("before"));
+  EXPECT_NE(screen().find("Abnormal program termination. Operator pressed Cntrl-C"),
+            std::string::npos);
+}
+
+TEST_F(TerminalTest, CursorKeysEraseAndEscapeAsAPersonUsesThem) {
+  start(80, 25);
+  ASSERT_TRUE(waitFor("Enter command :"));
+  std::string before = board.read("msgs/1.msg");
+  // At the command prompt a cursor or function key does nothing; above all its ESC
+  // does not cancel anything and its letters are no commands (Up ends in "A").
+  keys({"Up"});
+  keys({"F1"});
+  keys({"Down"});
+  typed("t");
+  ASSERT_TRUE(waitFor("To :"));
+  typed("ab");
+  keys({"Left"});
+  keys({"BSpace"});
+  typed("c");
+  ASSERT_TRUE(waitFor("To :ac"));
+  keys({"Enter"});
+  ASSERT_TRUE(waitFor("  To   : ac"));
+  // A lone ESC cancels at once.
+  typed("t");
+  ASSERT_TRUE(waitFor("To :"));
+  typed("zz");
+  ASSERT_TRUE(waitFor("To :zz"));
+  keys({"Escape"});
+  ASSERT_TRUE(waitFor("Enter command :"));
+  typed("q");
+  EXPECT_EQ(waitForStatus(), "0\n");
+  MessageHeader h = test::readHeader(board, "msgs/1.msg");
+  EXPECT_EQ(h.toName.text(), "ac");
+  EXPECT_EQ(h.attribute, kAttrPrivate);
+  EXPECT_EQ(board.read("msgs/1.msg").substr(190), before.substr(190));
+}
+
+TEST_F(TerminalTest, ViewerAndMenuLandWhereTheyBelongOnAWiderScreen) {
+  start(100, 30);
+  ASSERT_TRUE(waitFor("Enter command :"));
+  auto rows = lines(screen());
+  ASSERT_GE(rows.size(), 23u);
+  EXPECT_TRUE(rows[11].starts_with("Commmands :  T)o")) << rows[11];
+  EXPECT_EQ(rows[22], "Enter command :");
+  typed("v");
+  ASSERT_TRUE(waitFor("Press any key to see more"));
+  rows = lines(screen());
+  EXPECT_EQ(rows[11], "Hello");
+  EXPECT_EQ(rows[12], "World");
+  keys({"Escape"});
+  ASSERT_TRUE(waitFor("Commmands"));
+  typed("q");
+  EXPECT_EQ(waitForStatus(), "0\n");
+}
+
+TEST_F(TerminalTest, ASmallScreenIsRefusedPlainly) {
+  start(60, 20);
+  EXPECT_EQ(waitForStatus(), "2\n");
+  EXPECT_NE(screen().find("The editor needs a screen of at least 80 columns and 25 rows; "
+                          "this one has 60 columns and 20 rows."),
+            std::string::npos);
+  EXPECT_EQ(board.read("after"), board.read("before"));
+  EXPECT_EQ(screen().find("Commmands"), std::string::npos);
+}
+
+} // namespace
+} // namespace qb
