@@ -80,8 +80,8 @@ MailSysRecord decodeMailSysRecord(std::span<const uint8_t> bytes) {
 Bytes encodeMailSysRecord(const MailSysRecord& r) {
   Bytes b(MailSysRecord::kSize, 0);
   writeLe16(b, 0, static_cast<uint16_t>(r.ownNode));
-  size_t length =
-      std::min(r.netmailPath.size(), MailSysRecord::kNetOffset - MailSysRecord::kPathOffset - 1);
+  size_t length = std::min(r.netmailPath.size(),
+                           MailSysRecord::kNetOffset - MailSysRecord::kPathOffset - 1);
   std::memcpy(b.data() + MailSysRecord::kPathOffset, r.netmailPath.data(), length);
   writeLe16(b, MailSysRecord::kNetOffset, static_cast<uint16_t>(r.ownNet));
   return b;

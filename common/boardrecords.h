@@ -51,7 +51,8 @@ struct MessageHeader {
 // Bytes beyond the buffer read as zero: a message file shorter than its header gives
 // a header whose missing part is zero.
 MessageHeader decodeMessageHeader(std::span<const uint8_t> bytes);
-std::array<uint8_t, MessageHeader::kSize> encodeMessageHeader(const MessageHeader& header);
+std::array<uint8_t, MessageHeader::kSize>
+encodeMessageHeader(const MessageHeader& header);
 
 struct BoardAreaRecord {
   static constexpr size_t kSize = 212;

@@ -15,16 +15,16 @@ Bytes sampleHeaderBytes() {
   b[36 + 11] = 'X'; // a byte after the NUL, kept on rewrite
   put(72, "Hello");
   put(144, "01 Jan 90  12:00:00");
-  b[164] = 0x03;                 // timesRead 3
-  b[166] = 0x05;                 // destNode 5
-  b[168] = 0xFF, b[169] = 0xFF;  // origNode -1
-  b[170] = 0x10;                 // cost 16
-  b[172] = 0x41, b[173] = 0x01;  // origNet 321
-  b[174] = 0x42, b[175] = 0x01;  // destNet 322
-  b[176] = 0xAA, b[183] = 0xBB;  // reserved
-  b[184] = 0x07;                 // replyTo 7
-  b[186] = 0x05, b[187] = 0x05;  // attribute 0x0505
-  b[188] = 0x09;                 // nextReply 9
+  b[164] = 0x03;                // timesRead 3
+  b[166] = 0x05;                // destNode 5
+  b[168] = 0xFF, b[169] = 0xFF; // origNode -1
+  b[170] = 0x10;                // cost 16
+  b[172] = 0x41, b[173] = 0x01; // origNet 321
+  b[174] = 0x42, b[175] = 0x01; // destNet 322
+  b[176] = 0xAA, b[183] = 0xBB; // reserved
+  b[184] = 0x07;                // replyTo 7
+  b[186] = 0x05, b[187] = 0x05; // attribute 0x0505
+  b[188] = 0x09;                // nextReply 9
   return b;
 }
 

@@ -24,7 +24,9 @@ struct RecordReader {
   }
 };
 
-void append(Bytes& out, const Bytes& record) { out.insert(out.end(), record.begin(), record.end()); }
+void append(Bytes& out, const Bytes& record) {
+  out.insert(out.end(), record.begin(), record.end());
+}
 
 } // namespace
 
@@ -231,7 +233,8 @@ void readControlAreas(BoardFiles& files, ControlHeader& header,
   Bytes records(AreaRecord::kSize * *count, 0);
   file->read(records);
   for (size_t i = 0; i < *count; ++i)
-    areas[i] = decodeAreaRecord(std::span(records).subspan(i * AreaRecord::kSize, AreaRecord::kSize));
+    areas[i] = decodeAreaRecord(
+        std::span(records).subspan(i * AreaRecord::kSize, AreaRecord::kSize));
 }
 
 } // namespace qb

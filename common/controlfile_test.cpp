@@ -164,6 +164,5 @@ TEST(ControlFileOperations, MissingFilesEndTheRun) {
   }
 }
 
-
 } // namespace
 } // namespace qb

@@ -12,9 +12,9 @@ namespace qb {
 struct Console;
 
 struct RunEnd {
-  std::string message;     // written to standard output
-  int status = 3;          // the exit status
-  bool abnormal = true;    // adds "\nAbnormal program termination\n" on stderr
+  std::string message;  // written to standard output
+  int status = 3;       // the exit status
+  bool abnormal = true; // adds "\nAbnormal program termination\n" on stderr
 };
 
 // The abnormal end: message, the closing line, status 3.

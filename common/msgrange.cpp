@@ -31,7 +31,8 @@ MessageRange findMessageRange(BoardFiles& files, std::string_view directoryText)
   std::string host = hostPathOf(files, directoryText);
   size_t slash = host.rfind('/');
   std::string parent = slash == std::string::npos ? "." : host.substr(0, slash + 1);
-  std::string prefix = foldName(slash == std::string::npos ? host : host.substr(slash + 1));
+  std::string prefix =
+      foldName(slash == std::string::npos ? host : host.substr(slash + 1));
   auto dir = findExisting(files, parent);
   if (!dir)
     return {};

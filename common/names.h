@@ -10,12 +10,16 @@ namespace qb {
 // bytes compare unsigned; a name that ends first is the smaller. Negative, zero or
 // positive.
 int compareNames(std::string_view a, std::string_view b);
-inline bool sameName(std::string_view a, std::string_view b) { return compareNames(a, b) == 0; }
+inline bool sameName(std::string_view a, std::string_view b) {
+  return compareNames(a, b) == 0;
+}
 
 // Orders names for ordered containers, as compareNames does.
 struct NameLess {
   using is_transparent = void;
-  bool operator()(std::string_view a, std::string_view b) const { return compareNames(a, b) < 0; }
+  bool operator()(std::string_view a, std::string_view b) const {
+    return compareNames(a, b) < 0;
+  }
 };
 
 // Leading spaces and tabs, one optional sign, decimal digits up to the first other

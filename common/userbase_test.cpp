@@ -12,7 +12,8 @@ TEST(UserBaseCodec, HeaderRecordAndEntryBytes) {
   h.userCount = 0x0102;
   Bytes b = encodeUserBaseHeader(h);
   ASSERT_EQ(b.size(), 44u);
-  EXPECT_EQ(std::string(b.begin(), b.begin() + 17), std::string("Quillbox 2.06!\n\x1a\0", 17));
+  EXPECT_EQ(std::string(b.begin(), b.begin() + 17),
+            std::string("Quillbox 2.06!\n\x1a\0", 17));
   EXPECT_EQ(b[40], 2);
   EXPECT_EQ(b[42], 2);
   EXPECT_EQ(b[43], 1);

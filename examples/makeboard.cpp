@@ -70,7 +70,7 @@ std::string trimmed(std::string_view text) {
   return std::string(text.substr(begin, end - begin + 1));
 }
 
-std::string readFile(const fs::path &path) {
+std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in)
     throw BoardError("cannot read " + path.string());
@@ -79,7 +79,7 @@ std::string readFile(const fs::path &path) {
   return content.str();
 }
 
-void writeFile(const fs::path &path, std::string_view bytes) {
+void writeFile(const fs::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
@@ -87,13 +87,13 @@ void writeFile(const fs::path &path, std::string_view bytes) {
     throw BoardError("cannot write " + path.string());
 }
 
-void writeFile(const fs::path &path, std::span<const uint8_t> bytes) {
+void writeFile(const fs::path& path, std::span<const uint8_t> bytes) {
   writeFile(path,
-            std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 // The rows of a table: lines cut at "|", comments ("%") and empty lines left out.
-std::vector<Fields> readTable(const fs::path &path) {
+std::vector<Fields> readTable(const fs::path& path) {
   std::vector<Fields> rows;
   std::istringstream lines(readFile(path));
   std::string line;
@@ -115,26 +115,26 @@ std::vector<Fields> readTable(const fs::path &path) {
   return rows;
 }
 
-void expectFields(const Fields &row, size_t count, std::string_view table) {
+void expectFields(const Fields& row, size_t count, std::string_view table) {
   if (row.size() != count)
     throw BoardError(std::string(table) + ": a row of " + std::to_string(row.size()) +
                      " fields where " + std::to_string(count) +
                      " belong: " + row.front());
 }
 
-long numberOf(const std::string &field) {
+long numberOf(const std::string& field) {
   try {
     size_t used = 0;
     long value = std::stol(field, &used);
     if (used == field.size())
       return value;
-  } catch (const std::exception &) {
+  } catch (const std::exception&) {
   }
   throw BoardError("not a number: " + field);
 }
 
 // "250/12" -> net 250, node 12.
-std::pair<int16_t, int16_t> netNodeOf(const std::string &field) {
+std::pair<int16_t, int16_t> netNodeOf(const std::string& field) {
   size_t slash = field.find('/');
   if (slash == std::string::npos)
     throw BoardError("not a net/node: " + field);
@@ -142,7 +142,7 @@ std::pair<int16_t, int16_t> netNodeOf(const std::string &field) {
           static_cast<int16_t>(numberOf(field.substr(slash + 1)))};
 }
 
-uint16_t areaTypeOf(const std::string &kind) {
+uint16_t areaTypeOf(const std::string& kind) {
   if (kind == "local")
     return 0;
   if (kind == "matrix")
@@ -158,14 +158,14 @@ constexpr std::pair<char, uint16_t> kAttributeLetters[] = {
     {'S', qb::kAttrSent},    {'K', qb::kAttrKillSent}, {'L', 0x0100},
 };
 
-uint16_t attributeOf(const std::string &letters) {
+uint16_t attributeOf(const std::string& letters) {
   if (letters == "-")
     return 0;
   uint16_t attribute = 0;
   for (char letter : letters) {
     auto known =
         std::find_if(std::begin(kAttributeLetters), std::end(kAttributeLetters),
-                     [letter](const auto &entry) { return entry.first == letter; });
+                     [letter](const auto& entry) { return entry.first == letter; });
     if (known == std::end(kAttributeLetters))
       throw BoardError(std::string("unknown attribute letter: ") + letter);
     attribute |= known->second;
@@ -175,7 +175,7 @@ uint16_t attributeOf(const std::string &letters) {
 
 // A message text as the board stores it: "\n" of the table ends a line with CR, and a
 // NUL closes the text.
-std::string storedText(const std::string &tableText) {
+std::string storedText(const std::string& tableText) {
   std::string text;
   for (size_t i = 0; i < tableText.size(); ++i) {
     if (tableText.compare(i, 2, "\\n") == 0) {
@@ -190,17 +190,17 @@ std::string storedText(const std::string &tableText) {
   return text;
 }
 
-MessageSpec messageOf(const Fields &row, size_t at) {
+MessageSpec messageOf(const Fields& row, size_t at) {
   MessageSpec message;
   message.area = static_cast<int>(numberOf(row[at]));
   message.number = numberOf(row[at + 1]);
-  qb::MessageHeader &h = message.header;
+  qb::MessageHeader& h = message.header;
   h.fromName.set(row[at + 2]);
   h.toName.set(row[at + 3]);
   h.subject.set(row[at + 4]);
   h.attribute = attributeOf(row[at + 5]);
   h.dateText.set(row[at + 6]);
-  const std::string &route = row[at + 7];
+  const std::string& route = row[at + 7];
   if (route != "-") {
     size_t arrow = route.find('>');
     if (arrow == std::string::npos)
@@ -216,10 +216,10 @@ MessageSpec messageOf(const Fields &row, size_t at) {
   return message;
 }
 
-Board readBoard(const fs::path &examples) {
+Board readBoard(const fs::path& examples) {
   Board board;
   bool haveMailSys = false;
-  for (const Fields &row : readTable(examples / "areas.txt")) {
+  for (const Fields& row : readTable(examples / "areas.txt")) {
     if (row.front() == "mailsys") {
       expectFields(row, 4, "areas.txt");
       auto [net, node] = netNodeOf(row[1]);
@@ -249,20 +249,20 @@ Board readBoard(const fs::path &examples) {
   return board;
 }
 
-const AreaSpec &areaNumbered(const Board &board, int number) {
-  for (const AreaSpec &area : board.areas)
+const AreaSpec& areaNumbered(const Board& board, int number) {
+  for (const AreaSpec& area : board.areas)
     if (area.number == number)
       return area;
   throw BoardError("no area " + std::to_string(number) + " in areas.txt");
 }
 
-fs::path messagePath(const fs::path &target, const AreaSpec &area, long number) {
+fs::path messagePath(const fs::path& target, const AreaSpec& area, long number) {
   return target / area.diskDirectory / (std::to_string(number) + area.extension);
 }
 
-void writeStoredMessage(const fs::path &target, const Board &board,
-                        const MessageSpec &message) {
-  const AreaSpec &area = areaNumbered(board, message.area);
+void writeStoredMessage(const fs::path& target, const Board& board,
+                        const MessageSpec& message) {
+  const AreaSpec& area = areaNumbered(board, message.area);
   auto header = qb::encodeMessageHeader(message.header);
   std::string bytes(header.begin(), header.end());
   bytes += message.text;
@@ -271,7 +271,7 @@ void writeStoredMessage(const fs::path &target, const Board &board,
 
 // A directory below the board, made through the drive link when it lies on a DOS
 // drive: drive_c is a link to dos_c/, as a DOS emulator's drive directory would be.
-void makeAreaDirectory(const fs::path &target, const std::string &diskDirectory) {
+void makeAreaDirectory(const fs::path& target, const std::string& diskDirectory) {
   if (diskDirectory.starts_with("drive_") && diskDirectory.size() > 7 &&
       diskDirectory[7] == '/') {
     std::string link = diskDirectory.substr(0, 7);
@@ -308,8 +308,8 @@ std::string withEscapes(std::string_view text) {
   return out;
 }
 
-void copyBoardTexts(const fs::path &examples, const fs::path &target) {
-  for (const auto &entry : fs::directory_iterator(examples / "board")) {
+void copyBoardTexts(const fs::path& examples, const fs::path& target) {
+  for (const auto& entry : fs::directory_iterator(examples / "board")) {
     std::string name = entry.path().filename().string();
     std::string text = readFile(entry.path());
     if (entry.path().extension() == ".GBS")
@@ -318,8 +318,8 @@ void copyBoardTexts(const fs::path &examples, const fs::path &target) {
   }
 }
 
-void writeAreas(const fs::path &target, const Board &board) {
-  for (const AreaSpec &area : board.areas) {
+void writeAreas(const fs::path& target, const Board& board) {
+  for (const AreaSpec& area : board.areas) {
     makeAreaDirectory(target, area.diskDirectory);
     writeFile(target / area.definitionFile,
               qb::encodeBoardAreaRecord(area.directoryText, area.areaType));
@@ -329,7 +329,7 @@ void writeAreas(const fs::path &target, const Board &board) {
             qb::encodeMailSysRecord(board.mailSys.record));
 }
 
-void writeUsers(const fs::path &examples, const fs::path &target) {
+void writeUsers(const fs::path& examples, const fs::path& target) {
   std::string records;
   std::istringstream lines(readFile(examples / "users.txt"));
   std::string line;
@@ -343,14 +343,14 @@ void writeUsers(const fs::path &examples, const fs::path &target) {
   writeFile(target / "user.bbs", records);
 }
 
-void writeMessages(const fs::path &examples, const fs::path &target, const Board &board) {
-  for (const Fields &row : readTable(examples / "messages.txt")) {
+void writeMessages(const fs::path& examples, const fs::path& target, const Board& board) {
+  for (const Fields& row : readTable(examples / "messages.txt")) {
     expectFields(row, 9, "messages.txt");
     writeStoredMessage(target, board, messageOf(row, 0));
   }
 }
 
-void makeBoard(const fs::path &examples, const fs::path &target) {
+void makeBoard(const fs::path& examples, const fs::path& target) {
   Board board = readBoard(examples);
   fs::create_directories(target);
   copyBoardTexts(examples, target);
@@ -359,7 +359,7 @@ void makeBoard(const fs::path &examples, const fs::path &target) {
   writeMessages(examples, target, board);
 }
 
-void markReceived(const fs::path &file) {
+void markReceived(const fs::path& file) {
   std::string bytes = readFile(file);
   if (bytes.size() < qb::MessageHeader::kSize)
     throw BoardError("not a stored message: " + file.string());
@@ -370,12 +370,12 @@ void markReceived(const fs::path &file) {
   writeFile(file, bytes);
 }
 
-void playCall(const fs::path &examples, const fs::path &target) {
+void playCall(const fs::path& examples, const fs::path& target) {
   Board board = readBoard(examples);
-  for (const Fields &row : readTable(examples / "aftercall.txt")) {
+  for (const Fields& row : readTable(examples / "aftercall.txt")) {
     if (row.front() == "received") {
       expectFields(row, 3, "aftercall.txt");
-      const AreaSpec &area = areaNumbered(board, static_cast<int>(numberOf(row[1])));
+      const AreaSpec& area = areaNumbered(board, static_cast<int>(numberOf(row[1])));
       markReceived(messagePath(target, area, numberOf(row[2])));
     } else if (row.front() == "message") {
       expectFields(row, 10, "aftercall.txt");
@@ -393,7 +393,7 @@ int usage() {
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
   bool afterCall = !args.empty() && args.front() == "--after-call";
   if (afterCall)
@@ -407,7 +407,7 @@ int main(int argc, char **argv) {
       playCall(examples, target);
     else
       makeBoard(examples, target);
-  } catch (const std::exception &failure) {
+  } catch (const std::exception& failure) {
     std::fprintf(stderr, "makeboard: %s\n", failure.what());
     return 1;
   }

@@ -24,7 +24,7 @@ using qb::test::ScratchDir;
 const std::string kCaller = "1 John Smith\tother\r\n";
 
 std::string folded(std::string name) {
-  for (char &c : name)
+  for (char& c : name)
     if (c >= 'A' && c <= 'Z')
       c = static_cast<char>(c - 'A' + 'a');
   return name;
@@ -37,26 +37,26 @@ protected:
     makeBoard(pristine);
   }
 
-  static void makeBoard(const ScratchDir &dir) {
+  static void makeBoard(const ScratchDir& dir) {
     RunResult made =
         qb::test::runProgram(MAKEBOARD_BIN, {dir.path().string()}, dir.path());
     ASSERT_EQ(made.status, 0) << made.err;
   }
 
-  RunResult run(const std::string &program, const std::vector<std::string> &args = {}) {
+  RunResult run(const std::string& program, const std::vector<std::string>& args = {}) {
     return qb::test::runProgram(program, args, board.path());
   }
 
   // A file of the board directory matched without regard to case: the programs
   // create some files in lower case.
-  std::string read(const std::string &name) const {
-    for (const auto &entry : fs::directory_iterator(board.path()))
+  std::string read(const std::string& name) const {
+    for (const auto& entry : fs::directory_iterator(board.path()))
       if (folded(entry.path().filename().string()) == folded(name))
         return board.read(entry.path().filename().string());
     return {};
   }
-  bool exists(const std::string &name) const {
-    for (const auto &entry : fs::directory_iterator(board.path()))
+  bool exists(const std::string& name) const {
+    for (const auto& entry : fs::directory_iterator(board.path()))
       if (folded(entry.path().filename().string()) == folded(name))
         return true;
     return false;
@@ -78,7 +78,7 @@ protected:
   }
 
   std::string areaTitle(int area) const {
-    const char *directories[] = {"MSGS/MAIN/DIR.BBS", "MSGS/chat/dir.bbs",
+    const char* directories[] = {"MSGS/MAIN/DIR.BBS", "MSGS/chat/dir.bbs",
                                  "MSGS/NET/DIR.BBS", "MSGS/ECHO/Dir.Bbs"};
     if (area == 12)
       return pristine.read("dos_c/Sysop/DIR.BBS");
@@ -87,9 +87,9 @@ protected:
 
   // Format 2 of the plain notice: the area line, its title with its line end, six
   // blanks, the numbers with their suffixes.
-  std::string plainGroups(const std::vector<std::pair<int, std::string>> &groups) const {
+  std::string plainGroups(const std::vector<std::pair<int, std::string>>& groups) const {
     std::string out;
-    for (const auto &[area, numbers] : groups)
+    for (const auto& [area, numbers] : groups)
       out += " \r\n   Msg Area " + std::to_string(area) + ": " + areaTitle(area) +
              "      " + numbers;
     return out;
@@ -127,10 +127,10 @@ TEST_F(SampleBoard, CompileScansEveryConfiguredAreaWithTheNetmailAreaLast) {
   qb::ControlFile c = control();
   struct Expected {
     int area;
-    const char *msgPath;
+    const char* msgPath;
     uint16_t areaType;
     uint16_t last;
-    const char *lastTo;
+    const char* lastTo;
   };
   // The netmail area takes MAIL.SYS's spelling of its directory; area 12 lies on
   // drive C, reached through the board's drive_c link.
@@ -152,7 +152,7 @@ TEST_F(SampleBoard, CompileScansEveryConfiguredAreaWithTheNetmailAreaLast) {
   }
 
   // Every keyword of QUILLBOX.CNF reached the header or a list.
-  const qb::ControlHeader &h = c.header;
+  const qb::ControlHeader& h = c.header;
   EXPECT_EQ(h.noticeFormat, 2);
   EXPECT_EQ(h.showReceived, 0);
   EXPECT_EQ(h.receivedNoteValue, 0);
@@ -178,9 +178,9 @@ TEST_F(SampleBoard, ForwardingWritesCopiesIntoTheNetmailArea) {
   COMPILE_BOARD();
   const std::string copied = "----\r\n * Forwarded by Quillbox 2.06! on 250/12\r\n";
   struct Copy {
-    const char *file;
-    const char *from;
-    const char *to;
+    const char* file;
+    const char* from;
+    const char* to;
     uint16_t attribute;
     int16_t destNode;
     std::string text;
@@ -192,7 +192,7 @@ TEST_F(SampleBoard, ForwardingWritesCopiesIntoTheNetmailArea) {
       {"MSGS/NET/6.msg", "Tom Riley", "Bob Wilson", 0x0085, 44,
        "Bob, does mail reach you at your new node?\r"},
   };
-  for (const Copy &copy : copies) {
+  for (const Copy& copy : copies) {
     SCOPED_TRACE(copy.file);
     ASSERT_TRUE(board.exists(copy.file));
     std::string bytes = board.read(copy.file);
@@ -223,8 +223,8 @@ TEST_F(SampleBoard, ForwardingWritesCopiesIntoTheNetmailArea) {
 TEST_F(SampleBoard, AliasSwitchingRewritesTheAddresseeInTheFile) {
   COMPILE_BOARD();
   struct Switched {
-    const char *file;
-    const char *newName;
+    const char* file;
+    const char* newName;
   };
   // QP goes through Sysop to Quentin Parr: the pairs chain in their order.
   const Switched switched[] = {
@@ -232,7 +232,7 @@ TEST_F(SampleBoard, AliasSwitchingRewritesTheAddresseeInTheFile) {
       {"MSGS/MAIN/6.msg", "Quentin Parr"},
       {"dos_c/Sysop/2.msg", "Quentin Parr"},
   };
-  for (const Switched &s : switched) {
+  for (const Switched& s : switched) {
     SCOPED_TRACE(s.file);
     std::string expected = pristine.read(s.file);
     qb::MessageHeader h = qb::decodeMessageHeader(qb::test::asBytes(expected));

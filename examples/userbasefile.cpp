@@ -12,7 +12,7 @@ std::span<const uint8_t> recordAt(std::span<const uint8_t> bytes, size_t at,
   return bytes.subspan(at, std::min(size, bytes.size() - at));
 }
 
-std::vector<MailEntry> entriesAt(std::span<const uint8_t> bytes, size_t &at,
+std::vector<MailEntry> entriesAt(std::span<const uint8_t> bytes, size_t& at,
                                  size_t count) {
   std::vector<MailEntry> entries;
   for (size_t i = 0; i < count && at < bytes.size(); ++i, at += MailEntry::kSize)
@@ -37,7 +37,7 @@ UserBaseFile decodeUserBaseFile(std::span<const uint8_t> bytes) {
   return base;
 }
 
-std::string entryText(const MailEntry &entry) {
+std::string entryText(const MailEntry& entry) {
   std::string text = std::to_string(entry.number);
   if (entry.flags & 0x0001)
     text += 'p';

@@ -12,7 +12,7 @@ namespace qb::examples {
 struct UserMail {
   std::string name;
   std::vector<MailEntry> entries;
-  bool operator==(const UserMail &) const = default;
+  bool operator==(const UserMail&) const = default;
 };
 
 struct UserBaseFile {
@@ -26,6 +26,6 @@ struct UserBaseFile {
 UserBaseFile decodeUserBaseFile(std::span<const uint8_t> bytes);
 
 // "3p" for message 3, private: the number with the notice's suffixes.
-std::string entryText(const MailEntry &entry);
+std::string entryText(const MailEntry& entry);
 
 } // namespace qb::examples

@@ -103,8 +103,9 @@ std::string hostPathOf(BoardFiles& files, std::string_view boardText) {
   for (char& c : text)
     if (c == '\\')
       c = '/';
-  bool hasDrive = text.size() >= 2 && text[1] == ':' &&
-                  ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'));
+  bool hasDrive =
+      text.size() >= 2 && text[1] == ':' &&
+      ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'));
   if (!hasDrive)
     return text;
   std::string rest = text.substr(2);

@@ -55,7 +55,8 @@ TEST(BoardPaths, OneDirectoryReadServesManyLookups) {
   EXPECT_EQ(listing.plainFiles.size(), 50u);
   unsigned reads = files.directoryReads;
   for (int i = 1; i <= 50; ++i)
-    EXPECT_TRUE(openBoardFile(files, "m\\" + std::to_string(i) + ".msg", OpenMode::readWrite));
+    EXPECT_TRUE(
+        openBoardFile(files, "m\\" + std::to_string(i) + ".msg", OpenMode::readWrite));
   EXPECT_EQ(files.directoryReads, reads);
 }
 

@@ -33,7 +33,8 @@ bool localeIsUtf8() {
   if (!std::setlocale(LC_CTYPE, ""))
     return false;
   const char* codeset = nl_langinfo(CODESET);
-  bool utf8 = codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  bool utf8 = codeset &&
+              (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
   std::setlocale(LC_CTYPE, "C");
   return utf8;
 }
@@ -99,6 +100,8 @@ void flush(Console& console) {
   console.pending.clear();
 }
 
-void writeError(std::string_view bytes) { writeAll(STDERR_FILENO, bytes); }
+void writeError(std::string_view bytes) {
+  writeAll(STDERR_FILENO, bytes);
+}
 
 } // namespace qb

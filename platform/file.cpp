@@ -7,7 +7,9 @@
 
 namespace qb {
 
-File::File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+File::File(File&& other) noexcept : fd_(other.fd_) {
+  other.fd_ = -1;
+}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
@@ -18,7 +20,9 @@ File& File::operator=(File&& other) noexcept {
   return *this;
 }
 
-File::~File() { close(); }
+File::~File() {
+  close();
+}
 
 std::optional<File> File::open(const std::string& hostPath, OpenMode mode) {
   int flags = O_CLOEXEC;
@@ -81,7 +85,9 @@ bool File::write(std::string_view text) {
   return write(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
-bool File::seek(int64_t offset) { return lseek(fd_, offset, SEEK_SET) == offset; }
+bool File::seek(int64_t offset) {
+  return lseek(fd_, offset, SEEK_SET) == offset;
+}
 
 int64_t File::size() const {
   struct stat st {};
@@ -90,7 +96,9 @@ int64_t File::size() const {
   return st.st_size;
 }
 
-bool File::sync() { return fsync(fd_) == 0; }
+bool File::sync() {
+  return fsync(fd_) == 0;
+}
 
 void File::close() {
   if (fd_ >= 0)
@@ -108,7 +116,9 @@ std::optional<std::string> readWholeFile(const std::string& hostPath) {
   return text;
 }
 
-bool removeHostFile(const std::string& hostPath) { return ::unlink(hostPath.c_str()) == 0; }
+bool removeHostFile(const std::string& hostPath) {
+  return ::unlink(hostPath.c_str()) == 0;
+}
 
 bool hostFileExists(const std::string& hostPath) {
   struct stat st {};

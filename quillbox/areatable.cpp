@@ -21,7 +21,7 @@ constexpr size_t kRecordsPerRead = 512;
 constexpr size_t kMaxDirectoryText = decltype(AreaRecord::msgPath)::capacity;
 
 // A directory text cut to fit would name another directory: refuse it instead.
-void checkDirectoryText(std::string_view text, const std::string &where) {
+void checkDirectoryText(std::string_view text, const std::string& where) {
   if (text.size() > kMaxDirectoryText)
     fatal(formatText(
         "\nThe message directory in %s is longer than %zu characters.  Abort!\n\n",
@@ -29,25 +29,25 @@ void checkDirectoryText(std::string_view text, const std::string &where) {
 }
 
 // A directory text with zeros behind it: nothing of an earlier text stays in the file.
-void setDirectoryText(FixedText<40> &field, std::string_view text) {
+void setDirectoryText(FixedText<40>& field, std::string_view text) {
   field = {};
   field.set(text);
 }
 
 // The old messages of the first slot and of the growth of the name block.
-UserName &appendName(std::vector<UserName> &names) {
+UserName& appendName(std::vector<UserName>& names) {
   try {
     return names.emplace_back();
-  } catch (const std::bad_alloc &) {
+  } catch (const std::bad_alloc&) {
     fatal(names.empty() ? "Memory allocation error 0.  Abort!\n"
                         : "Memory allocation error 1.  Abort!\n");
   }
 }
 
 // Adds the names of the whole records in `block` to the index.
-void takeNames(QuillboxState &state, std::span<const uint8_t> block,
+void takeNames(QuillboxState& state, std::span<const uint8_t> block,
                std::string_view path) {
-  std::vector<UserName> &names = state.control.userIndex.names;
+  std::vector<UserName>& names = state.control.userIndex.names;
   for (size_t at = 0; at + UserFileRecord::kSize <= block.size();
        at += UserFileRecord::kSize) {
     if (names.size() >= kMaxListCount)
@@ -58,19 +58,19 @@ void takeNames(QuillboxState &state, std::span<const uint8_t> block,
     // Only the name counts: the slot holds its text and zeros behind it. A name
     // without a NUL is read as its first 35 bytes, as every other reader of a name
     // field reads it.
-    UserName &slot = appendName(names);
+    UserName& slot = appendName(names);
     slot.set(record.userName.text());
     write(state.console, formatText("\b\b\b%03zu", names.size() - 1));
   }
 }
 
-void sortNames(std::vector<UserName> &names) {
-  std::stable_sort(names.begin(), names.end(), [](const UserName &a, const UserName &b) {
+void sortNames(std::vector<UserName>& names) {
+  std::stable_sort(names.begin(), names.end(), [](const UserName& a, const UserName& b) {
     return compareNames(a.text(), b.text()) < 0;
   });
 }
 
-void loadAreaRecord(QuillboxState &state, size_t index) {
+void loadAreaRecord(QuillboxState& state, size_t index) {
   int16_t area = state.control.header.areaList[index];
   std::string name = areaDefinitionName(area);
   auto file = openBoardFile(state.files, name, OpenMode::read);
@@ -82,13 +82,13 @@ void loadAreaRecord(QuillboxState &state, size_t index) {
   file->read(bytes);
   BoardAreaRecord definition = decodeBoardAreaRecord(bytes);
   checkDirectoryText(definition.msgPath, name);
-  AreaRecord &record = state.control.areas[index];
+  AreaRecord& record = state.control.areas[index];
   setDirectoryText(record.msgPath, definition.msgPath);
   record.areaType = definition.areaType;
   record.lastMsgNumber = 0;
 }
 
-void loadMailSys(QuillboxState &state) {
+void loadMailSys(QuillboxState& state) {
   auto file = openBoardFile(state.files, "mail.sys", OpenMode::read);
   if (!file)
     endRun("\nCould not find MAIL.SYS.  Abort!\n\n", 1);
@@ -100,9 +100,9 @@ void loadMailSys(QuillboxState &state) {
 
 // The scan reaches the netmail area last, so that it finds there the copies that
 // forwarding wrote during the same run.
-void moveNetmailAreaLast(QuillboxState &state, size_t count) {
-  ControlFile &control = state.control;
-  const std::string &netmailPath = state.mailSys.netmailPath;
+void moveNetmailAreaLast(QuillboxState& state, size_t count) {
+  ControlFile& control = state.control;
+  const std::string& netmailPath = state.mailSys.netmailPath;
   size_t netmail = count;
   for (size_t i = 0; i < count; ++i)
     if (sameName(control.areas[i].msgPath.text(), netmailPath))
@@ -110,8 +110,8 @@ void moveNetmailAreaLast(QuillboxState &state, size_t count) {
   if (netmail == count)
     return;
   size_t last = count - 1;
-  AreaRecord &moved = control.areas[netmail];
-  AreaRecord &lastRecord = control.areas[last];
+  AreaRecord& moved = control.areas[netmail];
+  AreaRecord& lastRecord = control.areas[last];
   std::swap(control.header.areaList[netmail], control.header.areaList[last]);
   std::swap(moved.areaType, lastRecord.areaType);
   setDirectoryText(moved.msgPath, std::string(lastRecord.msgPath.text()));
@@ -120,8 +120,8 @@ void moveNetmailAreaLast(QuillboxState &state, size_t count) {
 
 } // namespace
 
-void buildUserIndex(QuillboxState &state) {
-  UserIndex &index = state.control.userIndex;
+void buildUserIndex(QuillboxState& state) {
+  UserIndex& index = state.control.userIndex;
   index.names.clear();
   write(state.console, "\nCreating the user index :   ");
   std::string_view path = state.control.header.userFilePath.text();
@@ -140,7 +140,7 @@ void buildUserIndex(QuillboxState &state) {
   index.userFileLength = static_cast<int32_t>(file->size());
 }
 
-void loadAreaTable(QuillboxState &state) {
+void loadAreaTable(QuillboxState& state) {
   size_t count = areaCount(state.control.header.areaList).value_or(0);
   for (size_t i = 0; i < count; ++i)
     loadAreaRecord(state, i);

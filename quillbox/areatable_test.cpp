@@ -20,13 +20,13 @@ struct Board {
   Console console = memoryConsole();
   std::unique_ptr<QuillboxState> state = std::make_unique<QuillboxState>(console);
 
-  void configureAreas(const std::vector<int16_t> &areas) {
+  void configureAreas(const std::vector<int16_t>& areas) {
     for (size_t i = 0; i < areas.size(); ++i)
       state->control.header.areaList[i] = areas[i];
     state->control.header.areaList[areas.size()] = kAreaListEnd;
   }
   std::vector<int16_t> areaOrder() const {
-    const auto &list = state->control.header.areaList;
+    const auto& list = state->control.header.areaList;
     return std::vector<int16_t>(list.begin(), list.begin() + *areaCount(list));
   }
   std::vector<std::string> paths() const {
@@ -37,7 +37,7 @@ struct Board {
   }
   std::vector<std::string> names() const {
     std::vector<std::string> out;
-    for (const UserName &name : state->control.userIndex.names)
+    for (const UserName& name : state->control.userIndex.names)
       out.emplace_back(name.text());
     return out;
   }
@@ -46,7 +46,7 @@ struct Board {
 template <typename Operation> std::optional<RunEnd> endOf(Operation operation) {
   try {
     operation();
-  } catch (const RunEnd &end) {
+  } catch (const RunEnd& end) {
     return end;
   }
   return std::nullopt;
@@ -123,7 +123,7 @@ TEST(BuildUserIndex, RefusesMoreUsersThanTheCountHolds) {
 
 TEST(LoadAreaTable, MovesTheNetmailAreaLast) {
   struct Case {
-    const char *what;
+    const char* what;
     std::vector<int16_t> areas;
     std::vector<std::string> paths; // per configured area, in configured order
     std::string netmailPath;
@@ -162,7 +162,7 @@ TEST(LoadAreaTable, MovesTheNetmailAreaLast) {
        {"M\\NET\\", "M\\3\\", "M\\NET\\"}},
       {"area 0 from SYSTEM.BBS", {0}, {"M\\0\\"}, "M\\NET\\", {0}, {"M\\0\\"}},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Board board;
     for (size_t i = 0; i < c.areas.size(); ++i)
@@ -195,7 +195,7 @@ TEST(LoadAreaTable, ShortDefinitionReadsItsMissingBytesAsZero) {
 
 TEST(LoadAreaTable, StartUpFailuresEndWithStatusOne) {
   struct Case {
-    const char *what;
+    const char* what;
     bool withArea7;
     bool withMailSys;
     std::string message;
@@ -206,7 +206,7 @@ TEST(LoadAreaTable, StartUpFailuresEndWithStatusOne) {
        "\nArea 7 does not exist! Check confiuration file.  Abort!\n\n"},
       {"missing MAIL.SYS", true, false, "\nCould not find MAIL.SYS.  Abort!\n\n"},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Board board;
     test::writeAreaDefinition(board.dir, 1, "M\\1\\");
@@ -240,7 +240,7 @@ TEST(LoadAreaTable, RefusesDirectoryTextsLongerThanTheRecordHolds) {
       {"M\\2\\", tooLong,
        "\nThe message directory in MAIL.SYS is longer than 39 characters.  Abort!\n\n"},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.areaPath + " " + c.netmailPath);
     Board board;
     test::writeAreaDefinition(board.dir, 2, c.areaPath);

@@ -30,8 +30,8 @@ protected:
   Console console = memoryConsole();
   std::unique_ptr<QuillboxState> state = std::make_unique<QuillboxState>(console);
 
-  void setAreas(const std::vector<AreaSetting> &areas) {
-    auto &list = state->control.header.areaList;
+  void setAreas(const std::vector<AreaSetting>& areas) {
+    auto& list = state->control.header.areaList;
     list.fill(0);
     for (size_t i = 0; i < areas.size(); ++i) {
       list[i] = areas[i].number;
@@ -47,11 +47,11 @@ protected:
     state->mailSys.ownNode = node;
   }
   void setUsers(std::vector<std::string> names) {
-    std::sort(names.begin(), names.end(), [](const std::string &a, const std::string &b) {
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
       return compareNames(a, b) < 0;
     });
     state->control.userIndex.names.clear();
-    for (const std::string &name : names) {
+    for (const std::string& name : names) {
       UserName slot;
       slot.set(name);
       state->control.userIndex.names.push_back(slot);
@@ -74,7 +74,7 @@ protected:
     return r;
   }
   // The message file's bytes: header and text.
-  static std::string messageBytes(const MessageHeader &header, std::string_view text) {
+  static std::string messageBytes(const MessageHeader& header, std::string_view text) {
     auto head = encodeMessageHeader(header);
     return std::string(head.begin(), head.end()) + std::string(text);
   }
@@ -84,7 +84,7 @@ protected:
   }
   std::vector<std::string> usersWithMail() const {
     std::vector<std::string> names;
-    for (const auto &[name, list] : state->base.users)
+    for (const auto& [name, list] : state->base.users)
       names.push_back(name);
     return names;
   }

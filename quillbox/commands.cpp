@@ -28,7 +28,7 @@ bool isCommandWord(std::string_view word, std::string_view command) {
   return compareNames(word, command) == 0;
 }
 
-int runQuillbox(Console &console, const std::vector<std::string_view> &args) {
+int runQuillbox(Console& console, const std::vector<std::string_view>& args) {
   write(console, "\x1b[2J\n");
   write(console, kBanner);
   if (args.empty()) {
@@ -59,7 +59,7 @@ int runQuillbox(Console &console, const std::vector<std::string_view> &args) {
   return 0;
 }
 
-void runCompile(QuillboxState &state) {
+void runCompile(QuillboxState& state) {
   makeEmptyUserBase(state);
   compileConfiguration(state);
   buildUserIndex(state);
@@ -70,7 +70,7 @@ void runCompile(QuillboxState &state) {
   writeControlFile(state.console, state.files, state.control);
 }
 
-void runUpdate(QuillboxState &state) {
+void runUpdate(QuillboxState& state) {
   readControlFile(state.files, state.control, state.mailSys);
   loadUserBase(state);
   bool changed = scanAreas(state);

@@ -20,12 +20,12 @@ inline constexpr std::string_view kInterruptText =
 
 // Runs the program for its arguments (without the program name); returns the exit
 // status of a normal end. Fatal ends are thrown (see common/fatal.h).
-int runQuillbox(Console &console, const std::vector<std::string_view> &args);
+int runQuillbox(Console& console, const std::vector<std::string_view>& args);
 
 // Matches a command word: whole word, letters A-Z folded.
 bool isCommandWord(std::string_view word, std::string_view command);
 
-void runCompile(QuillboxState &state);
-void runUpdate(QuillboxState &state);
+void runCompile(QuillboxState& state);
+void runUpdate(QuillboxState& state);
 
 } // namespace qb

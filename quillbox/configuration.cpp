@@ -59,7 +59,7 @@ struct LineContext {
   std::string_view keyword;
 };
 
-[[noreturn]] void refuseLine(const LineContext &line, const std::string &what) {
+[[noreturn]] void refuseLine(const LineContext& line, const std::string& what) {
   fatal(formatText("\nQUILLBOX.CNF line %lu (%.*s): %s.  Abort!\n", line.number,
                    static_cast<int>(line.keyword.size()), line.keyword.data(),
                    what.c_str()));
@@ -68,8 +68,8 @@ struct LineContext {
 // Texts and names are never cut short: a shortened path or name would point at
 // another file or another user.
 template <size_t N>
-void storeText(FixedText<N> &field, std::string_view text, const LineContext &line,
-               const char *what) {
+void storeText(FixedText<N>& field, std::string_view text, const LineContext& line,
+               const char* what) {
   if (text.size() > FixedText<N>::capacity)
     refuseLine(line, formatText("the %s is longer than %zu characters", what,
                                 FixedText<N>::capacity));
@@ -80,17 +80,17 @@ void storeText(FixedText<N> &field, std::string_view text, const LineContext &li
 
 // The lists' counts are 16-bit in the file; one more entry would wrap them.
 template <typename T>
-T &appendEntry(std::vector<T> &list, const LineContext &line, const char *memoryMessage) {
+T& appendEntry(std::vector<T>& list, const LineContext& line, const char* memoryMessage) {
   if (list.size() >= kMaxListCount)
     refuseLine(line, formatText("more than %zu lines of this keyword", kMaxListCount));
   try {
     return list.emplace_back();
-  } catch (const std::bad_alloc &) {
+  } catch (const std::bad_alloc&) {
     fatal(memoryMessage);
   }
 }
 
-void compileAreas(ControlHeader &header, FieldCutter &fields, const LineContext &line) {
+void compileAreas(ControlHeader& header, FieldCutter& fields, const LineContext& line) {
   std::vector<int16_t> areas;
   std::optional<std::string_view> field = fields.cut(kCommaSpaceCr);
   while (field) {
@@ -106,26 +106,26 @@ void compileAreas(ControlHeader &header, FieldCutter &fields, const LineContext 
   header.areaList[areas.size()] = kAreaListEnd;
 }
 
-void compileColours(ControlHeader &header, FieldCutter &fields) {
+void compileColours(ControlHeader& header, FieldCutter& fields) {
   header.coloursConfigured = 1;
-  for (ColourPair &pair : header.colourPairs) {
+  for (ColourPair& pair : header.colourPairs) {
     pair.first = fields.cutNumber(kCommaSpaceCr);
     pair.second = fields.cutNumber(kCommaSpaceCr);
   }
 }
 
 template <size_t N>
-void compileText(FixedText<N> &field, FieldCutter &fields, const LineContext &line) {
+void compileText(FixedText<N>& field, FieldCutter& fields, const LineContext& line) {
   storeText(field, fields.cut(kCommaSpaceCr).value_or(""), line, "text");
 }
 
-void compileReceived(ControlHeader &header, FieldCutter &fields) {
+void compileReceived(ControlHeader& header, FieldCutter& fields) {
   auto word = fields.cut(kCommaSpaceCr);
   header.showReceived = word && sameName(*word, "nodisplay") ? 0 : 1;
   header.receivedNoteValue = static_cast<uint8_t>(fields.cutNumber(kSpaceCr));
 }
 
-void compileCopyright(ControlHeader &header, FieldCutter &fields) {
+void compileCopyright(ControlHeader& header, FieldCutter& fields) {
   auto word = fields.cut(kCommaSpaceCr);
   if (word && sameName(*word, "display"))
     header.showCopyright = 1;
@@ -133,7 +133,7 @@ void compileCopyright(ControlHeader &header, FieldCutter &fields) {
 
 // net/node, split at the first "/". A field without one, or none at all, names no
 // address, and a rule that forwarded to 0/0 would send the operator's mail nowhere.
-void splitAddress(NetmailRule &rule, std::string_view field, const LineContext &line) {
+void splitAddress(NetmailRule& rule, std::string_view field, const LineContext& line) {
   size_t slash = field.find('/');
   if (slash == std::string_view::npos)
     refuseLine(line, "the net/node field holds no \"/\"");
@@ -141,9 +141,9 @@ void splitAddress(NetmailRule &rule, std::string_view field, const LineContext &
   rule.node = readDecimal(field.substr(slash + 1));
 }
 
-void compileNetmail(ControlFile &control, FieldCutter &fields, const LineContext &line) {
+void compileNetmail(ControlFile& control, FieldCutter& fields, const LineContext& line) {
   auto name = fields.cut(kCommaCr);
-  NetmailRule &rule =
+  NetmailRule& rule =
       appendEntry(control.netmailRules, line, "Memory allocation error 101. Abort !\n");
   storeText(rule.name, name.value_or(""), line, "name");
   splitAddress(rule, fields.cut(kComma).value_or(""), line);
@@ -154,10 +154,10 @@ void compileNetmail(ControlFile &control, FieldCutter &fields, const LineContext
   control.header.netmailRuleCount = static_cast<uint16_t>(control.netmailRules.size());
 }
 
-void compileNamePair(std::vector<NamePair> &list, uint16_t &count, FieldCutter &fields,
-                     const LineContext &line, const char *memoryMessage) {
+void compileNamePair(std::vector<NamePair>& list, uint16_t& count, FieldCutter& fields,
+                     const LineContext& line, const char* memoryMessage) {
   auto first = fields.cut(kCommaCr);
-  NamePair &pair = appendEntry(list, line, memoryMessage);
+  NamePair& pair = appendEntry(list, line, memoryMessage);
   storeText(pair.firstName, first.value_or(""), line, "first name");
   storeText(pair.secondName, fields.cut(kCommaCr).value_or(""), line, "second name");
   count = static_cast<uint16_t>(list.size());
@@ -195,16 +195,16 @@ constexpr KeywordName kKeywords[] = {
     {"general", Keyword::general}, {"alert", Keyword::alert},
 };
 
-const KeywordName *findKeyword(std::string_view word) {
-  for (const KeywordName &entry : kKeywords)
+const KeywordName* findKeyword(std::string_view word) {
+  for (const KeywordName& entry : kKeywords)
     if (sameName(word, entry.name))
       return &entry;
   return nullptr;
 }
 
-void compileKeyword(ControlFile &control, Keyword keyword, FieldCutter &fields,
-                    const LineContext &line) {
-  ControlHeader &header = control.header;
+void compileKeyword(ControlFile& control, Keyword keyword, FieldCutter& fields,
+                    const LineContext& line) {
+  ControlHeader& header = control.header;
   switch (keyword) {
   case Keyword::areas:
     compileAreas(header, fields, line);
@@ -278,16 +278,16 @@ std::vector<std::string> splitConfigurationLines(std::string_view content) {
   return lines;
 }
 
-void compileConfigurationText(QuillboxState &state, std::string_view content) {
+void compileConfigurationText(QuillboxState& state, std::string_view content) {
   unsigned long counter = 1;
-  for (const std::string &text : splitConfigurationLines(content)) {
+  for (const std::string& text : splitConfigurationLines(content)) {
     write(state.console, formatText("\b\b\b%03lu", counter));
     LineContext line{counter++, {}};
     if (text.starts_with('%'))
       continue;
     FieldCutter fields{text};
     auto word = fields.cut(kSpace);
-    const KeywordName *keyword = word ? findKeyword(*word) : nullptr;
+    const KeywordName* keyword = word ? findKeyword(*word) : nullptr;
     if (!keyword)
       continue;
     line.keyword = keyword->name;
@@ -297,8 +297,8 @@ void compileConfigurationText(QuillboxState &state, std::string_view content) {
 
 } // namespace
 
-void compileConfiguration(QuillboxState &state) {
-  ControlFile &control = state.control;
+void compileConfiguration(QuillboxState& state) {
+  ControlFile& control = state.control;
   control.netmailRules.clear();
   control.aliases.clear();
   control.generals.clear();

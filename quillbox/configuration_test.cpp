@@ -31,7 +31,7 @@ Compiled compile(std::string_view cnf, std::string_view fileName = "QUILLBOX.CNF
   Compiled result;
   try {
     compileConfiguration(*state);
-  } catch (const RunEnd &end) {
+  } catch (const RunEnd& end) {
     result.end = end;
   }
   result.control = state->control;
@@ -39,7 +39,7 @@ Compiled compile(std::string_view cnf, std::string_view fileName = "QUILLBOX.CNF
   return result;
 }
 
-std::vector<int16_t> areasOf(const ControlHeader &header) {
+std::vector<int16_t> areasOf(const ControlHeader& header) {
   size_t count = areaCount(header.areaList).value_or(0);
   return std::vector<int16_t>(header.areaList.begin(), header.areaList.begin() + count);
 }
@@ -53,7 +53,7 @@ std::string repeated(std::string_view piece, size_t times) {
 
 TEST(CompileConfiguration, AreaListFollowsTheDelimiterRules) {
   struct Case {
-    const char *cnf;
+    const char* cnf;
     std::vector<int16_t> areas;
   } cases[] = {
       {"areas 1,2,5\r\n", {1, 2, 5}},
@@ -73,7 +73,7 @@ TEST(CompileConfiguration, AreaListFollowsTheDelimiterRules) {
       {"areas -3,+4\r\n", {-3, 4}},
       {"", {}},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.cnf);
     Compiled result = compile(c.cnf);
     ASSERT_FALSE(result.end);
@@ -98,55 +98,55 @@ TEST(CompileConfiguration, HundredAreasFitAndTheMarkerFollows) {
 TEST(CompileConfiguration, OptionsAndTextsSetTheirFieldsOnly) {
   struct Case {
     std::string cnf;
-    std::function<void(ControlHeader &)> expect;
+    std::function<void(ControlHeader&)> expect;
   };
   std::vector<Case> cases = {
-      {"users USERS.BBS\r\n", [](ControlHeader &h) { h.userFilePath.set("USERS.BBS"); }},
+      {"users USERS.BBS\r\n", [](ControlHeader& h) { h.userFilePath.set("USERS.BBS"); }},
       // A file saved with bare line feeds reads like one with CR LF.
-      {"users USERS.BBS\n", [](ControlHeader &h) { h.userFilePath.set("USERS.BBS"); }},
-      {"users \r\n", [](ControlHeader &h) { h.userFilePath.set("\n"); }},
-      {"users", [](ControlHeader &) {}},
+      {"users USERS.BBS\n", [](ControlHeader& h) { h.userFilePath.set("USERS.BBS"); }},
+      {"users \r\n", [](ControlHeader& h) { h.userFilePath.set("\n"); }},
+      {"users", [](ControlHeader&) {}},
       {"users C:\\BBS\\USER.BBS,more\r\n",
-       [](ControlHeader &h) { h.userFilePath.set("C:\\BBS\\USER.BBS"); }},
-      {"link Visit us\r\n", [](ControlHeader &h) { h.linkText.set("Visit"); }},
-      {"MAIL MAILHEAD\r\n", [](ControlHeader &h) { h.mailText.set("MAILHEAD"); }},
-      {"nomail NOMAIL", [](ControlHeader &h) { h.nomailText.set("NOMAIL"); }},
-      {"path LONGPATH\r\npath Q\r\n", [](ControlHeader &h) { h.pathText.set("Q"); }},
+       [](ControlHeader& h) { h.userFilePath.set("C:\\BBS\\USER.BBS"); }},
+      {"link Visit us\r\n", [](ControlHeader& h) { h.linkText.set("Visit"); }},
+      {"MAIL MAILHEAD\r\n", [](ControlHeader& h) { h.mailText.set("MAILHEAD"); }},
+      {"nomail NOMAIL", [](ControlHeader& h) { h.nomailText.set("NOMAIL"); }},
+      {"path LONGPATH\r\npath Q\r\n", [](ControlHeader& h) { h.pathText.set("Q"); }},
       {"users " + std::string(59, 'u') + "\r\n",
-       [](ControlHeader &h) { h.userFilePath.set(std::string(59, 'u')); }},
+       [](ControlHeader& h) { h.userFilePath.set(std::string(59, 'u')); }},
       {"path " + std::string(39, 'p') + "\r\n",
-       [](ControlHeader &h) { h.pathText.set(std::string(39, 'p')); }},
-      {"format 3\r\n", [](ControlHeader &h) { h.noticeFormat = 3; }},
-      {"format 259\r\n", [](ControlHeader &h) { h.noticeFormat = 3; }},
-      {"format -1\r\n", [](ControlHeader &h) { h.noticeFormat = 255; }},
-      {"format x\r\n", [](ControlHeader &) {}},
-      {"rmsgs nodisplay 1\r\n", [](ControlHeader &h) { h.receivedNoteValue = 1; }},
-      {"rmsgs NoDisplay,2\r\n", [](ControlHeader &h) { h.receivedNoteValue = 2; }},
-      {"rmsgs nodisplay\n", [](ControlHeader &) {}},
-      {"rmsgs display\r\n", [](ControlHeader &h) { h.showReceived = 1; }},
-      {"rmsgs \r\n", [](ControlHeader &h) { h.showReceived = 1; }},
-      {"rmsgs nodisplay 300\r\n", [](ControlHeader &h) { h.receivedNoteValue = 44; }},
+       [](ControlHeader& h) { h.pathText.set(std::string(39, 'p')); }},
+      {"format 3\r\n", [](ControlHeader& h) { h.noticeFormat = 3; }},
+      {"format 259\r\n", [](ControlHeader& h) { h.noticeFormat = 3; }},
+      {"format -1\r\n", [](ControlHeader& h) { h.noticeFormat = 255; }},
+      {"format x\r\n", [](ControlHeader&) {}},
+      {"rmsgs nodisplay 1\r\n", [](ControlHeader& h) { h.receivedNoteValue = 1; }},
+      {"rmsgs NoDisplay,2\r\n", [](ControlHeader& h) { h.receivedNoteValue = 2; }},
+      {"rmsgs nodisplay\n", [](ControlHeader&) {}},
+      {"rmsgs display\r\n", [](ControlHeader& h) { h.showReceived = 1; }},
+      {"rmsgs \r\n", [](ControlHeader& h) { h.showReceived = 1; }},
+      {"rmsgs nodisplay 300\r\n", [](ControlHeader& h) { h.receivedNoteValue = 44; }},
       {"copyright display\r\ncopyright nodisplay\r\n",
-       [](ControlHeader &h) { h.showCopyright = 1; }},
-      {"copyright DISPLAY\r\n", [](ControlHeader &h) { h.showCopyright = 1; }},
-      {"copyright display2\r\n", [](ControlHeader &) {}},
+       [](ControlHeader& h) { h.showCopyright = 1; }},
+      {"copyright DISPLAY\r\n", [](ControlHeader& h) { h.showCopyright = 1; }},
+      {"copyright display2\r\n", [](ControlHeader&) {}},
       {"colors 1,32,0,36,1,33,0,33,0,35,0,36,1,37\r\n",
-       [](ControlHeader &h) {
+       [](ControlHeader& h) {
          h.coloursConfigured = 1;
          h.colourPairs = {
              {{1, 32}, {0, 36}, {1, 33}, {0, 33}, {0, 35}, {0, 36}, {1, 37}}};
        }},
       {"colors 1 32,5\r\n",
-       [](ControlHeader &h) {
+       [](ControlHeader& h) {
          h.coloursConfigured = 1;
          h.colourPairs[0] = {1, 32};
          h.colourPairs[1] = {5, 0};
        }},
-      {"%users X\r\n", [](ControlHeader &) {}},
-      {" %users X\r\n", [](ControlHeader &) {}},
-      {"userz X\r\n", [](ControlHeader &) {}},
+      {"%users X\r\n", [](ControlHeader&) {}},
+      {" %users X\r\n", [](ControlHeader&) {}},
+      {"userz X\r\n", [](ControlHeader&) {}},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.cnf);
     Compiled result = compile(c.cnf);
     ASSERT_FALSE(result.end) << result.end->message;
@@ -159,8 +159,8 @@ TEST(CompileConfiguration, OptionsAndTextsSetTheirFieldsOnly) {
 
 TEST(CompileConfiguration, NetmailRulesTakeNameAddressAndWords) {
   struct Case {
-    const char *cnf;
-    const char *name;
+    const char* cnf;
+    const char* name;
     int16_t net, node;
     uint8_t crash, move;
   } cases[] = {
@@ -175,12 +175,12 @@ TEST(CompileConfiguration, NetmailRulesTakeNameAddressAndWords) {
       {"netmail John Smith,-1/+7 ,HOLD,MOVE\r\n", "John Smith", -1, 7, 0, 1},
       {"netmail Sysop,1/2/3\r\n", "Sysop", 1, 2, 0, 0},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.cnf);
     Compiled result = compile(c.cnf);
     ASSERT_FALSE(result.end) << result.end->message;
     ASSERT_EQ(result.control.netmailRules.size(), 1u);
-    const NetmailRule &rule = result.control.netmailRules[0];
+    const NetmailRule& rule = result.control.netmailRules[0];
     EXPECT_EQ(rule.name.text(), c.name);
     EXPECT_EQ(rule.net, c.net);
     EXPECT_EQ(rule.node, c.node);
@@ -198,7 +198,7 @@ TEST(CompileConfiguration, NamePairsKeepTheirBlanksAndGoToTheirLists) {
                             "alert Watcher,Watched\r\n"
                             "alirt X,Y\r\n");
   ASSERT_FALSE(result.end);
-  const auto &aliases = result.control.aliases;
+  const auto& aliases = result.control.aliases;
   ASSERT_EQ(aliases.size(), 3u);
   EXPECT_EQ(aliases[0].firstName.text(), "John Smith");
   EXPECT_EQ(aliases[0].secondName.text(), " Sysop");
@@ -249,7 +249,7 @@ TEST(CompileConfiguration, ConsoleCountsEveryLineRead) {
       // A line longer than 255 characters goes on as a line of its own.
       {"%" + std::string(254, 'x') + "areas 5\r\n", "\b\b\b001\b\b\b002"},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.cnf);
     Compiled result = compile(c.cnf);
     ASSERT_FALSE(result.end);
@@ -271,7 +271,7 @@ TEST(CompileConfiguration, MissingFileEndsTheRun) {
   try {
     compileConfiguration(*state);
     FAIL() << "no end";
-  } catch (const RunEnd &end) {
+  } catch (const RunEnd& end) {
     EXPECT_EQ(end.message, "\nCan't find QUILLBOX.CNF !    Abort!\n");
     EXPECT_EQ(end.status, 3);
     EXPECT_TRUE(end.abnormal);
@@ -308,7 +308,7 @@ TEST(CompileConfiguration, RefusesWhatDoesNotFit) {
       {"areas " + repeated("1,", 100) + "2\r\n",
        "\nQUILLBOX.CNF line 1 (areas): more than 100 areas.  Abort!\n"},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.cnf);
     Compiled result = compile(c.cnf);
     ASSERT_TRUE(result.end);

@@ -17,7 +17,7 @@ constexpr std::string_view kForwardingNote = " Forwarding.. ";
 constexpr size_t kPieceLength = 99;
 
 // Removes a transient note from the console line: back over it, blank it, back again.
-void wipeNote(Console &console, std::string_view note) {
+void wipeNote(Console& console, std::string_view note) {
   std::string wipe;
   wipe.append(note.size(), '\b');
   wipe.append(note.size(), ' ');
@@ -25,26 +25,25 @@ void wipeNote(Console &console, std::string_view note) {
   write(console, wipe);
 }
 
-bool writeHeaderAtStart(File &file, const MessageHeader &header) {
+bool writeHeaderAtStart(File& file, const MessageHeader& header) {
   auto bytes = encodeMessageHeader(header);
   return file.seek(0) && file.write(bytes);
 }
 
 // Everything behind the source's header.
-std::string readText(File &file) {
+std::string readText(File& file) {
   int64_t size = file.size();
   if (size <= static_cast<int64_t>(MessageHeader::kSize) ||
       !file.seek(MessageHeader::kSize))
     return {};
   std::string text(static_cast<size_t>(size) - MessageHeader::kSize, '\0');
-  size_t got =
-      file.read(std::span(reinterpret_cast<uint8_t *>(text.data()), text.size()));
+  size_t got = file.read(std::span(reinterpret_cast<uint8_t*>(text.data()), text.size()));
   text.resize(got);
   return text;
 }
 
-MessageHeader copyHeaderOf(const MessageHeader &source, const NetmailRule &rule,
-                           const MailSysRecord &mailSys) {
+MessageHeader copyHeaderOf(const MessageHeader& source, const NetmailRule& rule,
+                           const MailSysRecord& mailSys) {
   MessageHeader copy = source;
   copy.timesRead = 0;
   copy.origNet = mailSys.ownNet;
@@ -62,7 +61,7 @@ MessageHeader copyHeaderOf(const MessageHeader &source, const NetmailRule &rule,
 
 // Creates the copy and makes sure it is whole on the disk. A copy that could not be
 // finished is removed again.
-bool writeCopy(BoardFiles &files, const std::string &copyName, std::string_view bytes) {
+bool writeCopy(BoardFiles& files, const std::string& copyName, std::string_view bytes) {
   auto copy = openBoardFile(files, copyName, OpenMode::createReplace);
   if (!copy)
     return false;
@@ -90,7 +89,7 @@ std::string forwardedText(std::string_view sourceText) {
   return out;
 }
 
-void switchAlias(QuillboxState &state, File &message, size_t pairIndex) {
+void switchAlias(QuillboxState& state, File& message, size_t pairIndex) {
   write(state.console, kSwitchingNote);
   state.currentHeader.toName.set(state.control.aliases[pairIndex].secondName.text());
   writeHeaderAtStart(message, state.currentHeader);
@@ -99,12 +98,12 @@ void switchAlias(QuillboxState &state, File &message, size_t pairIndex) {
   wipeNote(state.console, kSwitchingNote);
 }
 
-bool forwardNetmail(QuillboxState &state, File &message, size_t ruleIndex,
+bool forwardNetmail(QuillboxState& state, File& message, size_t ruleIndex,
                     std::string_view sourceName, size_t areaIndex) {
   if ((state.control.areas[areaIndex].areaType & kAreaEcho) != 0)
     return false;
   write(state.console, kForwardingNote);
-  const NetmailRule &rule = state.control.netmailRules[ruleIndex];
+  const NetmailRule& rule = state.control.netmailRules[ruleIndex];
   const MessageHeader source = state.currentHeader;
   std::string text = readText(message);
 

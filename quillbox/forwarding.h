@@ -15,14 +15,14 @@ struct QuillboxState;
 
 // Puts the alias pair's own name into the current header's addressee and rewrites the
 // header at the start of the file; the file stays open.
-void switchAlias(QuillboxState &state, File &message, size_t pairIndex);
+void switchAlias(QuillboxState& state, File& message, size_t pairIndex);
 
 // Forwards the current message by a netmail rule: writes a copy into the netmail
 // directory and deletes the source (a rule with move) or marks it received and notes
 // where it went. True when the source was deleted. Out of an echo area nothing is
 // forwarded and the file stays open; otherwise it is closed on return. When the copy
 // cannot be written completely the source is left as it was, and false is returned.
-bool forwardNetmail(QuillboxState &state, File &message, size_t ruleIndex,
+bool forwardNetmail(QuillboxState& state, File& message, size_t ruleIndex,
                     std::string_view sourceName, size_t areaIndex);
 
 // The copy's text: the source text cut into pieces (after each line feed, after 99

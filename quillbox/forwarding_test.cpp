@@ -16,7 +16,7 @@ TEST(ForwardedText, PiecesEndAtLineFeedOr99BytesAndLoseWhatFollowsTheirNul) {
   std::string a99(99, 'a');
   std::string b21(21, 'b');
   struct Case {
-    const char *what;
+    const char* what;
     std::string source;
     std::string copy;
   } cases[] = {
@@ -33,7 +33,7 @@ TEST(ForwardedText, PiecesEndAtLineFeedOr99BytesAndLoseWhatFollowsTheirNul) {
       {"NUL right at a piece's start", a99 + std::string("\0zz\nq", 5), a99 + "q"},
       {"empty", "", ""},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(forwardedText(c.source), c.copy);
   }
@@ -64,7 +64,7 @@ protected:
     dir.write("NET/41.msg", messageBytes(makeHeader("x", "y"), ""));
   }
   // Opens the source as the scan does and forwards it by one rule.
-  bool forward(const NetmailRule &r, size_t areaIndex = 0,
+  bool forward(const NetmailRule& r, size_t areaIndex = 0,
                std::string_view name = kSourceName) {
     state->control.netmailRules = {r};
     auto file = openBoardFile(state->files, name, OpenMode::readWrite);
@@ -87,7 +87,7 @@ TEST_F(Forwarding, FourAttributeCasesWithTheirFilesAndTrailers) {
                {true, true, 0x0083},
                {false, false, 0x0085},
                {true, false, 0x0087}};
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.attribute);
     SetUp();
     dir.write("NET/42.msg", "left over"); // replaced, never appended to
@@ -156,7 +156,7 @@ TEST_F(Forwarding, NothingLeavesAnEchoArea) {
 TEST_F(Forwarding, ACopyThatCannotBeWrittenLeavesTheSourceAsItWas) {
   std::string before = messageBytes(source, sourceText);
   struct Case {
-    const char *what;
+    const char* what;
     std::string netmailPath;
     uint16_t netmailHigh;
     std::string copyName;
@@ -164,7 +164,7 @@ TEST_F(Forwarding, ACopyThatCannotBeWrittenLeavesTheSourceAsItWas) {
       {"netmail directory missing", "NOPE\\", 41, "NOPE\\42.msg"},
       {"no number left for the copy", "NET\\", 65535, "NET\\0.msg"},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     for (bool move : {true, false}) {
       SCOPED_TRACE(std::string(c.what) + (move ? ", move" : ", keep"));
       SetUp();

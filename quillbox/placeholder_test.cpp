@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "quillbox/state.h"
 #include "platform/console.h"
+#include "quillbox/state.h"
 
 TEST(QuillboxState, StartsZero) {
   qb::Console console = qb::memoryConsole();

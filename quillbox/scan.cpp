@@ -16,19 +16,19 @@ constexpr int kNoAlert = -1;
 
 // Reads the 190-byte header of an open message into the current header; a file
 // shorter than that gives zeros for the bytes it lacks.
-void readCurrentHeader(QuillboxState &state, File &file) {
+void readCurrentHeader(QuillboxState& state, File& file) {
   std::array<uint8_t, MessageHeader::kSize> head{};
   size_t got = file.read(head);
   state.currentHeader = decodeMessageHeader(std::span(head).first(got));
 }
 
-bool isReceived(const MessageHeader &header) {
+bool isReceived(const MessageHeader& header) {
   return (header.attribute & kAttrReceived) != 0;
 }
 
 // True when the area's stored progress no longer fits its messages: the last message
 // examined is gone or now has another addressee (compared exactly, case included).
-bool needsRecompile(QuillboxState &state, const AreaRecord &record) {
+bool needsRecompile(QuillboxState& state, const AreaRecord& record) {
   auto file = openBoardFile(state.files,
                             messageFileName(record.msgPath.text(), record.lastMsgNumber),
                             OpenMode::read);
@@ -38,16 +38,16 @@ bool needsRecompile(QuillboxState &state, const AreaRecord &record) {
   return state.currentHeader.toName.text() != record.lastToName.text();
 }
 
-void applyAliases(QuillboxState &state, File &file) {
-  const auto &aliases = state.control.aliases;
+void applyAliases(QuillboxState& state, File& file) {
+  const auto& aliases = state.control.aliases;
   for (size_t j = 0; j < aliases.size(); ++j)
     if (sameName(state.currentHeader.toName.text(), aliases[j].firstName.text()))
       switchAlias(state, file, j);
 }
 
-int alertFor(const QuillboxState &state) {
+int alertFor(const QuillboxState& state) {
   int found = kNoAlert;
-  const auto &alerts = state.control.alerts;
+  const auto& alerts = state.control.alerts;
   for (size_t j = 0; j < alerts.size(); ++j)
     if (sameName(state.currentHeader.toName.text(), alerts[j].secondName.text()))
       found = static_cast<int>(j);
@@ -55,14 +55,14 @@ int alertFor(const QuillboxState &state) {
 }
 
 // Applies the netmail rules in order; true when one of them deleted the message.
-bool applyForwarding(QuillboxState &state, File &file, std::string_view fileName,
+bool applyForwarding(QuillboxState& state, File& file, std::string_view fileName,
                      size_t areaIndex) {
   std::string_view msgPath = state.control.areas[areaIndex].msgPath.text();
   if (sameName(msgPath, state.mailSys.netmailPath))
     return false;
-  const auto &rules = state.control.netmailRules;
+  const auto& rules = state.control.netmailRules;
   for (size_t k = 0; k < rules.size(); ++k) {
-    const MessageHeader &header = state.currentHeader;
+    const MessageHeader& header = state.currentHeader;
     if (rules[k].name.empty() || !sameName(header.toName.text(), rules[k].name.text()) ||
         isReceived(header))
       continue;
@@ -73,18 +73,18 @@ bool applyForwarding(QuillboxState &state, File &file, std::string_view fileName
   return false;
 }
 
-bool isGeneral(const QuillboxState &state) {
+bool isGeneral(const QuillboxState& state) {
   bool general = false;
-  for (const NamePair &pair : state.control.generals)
+  for (const NamePair& pair : state.control.generals)
     if (sameName(state.currentHeader.toName.text(), pair.secondName.text()) &&
         sameName(state.currentHeader.fromName.text(), pair.firstName.text()))
       general = true;
   return general;
 }
 
-void examineMessage(QuillboxState &state, size_t areaIndex, uint16_t number,
+void examineMessage(QuillboxState& state, size_t areaIndex, uint16_t number,
                     bool recompile) {
-  const AreaRecord &record = state.control.areas[areaIndex];
+  const AreaRecord& record = state.control.areas[areaIndex];
   int16_t area = state.control.header.areaList[areaIndex];
   std::string fileName = messageFileName(record.msgPath.text(), number);
   auto file = openBoardFile(state.files, fileName, OpenMode::readWrite);
@@ -111,8 +111,8 @@ void examineMessage(QuillboxState &state, size_t areaIndex, uint16_t number,
 }
 
 // Scans one area from behind its stored progress; true when a number was examined.
-bool scanArea(QuillboxState &state, size_t areaIndex) {
-  AreaRecord &record = state.control.areas[areaIndex];
+bool scanArea(QuillboxState& state, size_t areaIndex) {
+  AreaRecord& record = state.control.areas[areaIndex];
   int16_t area = state.control.header.areaList[areaIndex];
   // The directory is read once here; every file of the area is matched from that.
   MessageRange range = findMessageRange(state.files, record.msgPath.text());
@@ -146,7 +146,7 @@ bool scanArea(QuillboxState &state, size_t areaIndex) {
 
 } // namespace
 
-bool scanAreas(QuillboxState &state) {
+bool scanAreas(QuillboxState& state) {
   state.netmailHigh = findMessageRange(state.files, state.mailSys.netmailPath).highest;
   write(state.console, "\n");
   size_t areas = areaCount(state.control.header.areaList).value_or(0);

@@ -31,14 +31,14 @@ protected:
   // The message numbers the scan showed, in order.
   std::vector<int> shownNumbers() const {
     std::vector<int> numbers;
-    const std::string &out = console.captured;
+    const std::string& out = console.captured;
     for (size_t at = out.find("\b\b\b\b"); at != std::string::npos;
          at = out.find("\b\b\b\b", at + 1))
       if (at + 8 <= out.size() && std::isdigit(static_cast<unsigned char>(out[at + 4])))
         numbers.push_back(std::stoi(out.substr(at + 4, 4)));
     return numbers;
   }
-  AreaRecord &area(size_t index) { return state->control.areas[index]; }
+  AreaRecord& area(size_t index) { return state->control.areas[index]; }
 };
 
 TEST_F(Scan, ConsoleBytesOfASmallCompile) {
@@ -62,10 +62,10 @@ TEST_F(Scan, ConsoleBytesOfASmallCompile) {
 
 TEST_F(Scan, StoredProgressChoosesCompileUpdateOrRecompile) {
   struct Case {
-    const char *what;
+    const char* what;
     uint16_t lastNumber;
-    const char *lastTo;
-    const char *line;
+    const char* lastTo;
+    const char* line;
     std::vector<int> shown;
     bool changed;
   } cases[] = {
@@ -85,7 +85,7 @@ TEST_F(Scan, StoredProgressChoosesCompileUpdateOrRecompile) {
        {5, 6, 7, 8, 9},
        true},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
     setAreas({{1, "MSGS\\1\\"}});
@@ -177,7 +177,7 @@ TEST_F(Scan, AliasPairsChainInListOrder) {
       {{pair("Alias A", "Bob B"), pair("bob b", "Carl C")}, "Carl C", 2},
       {{pair("bob b", "Carl C"), pair("Alias A", "Bob B")}, "Bob B", 1},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.finalName);
     SetUp();
     setAreas({{1, "MSGS\\1\\"}});

@@ -15,26 +15,26 @@ namespace {
 
 constexpr std::string_view kBaseName = "USERBASE.CTL";
 
-uint64_t keyOf(const MailEntry &entry) {
+uint64_t keyOf(const MailEntry& entry) {
   return (static_cast<uint64_t>(static_cast<uint16_t>(entry.area)) << 32) |
          (static_cast<uint64_t>(entry.number) << 16) | entry.flags;
 }
 
 // Storage that cannot be had ends the run with the numbered message of that place.
-template <typename Work> decltype(auto) withStorage(const char *message, Work &&work) {
+template <typename Work> decltype(auto) withStorage(const char* message, Work&& work) {
   try {
     return work();
-  } catch (const std::bad_alloc &) {
+  } catch (const std::bad_alloc&) {
     fatal(message);
   }
 }
 
-void append(Bytes &out, const Bytes &more) {
+void append(Bytes& out, const Bytes& more) {
   out.insert(out.end(), more.begin(), more.end());
 }
 
 // Adds an entry to a list that is known to exist, under the duplicate rule.
-void addToList(MailList &list, const MailEntry &entry, bool duplicateCheck,
+void addToList(MailList& list, const MailEntry& entry, bool duplicateCheck,
                std::string_view owner) {
   if (duplicateCheck && list.holds(entry))
     return;
@@ -51,13 +51,13 @@ void addToList(MailList &list, const MailEntry &entry, bool duplicateCheck,
 std::string_view textOf(std::string_view text) {
   return text;
 }
-std::string_view textOf(const UserName &name) {
+std::string_view textOf(const UserName& name) {
   return name.text();
 }
 
-bool isBoardUser(const UserIndex &index, std::string_view name) {
+bool isBoardUser(const UserIndex& index, std::string_view name) {
   return std::binary_search(index.names.begin(), index.names.end(), name,
-                            [](const auto &a, const auto &b) {
+                            [](const auto& a, const auto& b) {
                               return compareNames(textOf(a), textOf(b)) < 0;
                             });
 }
@@ -75,7 +75,7 @@ struct RecordReader {
   bool exhausted() const { return at >= bytes.size(); }
 };
 
-std::vector<MailEntry> readEntries(RecordReader &reader, size_t count) {
+std::vector<MailEntry> readEntries(RecordReader& reader, size_t count) {
   std::vector<MailEntry> entries;
   entries.reserve(std::min(count, reader.bytes.size() / MailEntry::kSize + 1));
   for (size_t i = 0; i < count; ++i)
@@ -85,11 +85,11 @@ std::vector<MailEntry> readEntries(RecordReader &reader, size_t count) {
 
 } // namespace
 
-bool MailList::holds(const MailEntry &entry) const {
+bool MailList::holds(const MailEntry& entry) const {
   return keys.contains(keyOf(entry));
 }
 
-void MailList::append(const MailEntry &entry) {
+void MailList::append(const MailEntry& entry) {
   entries.push_back(entry);
   keys.insert(keyOf(entry));
 }
@@ -97,19 +97,19 @@ void MailList::append(const MailEntry &entry) {
 void MailList::replace(std::vector<MailEntry> kept) {
   entries = std::move(kept);
   keys.clear();
-  for (const MailEntry &entry : entries)
+  for (const MailEntry& entry : entries)
     keys.insert(keyOf(entry));
 }
 
-void makeEmptyUserBase(QuillboxState &state) {
+void makeEmptyUserBase(QuillboxState& state) {
   state.base = UserMailBase{};
   state.base.signature = newUserBaseSignature();
 }
 
-void addMailEntry(QuillboxState &state, std::string_view name, int16_t area,
+void addMailEntry(QuillboxState& state, std::string_view name, int16_t area,
                   uint16_t number, uint16_t flags, bool duplicateCheck, bool general) {
   MailEntry entry{area, number, flags};
-  UserMailBase &base = state.base;
+  UserMailBase& base = state.base;
   if (general) {
     addToList(base.general, entry, duplicateCheck, "general mail");
     return;
@@ -124,27 +124,27 @@ void addMailEntry(QuillboxState &state, std::string_view name, int16_t area,
     fatal(formatText("\nMore than %zu users with mail: USERBASE.CTL cannot hold them.  "
                      "Abort!\n\n",
                      kMaxMailCount));
-  MailList &list =
-      withStorage("Memory allocation Error 3.  Abort!\n\n", [&]() -> MailList & {
+  MailList& list =
+      withStorage("Memory allocation Error 3.  Abort!\n\n", [&]() -> MailList& {
         return base.users.emplace(std::string(name), MailList{}).first->second;
       });
   withStorage("Memory allocation error 4.  Abort! \n\n", [&] { list.append(entry); });
 }
 
-std::vector<MailEntry> reverifyUserMail(QuillboxState &state,
+std::vector<MailEntry> reverifyUserMail(QuillboxState& state,
                                         std::span<const MailEntry> entries) {
-  const ControlFile &control = state.control;
+  const ControlFile& control = state.control;
   size_t areas = areaCount(control.header.areaList).value_or(0);
   std::vector<MailEntry> kept;
   withStorage("\n\nMemory allocation error 7! Abort!\n",
               [&] { kept.reserve(entries.size()); });
-  for (const MailEntry &entry : entries) {
+  for (const MailEntry& entry : entries) {
     auto begin = control.header.areaList.begin();
     auto position = std::find(begin, begin + static_cast<ptrdiff_t>(areas), entry.area);
     // An area that is no longer configured has no directory to look in.
     if (position == begin + static_cast<ptrdiff_t>(areas))
       continue;
-    const AreaRecord &record = control.areas[static_cast<size_t>(position - begin)];
+    const AreaRecord& record = control.areas[static_cast<size_t>(position - begin)];
     auto file =
         openBoardFile(state.files, messageFileName(record.msgPath.text(), entry.number),
                       OpenMode::read);
@@ -162,20 +162,20 @@ std::vector<MailEntry> reverifyUserMail(QuillboxState &state,
   return kept;
 }
 
-Bytes encodeUserBase(const UserMailBase &base) {
+Bytes encodeUserBase(const UserMailBase& base) {
   UserBaseHeader header;
   header.signature = base.signature;
   header.generalCount = static_cast<uint16_t>(base.general.entries.size());
   header.userCount = static_cast<uint16_t>(base.users.size());
   Bytes out = encodeUserBaseHeader(header);
-  for (const MailEntry &entry : base.general.entries)
+  for (const MailEntry& entry : base.general.entries)
     append(out, encodeMailEntry(entry));
-  for (const auto &[name, list] : base.users) {
+  for (const auto& [name, list] : base.users) {
     UserMailRecord record;
     record.name.set(name);
     record.entryCount = static_cast<uint16_t>(list.entries.size());
     append(out, encodeUserMailRecord(record));
-    for (const MailEntry &entry : list.entries)
+    for (const MailEntry& entry : list.entries)
       append(out, encodeMailEntry(entry));
   }
   return out;
@@ -200,12 +200,12 @@ UserMailBase decodeUserBase(std::span<const uint8_t> bytes) {
       continue;
     // A file whose names repeat (under compareNames) gets one record per name, holding
     // the entries of all of them in file order.
-    MailList &list =
-        withStorage("Memory allocation error 302! Abort!\n", [&]() -> MailList & {
+    MailList& list =
+        withStorage("Memory allocation error 302! Abort!\n", [&]() -> MailList& {
           return base.users[std::string(record.name.text())];
         });
     withStorage("Memory allocation error 10. Abort!\n", [&] {
-      for (const MailEntry &entry : entries)
+      for (const MailEntry& entry : entries)
         if (list.entries.size() < kMaxMailCount)
           list.append(entry);
     });
@@ -213,7 +213,7 @@ UserMailBase decodeUserBase(std::span<const uint8_t> bytes) {
   return base;
 }
 
-void loadUserBase(QuillboxState &state) {
+void loadUserBase(QuillboxState& state) {
   auto path = findExisting(state.files, kBaseName);
   auto content = path ? readWholeFile(*path) : std::nullopt;
   if (!content)
@@ -221,7 +221,7 @@ void loadUserBase(QuillboxState &state) {
   state.base = decodeUserBase(asBytes(*content));
 }
 
-void saveUserBase(QuillboxState &state, bool readCaller, bool writeWithoutCaller) {
+void saveUserBase(QuillboxState& state, bool readCaller, bool writeWithoutCaller) {
   std::optional<std::string> caller;
   if (readCaller) {
     caller = readCallerName(state.files);

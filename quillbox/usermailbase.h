@@ -28,8 +28,8 @@ struct MailList {
   // costs the same however long the list is.
   std::unordered_set<uint64_t> keys;
 
-  bool holds(const MailEntry &entry) const;
-  void append(const MailEntry &entry);
+  bool holds(const MailEntry& entry) const;
+  void append(const MailEntry& entry);
   void replace(std::vector<MailEntry> entries);
 };
 
@@ -41,31 +41,31 @@ struct UserMailBase {
 };
 
 // The base of a compile: the signature and no entries.
-void makeEmptyUserBase(QuillboxState &state);
+void makeEmptyUserBase(QuillboxState& state);
 
 // Records one message for a user, or for everybody with `general` (the name is then
 // not looked at). A name that is neither a user with mail nor in the user index is
 // dropped. With `duplicateCheck` an entry equal in area, number and flags to one the
 // list holds is not added again. Ends the run when a list or the users would pass
 // what USERBASE.CTL can count.
-void addMailEntry(QuillboxState &state, std::string_view name, int16_t area,
+void addMailEntry(QuillboxState& state, std::string_view name, int16_t area,
                   uint16_t number, uint16_t flags, bool duplicateCheck, bool general);
 
 // The entries whose message still exists in a configured area and, unless received
 // messages are shown, has not been received; each with the message's current flags.
-std::vector<MailEntry> reverifyUserMail(QuillboxState &state,
+std::vector<MailEntry> reverifyUserMail(QuillboxState& state,
                                         std::span<const MailEntry> entries);
 
 // Fills the base from USERBASE.CTL (update). Ends the run when it cannot be opened.
-void loadUserBase(QuillboxState &state);
+void loadUserBase(QuillboxState& state);
 
 // Refreshes the caller named in QUILLBOX.DAT (with `readCaller`), writes USERBASE.CTL
 // and deletes QUILLBOX.DAT. Writes nothing when the caller was to be read, QUILLBOX.DAT
 // is missing and `writeWithoutCaller` is off.
-void saveUserBase(QuillboxState &state, bool readCaller, bool writeWithoutCaller);
+void saveUserBase(QuillboxState& state, bool readCaller, bool writeWithoutCaller);
 
 // The bytes of USERBASE.CTL for a base.
-Bytes encodeUserBase(const UserMailBase &base);
+Bytes encodeUserBase(const UserMailBase& base);
 // A base from the bytes of USERBASE.CTL; records the bytes do not reach read as zero.
 UserMailBase decodeUserBase(std::span<const uint8_t> bytes);
 

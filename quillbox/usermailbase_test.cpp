@@ -50,7 +50,7 @@ TEST_F(MailBase, UsersStandInCompareNamesOrderWhateverTheOrderOfArrival) {
 
 TEST_F(MailBase, DuplicateRuleComparesAreaNumberAndFlags) {
   struct Case {
-    const char *what;
+    const char* what;
     MailEntry entry;
     bool duplicateCheck;
     bool added;
@@ -62,7 +62,7 @@ TEST_F(MailBase, DuplicateRuleComparesAreaNumberAndFlags) {
       {"other number", {1, 6, 1}, true, true},
   };
   for (bool general : {false, true}) {
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + (general ? " (general)" : " (user)"));
       makeEmptyUserBase(*state);
       add("Mary Major", 1, 5, 1, false, general);
@@ -90,7 +90,7 @@ TEST_F(MailBase, ListsStopAtWhatASixteenBitCountHolds) {
   try {
     add("Adam", 1, 1, 1);
     FAIL() << "a list of 65536 entries was accepted";
-  } catch (const RunEnd &end) {
+  } catch (const RunEnd& end) {
     EXPECT_EQ(end.status, 3);
     EXPECT_NE(end.message.find("65535 waiting messages for Adam"), std::string::npos);
     EXPECT_TRUE(end.message.ends_with("Abort!\n\n"));
@@ -110,7 +110,7 @@ TEST_F(MailBase, UsersWithMailStopAtWhatASixteenBitCountHolds) {
   try {
     add(names.back(), 1, 1, 0);
     FAIL() << "a 65536th user was accepted";
-  } catch (const RunEnd &end) {
+  } catch (const RunEnd& end) {
     EXPECT_EQ(end.status, 3);
     EXPECT_NE(end.message.find("users with mail"), std::string::npos);
   }
@@ -158,7 +158,7 @@ protected:
   RunEnd saveFailure(bool readCaller, bool writeWithoutCaller) {
     try {
       saveUserBase(*state, readCaller, writeWithoutCaller);
-    } catch (const RunEnd &end) {
+    } catch (const RunEnd& end) {
       return end;
     }
     ADD_FAILURE() << "saveUserBase did not end the run";
@@ -285,7 +285,7 @@ TEST_F(SaveAndLoad, LoadWithoutAFileEndsTheRun) {
   try {
     loadUserBase(*state);
     FAIL();
-  } catch (const RunEnd &end) {
+  } catch (const RunEnd& end) {
     EXPECT_EQ(end.message, "Could not find USERBASE.CTL.  Abort!\n\n");
     EXPECT_EQ(end.status, 3);
   }

@@ -13,7 +13,7 @@ namespace {
 // Reads USERBASE.CTL front to back. Records are read only as far as the file holds
 // them, so counts that promise more than the file has cannot lead past its end.
 struct BaseReader {
-  File &file;
+  File& file;
   int64_t size = 0;
   int64_t at = 0;
 
@@ -38,13 +38,13 @@ struct BaseReader {
   }
 };
 
-std::vector<MailEntry> readEntries(BaseReader &reader, size_t count, const char *noRoom) {
+std::vector<MailEntry> readEntries(BaseReader& reader, size_t count, const char* noRoom) {
   std::vector<MailEntry> entries;
   Bytes bytes;
   try {
     entries.resize(count);
     bytes = reader.next(count * MailEntry::kSize);
-  } catch (const std::bad_alloc &) {
+  } catch (const std::bad_alloc&) {
     fatal(noRoom);
   }
   for (size_t i = 0; i < count; ++i)
@@ -53,14 +53,14 @@ std::vector<MailEntry> readEntries(BaseReader &reader, size_t count, const char 
   return entries;
 }
 
-bool listed(const MailEntry &entry) {
+bool listed(const MailEntry& entry) {
   return entry.number != 0 && entry.area >= 0 &&
          entry.area < static_cast<int16_t>(kNoticeAreas);
 }
 
 } // namespace
 
-bool findCallerMail(Console &console, BoardFiles &files, QuillnoteState &state) {
+bool findCallerMail(Console& console, BoardFiles& files, QuillnoteState& state) {
   auto base = openBoardFile(files, "USERBASE.CTL", OpenMode::read);
   if (!base)
     fatal("Could not find USERBASE.CTL. (No mail will be found). Abort!\n");
@@ -99,24 +99,24 @@ bool findCallerMail(Console &console, BoardFiles &files, QuillnoteState &state) 
   return state.callerFound;
 }
 
-void buildAreaMailTable(QuillnoteState &state) {
-  AreaMailTable &table = state.table;
+void buildAreaMailTable(QuillnoteState& state) {
+  AreaMailTable& table = state.table;
   table.counts.fill(0);
   table.entries.clear();
   try {
     table.entries.reserve(state.callerMail.size() + state.generalMail.size());
-  } catch (const std::bad_alloc &) {
+  } catch (const std::bad_alloc&) {
     fatal("Memory allocation error O1.  abort!");
   }
-  for (const auto *list : {&state.callerMail, &state.generalMail})
-    for (const MailEntry &entry : *list)
+  for (const auto* list : {&state.callerMail, &state.generalMail})
+    for (const MailEntry& entry : *list)
       if (listed(entry))
         ++table.counts[static_cast<size_t>(entry.area)];
   for (size_t area = 0; area < kNoticeAreas; ++area) {
     if (table.counts[area] == 0)
       continue;
-    for (const auto *list : {&state.callerMail, &state.generalMail})
-      for (const MailEntry &entry : *list)
+    for (const auto* list : {&state.callerMail, &state.generalMail})
+      for (const MailEntry& entry : *list)
         if (listed(entry) && static_cast<size_t>(entry.area) == area)
           table.entries.push_back({entry.number, entry.flags});
   }

@@ -13,10 +13,10 @@ struct BoardFiles;
 // by record and never reads past its end: a file shorter than its counts ends the
 // search, and entries that it does not hold stay zero. Ends the run when USERBASE.CTL
 // cannot be opened. Returns whether the caller was found.
-bool findCallerMail(Console &console, BoardFiles &files, QuillnoteState &state);
+bool findCallerMail(Console& console, BoardFiles& files, QuillnoteState& state);
 
 // Groups the caller's entries, then the general ones, by area 0 to 99. Entries with
 // message number 0 or an area outside 0 to 99 are left out.
-void buildAreaMailTable(QuillnoteState &state);
+void buildAreaMailTable(QuillnoteState& state);
 
 } // namespace qb

@@ -15,23 +15,23 @@ struct UserMail {
   uint16_t countOverride = 0; // a count that differs from the entries written
 };
 
-Bytes userBase(const std::vector<MailEntry> &general, const std::vector<UserMail> &users,
+Bytes userBase(const std::vector<MailEntry>& general, const std::vector<UserMail>& users,
                uint16_t generalCount, uint16_t userCount) {
   UserBaseHeader header;
   header.signature = newUserBaseSignature();
   header.generalCount = generalCount;
   header.userCount = userCount;
   Bytes out = encodeUserBaseHeader(header);
-  auto append = [&out](const Bytes &b) { out.insert(out.end(), b.begin(), b.end()); };
-  for (const MailEntry &e : general)
+  auto append = [&out](const Bytes& b) { out.insert(out.end(), b.begin(), b.end()); };
+  for (const MailEntry& e : general)
     append(encodeMailEntry(e));
-  for (const UserMail &user : users) {
+  for (const UserMail& user : users) {
     UserMailRecord record;
     record.name.set(user.name);
     record.entryCount = user.countOverride ? user.countOverride
                                            : static_cast<uint16_t>(user.entries.size());
     append(encodeUserMailRecord(record));
-    for (const MailEntry &e : user.entries)
+    for (const MailEntry& e : user.entries)
       append(encodeMailEntry(e));
   }
   return out;
@@ -43,7 +43,7 @@ struct Lookup {
   std::string console;
 };
 
-Lookup lookUp(const Bytes &base, std::string_view caller) {
+Lookup lookUp(const Bytes& base, std::string_view caller) {
   test::ScratchDir dir(true);
   dir.write("USERBASE.CTL", base);
   dir.write("QUILLBOX.DAT", "1 " + std::string(caller) + "\tlocal\r\n");
@@ -79,7 +79,7 @@ TEST(FindCallerMail, LoadsTheGeneralMailForAnUnknownCaller) {
 // what the file lacks reads as zero.
 TEST(FindCallerMail, StopsAtTheEndOfAShortFile) {
   struct Case {
-    const char *what;
+    const char* what;
     Bytes base;
     std::string caller;
     bool found;
@@ -120,7 +120,7 @@ TEST(FindCallerMail, StopsAtTheEndOfAShortFile) {
        {{3, 40, 0}, {0, 0, 0}, {0, 0, 0}}},
       {"a header cut short", Bytes(20, 0), "John Smith", false, {}, {}},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Lookup lookup = lookUp(c.base, c.caller);
     EXPECT_EQ(lookup.found, c.found);

@@ -11,9 +11,9 @@
 namespace qb {
 namespace {
 
-constexpr const char *kProductLine = "Mail notice by Quillbox 2.06!\n";
-constexpr const char *kDefaultHeadline = "You have mail waiting :";
-constexpr const char *kDefaultNoMail =
+constexpr const char* kProductLine = "Mail notice by Quillbox 2.06!\n";
+constexpr const char* kDefaultHeadline = "You have mail waiting :";
+constexpr const char* kDefaultNoMail =
     "I'm sorry but you currently have no mail waiting\n";
 constexpr std::string_view kContinuation =
     "\n                                   "; // 35 blanks
@@ -31,19 +31,19 @@ enum ColourRole {
 
 struct NoticeWriter {
   NoticeStyle style;
-  Console &console;
-  BoardFiles &files;
-  const QuillnoteState &state;
+  Console& console;
+  BoardFiles& files;
+  const QuillnoteState& state;
   std::string out;
 
   bool coloured() const { return style == NoticeStyle::colour; }
-  const ControlHeader &header() const { return state.header; }
+  const ControlHeader& header() const { return state.header; }
 
   // Pair k's SGR sequence in the colour notice, nothing in the plain one.
   std::string colour(ColourRole role) const {
     if (!coloured())
       return {};
-    const ColourPair &pair = header().colourPairs[role];
+    const ColourPair& pair = header().colourPairs[role];
     return formatText("\x1b[%d;%dm", pair.first, pair.second);
   }
 
@@ -91,7 +91,7 @@ struct NoticeWriter {
   // The title of an area from its DIR.BBS; none when the area no longer stands in
   // the area list, whose walk ends at its 1000.
   std::optional<std::string> titleOf(size_t area) {
-    const auto &list = header().areaList;
+    const auto& list = header().areaList;
     for (size_t i = 0; i < list.size() && i < kMaxAreas && list[i] != kAreaListEnd; ++i)
       if (list[i] == static_cast<int16_t>(area))
         return areaTitle(files, state.areas[i].msgPath.text());
@@ -103,7 +103,7 @@ struct NoticeWriter {
     return suffixes[(flags & 1) | ((flags & 4) >> 1)];
   }
 
-  void areaLine(size_t area, const std::optional<std::string> &title) {
+  void areaLine(size_t area, const std::optional<std::string>& title) {
     std::string number = formatText("%zu:", area);
     out += " \n   " + colour(areaLabelColour) + "Msg Area " + colour(areaNumberColour) +
            number;
@@ -141,7 +141,7 @@ struct NoticeWriter {
       title = titleOf(area);
     areaLine(area, title);
     for (size_t k = 1; k <= entries.size(); ++k) {
-      const NoticeEntry &entry = entries[k - 1];
+      const NoticeEntry& entry = entries[k - 1];
       out +=
           colour(messageColour) + formatText("%u", static_cast<unsigned>(entry.number));
       if (format != 3)
@@ -159,7 +159,7 @@ struct NoticeWriter {
     uint8_t format = header().noticeFormat;
     if (format < 1 || format > 3)
       return;
-    const AreaMailTable &table = state.table;
+    const AreaMailTable& table = state.table;
     size_t next = 0;
     for (size_t area = 0; area < kNoticeAreas; ++area) {
       size_t count = table.counts[area];
@@ -172,7 +172,7 @@ struct NoticeWriter {
   }
 
   void trailer() {
-    const ControlHeader &h = header();
+    const ControlHeader& h = header();
     if (h.showReceived == 0 && h.receivedNoteValue == 0) {
       if (coloured()) {
         int second = h.colourPairs[textColour].second;
@@ -202,7 +202,7 @@ struct NoticeWriter {
   }
 };
 
-const char *fileNameOf(NoticeStyle style) {
+const char* fileNameOf(NoticeStyle style) {
   return style == NoticeStyle::colour ? "QUILLBOX.GBS" : "QUILLBOX.BBS";
 }
 
@@ -210,7 +210,7 @@ const char *fileNameOf(NoticeStyle style) {
   fatal(formatText("\nCould not write %s.  Abort!\n\n", fileNameOf(style)));
 }
 
-Replacement replaceNotice(BoardFiles &files, NoticeStyle style, std::string_view text) {
+Replacement replaceNotice(BoardFiles& files, NoticeStyle style, std::string_view text) {
   std::string boardName = style == NoticeStyle::colour ? "quillbox.gbs" : "quillbox.bbs";
   auto notice = Replacement::begin(pathForCreate(files, boardName));
   if (!notice || !notice->write(asBytes(withDosLineEnds(text))))
@@ -220,8 +220,8 @@ Replacement replaceNotice(BoardFiles &files, NoticeStyle style, std::string_view
 
 } // namespace
 
-std::string noticeText(NoticeStyle style, Console &console, BoardFiles &files,
-                       const QuillnoteState &state, bool found) {
+std::string noticeText(NoticeStyle style, Console& console, BoardFiles& files,
+                       const QuillnoteState& state, bool found) {
   NoticeWriter writer{style, console, files, state, {}};
   return writer.compose(found);
 }
@@ -251,18 +251,18 @@ std::string fromDosText(std::string_view bytes) {
   return out;
 }
 
-std::optional<std::string> readBoardText(BoardFiles &files, std::string_view boardName) {
+std::optional<std::string> readBoardText(BoardFiles& files, std::string_view boardName) {
   auto file = openBoardFile(files, boardName, OpenMode::read);
   if (!file)
     return std::nullopt;
   std::string raw;
   std::array<uint8_t, 4096> block{};
   while (size_t n = file->read(block))
-    raw.append(reinterpret_cast<const char *>(block.data()), n);
+    raw.append(reinterpret_cast<const char*>(block.data()), n);
   return fromDosText(raw);
 }
 
-std::string areaTitle(BoardFiles &files, std::string_view msgPath) {
+std::string areaTitle(BoardFiles& files, std::string_view msgPath) {
   std::string title = std::string(msgPath) + "\n";
   auto file = openBoardFile(files, std::string(msgPath) + "dir.bbs", OpenMode::read);
   if (!file)
@@ -272,7 +272,7 @@ std::string areaTitle(BoardFiles &files, std::string_view msgPath) {
   std::array<uint8_t, kTitleLimit + 1> raw{};
   size_t n = file->read(raw);
   std::string text =
-      fromDosText(std::string_view(reinterpret_cast<const char *>(raw.data()), n));
+      fromDosText(std::string_view(reinterpret_cast<const char*>(raw.data()), n));
   std::string_view line = std::string_view(text).substr(0, kTitleLimit);
   if (size_t feed = line.find('\n'); feed != std::string_view::npos)
     line = line.substr(0, feed + 1);
@@ -284,19 +284,19 @@ std::string areaTitle(BoardFiles &files, std::string_view msgPath) {
   return title;
 }
 
-Replacement writeNotice(Console &console, BoardFiles &files, const QuillnoteState &state,
+Replacement writeNotice(Console& console, BoardFiles& files, const QuillnoteState& state,
                         bool found) {
   std::string text = noticeText(NoticeStyle::plain, console, files, state, found);
   return replaceNotice(files, NoticeStyle::plain, text);
 }
 
-Replacement writeColourNotice(Console &console, BoardFiles &files,
-                              const QuillnoteState &state, bool found) {
+Replacement writeColourNotice(Console& console, BoardFiles& files,
+                              const QuillnoteState& state, bool found) {
   std::string text = noticeText(NoticeStyle::colour, console, files, state, found);
   return replaceNotice(files, NoticeStyle::colour, text);
 }
 
-void commitNotice(Replacement &notice, NoticeStyle style) {
+void commitNotice(Replacement& notice, NoticeStyle style) {
   if (!notice.commit())
     failedNotice(style);
 }

@@ -18,8 +18,8 @@ enum class NoticeStyle { plain, colour };
 // The notice's text with "\n" line ends, as the caller is to see it. Console messages
 // about missing sysop text files go to `console`. Reads the AreaMailTable only when
 // the caller was found.
-std::string noticeText(NoticeStyle style, Console &console, BoardFiles &files,
-                       const QuillnoteState &state, bool found);
+std::string noticeText(NoticeStyle style, Console& console, BoardFiles& files,
+                       const QuillnoteState& state, bool found);
 
 // The text as DOS stores it: every line feed becomes CR LF.
 std::string withDosLineEnds(std::string_view text);
@@ -29,21 +29,21 @@ std::string withDosLineEnds(std::string_view text);
 std::string fromDosText(std::string_view bytes);
 
 // A board text file read whole in that convention; empty when it cannot be opened.
-std::optional<std::string> readBoardText(BoardFiles &files, std::string_view boardName);
+std::optional<std::string> readBoardText(BoardFiles& files, std::string_view boardName);
 
 // The first line of the area's DIR.BBS (at most 79 characters, its line end included
 // when it falls within them), or the area's directory text and a line feed when there
 // is no such file or it is empty.
-std::string areaTitle(BoardFiles &files, std::string_view msgPath);
+std::string areaTitle(BoardFiles& files, std::string_view msgPath);
 
 // Writes QUILLBOX.BBS, resp. QUILLBOX.GBS, beside the old notice. Nothing replaces the
 // old notice until the returned replacement is committed (commitNotice), so that both
 // notices of one logon can be put in place together. Ends the run, naming the file,
 // when it cannot be written.
-Replacement writeNotice(Console &console, BoardFiles &files, const QuillnoteState &state,
+Replacement writeNotice(Console& console, BoardFiles& files, const QuillnoteState& state,
                         bool found);
-Replacement writeColourNotice(Console &console, BoardFiles &files,
-                              const QuillnoteState &state, bool found);
-void commitNotice(Replacement &notice, NoticeStyle style);
+Replacement writeColourNotice(Console& console, BoardFiles& files,
+                              const QuillnoteState& state, bool found);
+void commitNotice(Replacement& notice, NoticeStyle style);
 
 } // namespace qb

@@ -7,6 +7,6 @@ struct Console;
 
 // Writes the caller's notice from QUILLBOX.CTL, USERBASE.CTL and QUILLBOX.DAT in the
 // current directory; returns the exit status of a normal end.
-int runQuillnote(Console &console);
+int runQuillnote(Console& console);
 
 } // namespace qb

@@ -15,7 +15,7 @@ namespace qb {
 struct NoticeEntry {
   uint16_t number = 0;
   uint16_t flags = 0;
-  bool operator==(const NoticeEntry &) const = default;
+  bool operator==(const NoticeEntry&) const = default;
 };
 
 inline constexpr size_t kNoticeAreas = 100; // areas 0 to 99 are listed

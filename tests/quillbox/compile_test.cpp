@@ -50,12 +50,12 @@ struct Layout {
     std::memcpy(&bytes[at], value.data(), value.size());
   }
   void word(size_t at, int value) { writeLe16(bytes, at, static_cast<uint16_t>(value)); }
-  void append(const Layout &other) {
+  void append(const Layout& other) {
     bytes.insert(bytes.end(), other.bytes.begin(), other.bytes.end());
   }
 };
 
-size_t firstDifference(const Bytes &a, const Bytes &b) {
+size_t firstDifference(const Bytes& a, const Bytes& b) {
   auto [ai, bi] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
   return static_cast<size_t>(ai - a.begin());
 }
@@ -114,7 +114,7 @@ Layout expectedFullControlFile() {
   index.word(0, 3);
   index.word(2, 3 * 180);
   file.append(index);
-  for (const char *name : {"Jane Doe", "john smith", "Sysop"}) {
+  for (const char* name : {"Jane Doe", "john smith", "Sysop"}) {
     Layout slot(36);
     slot.text(0, name);
     file.append(slot);
@@ -159,8 +159,8 @@ TEST(Compile, DeletesQuillboxDatUnread) {
 
 // The ends before the scan: each shows exactly what was done up to it and leaves the
 // previous files as they were.
-auto removing(const char *name) {
-  return [name](const ScratchDir &dir) { std::filesystem::remove(dir / name); };
+auto removing(const char* name) {
+  return [name](const ScratchDir& dir) { std::filesystem::remove(dir / name); };
 }
 
 TEST(Compile, EndsBeforeTheScanLeaveThePreviousFiles) {
@@ -170,9 +170,9 @@ TEST(Compile, EndsBeforeTheScanLeaveThePreviousFiles) {
   const std::string indexed =
       configured + "\nCreating the user index :   " + counters(3) + "\n";
   struct Case {
-    const char *what;
+    const char* what;
     std::string cnf;
-    std::function<void(const ScratchDir &)> spoil;
+    std::function<void(const ScratchDir&)> spoil;
     std::string out;
     int status;
   } cases[] = {
@@ -183,19 +183,19 @@ TEST(Compile, EndsBeforeTheScanLeaveThePreviousFiles) {
       {"missing user file", cnf, removing("USERS.BBS"),
        configured + "\nCreating the user index :   USERS.BBS not found. Abort!\n", 3},
       {"over-long path in the configuration",
-       "path " + std::string(40, 'p') + "\r\n" + cnf, [](const ScratchDir &) {},
+       "path " + std::string(40, 'p') + "\r\n" + cnf, [](const ScratchDir&) {},
        startOfRun() +
            "Compiling configuration table :   \b\b\b001"
            "\nQUILLBOX.CNF line 1 (path): the text is longer than 39 characters."
            "  Abort!\n",
        3},
       {"over-long message directory", cnf,
-       [](const ScratchDir &dir) { writeAreaDefinition(dir, 4, std::string(40, 'M')); },
+       [](const ScratchDir& dir) { writeAreaDefinition(dir, 4, std::string(40, 'M')); },
        indexed + "\nThe message directory in SYSTEM4.BBS is longer than 39 characters."
                  "  Abort!\n\n",
        3},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchDir dir;
     writeSmallBoard(dir, c.cnf);

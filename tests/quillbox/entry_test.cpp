@@ -54,7 +54,7 @@ TEST(CommandEntry, CommandWordsMatchWholeAndWithoutRegardToCase) {
        0},
       {{"", "compile"}, "I don't understand .. Type \"QUILLBOX <cr>\" for options.", 0},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
     ScratchDir dir;
     RunResult run = runQuillbox(dir, c.args);

@@ -11,39 +11,39 @@ std::string startOfRun() {
   return "\x1b[2J\n" + std::string(kBanner);
 }
 
-RunResult runQuillbox(const ScratchDir &dir, const std::vector<std::string> &args) {
+RunResult runQuillbox(const ScratchDir& dir, const std::vector<std::string>& args) {
   return runProgram(QUILLBOX_BIN, args, dir.path());
 }
 
-std::optional<std::string> readAnyCase(const ScratchDir &dir, std::string_view name) {
+std::optional<std::string> readAnyCase(const ScratchDir& dir, std::string_view name) {
   auto folded = [](std::string_view text) {
     std::string out(text);
-    for (char &c : out)
+    for (char& c : out)
       c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
   };
-  for (const std::string &entry : dir.list())
+  for (const std::string& entry : dir.list())
     if (folded(entry) == folded(name))
       return dir.read(entry);
   return std::nullopt;
 }
 
-std::map<std::string, std::string> snapshot(const ScratchDir &dir) {
+std::map<std::string, std::string> snapshot(const ScratchDir& dir) {
   std::map<std::string, std::string> files;
-  for (const auto &entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
     std::string relative = std::filesystem::relative(entry.path(), dir.path()).string();
     files[relative] = entry.is_regular_file() ? dir.read(relative) : "<dir>";
   }
   return files;
 }
 
-void writeSmallBoard(const ScratchDir &dir, std::string_view cnf) {
+void writeSmallBoard(const ScratchDir& dir, std::string_view cnf) {
   dir.write("QUILLBOX.CNF", cnf);
   writeAreaDefinition(dir, 1, "MSGS\\1\\");
   writeAreaDefinition(dir, 2, "MSGS\\NET\\", kAreaMatrix);
   writeAreaDefinition(dir, 3, "MSGS\\3\\", kAreaEcho);
   writeAreaDefinition(dir, 4, "MSGS\\4\\");
-  for (const char *area : {"1", "NET", "3", "4"})
+  for (const char* area : {"1", "NET", "3", "4"})
     dir.write(std::string("MSGS/") + area + "/DIR.BBS",
               std::string("Area ") + area + "\r\n");
   writeMailSys(dir, "msgs\\net\\", 123, 45);

@@ -26,7 +26,7 @@ const std::string kCnf = "areas 2,1,3,4\r\n"
 
 const std::string kText("Hello\r\nthere\r\n\0", 15);
 
-std::string messageBytes(const MessageHeader &header, std::string_view text = kText) {
+std::string messageBytes(const MessageHeader& header, std::string_view text = kText) {
   auto head = encodeMessageHeader(header);
   return std::string(head.begin(), head.end()) + std::string(text);
 }
@@ -84,7 +84,7 @@ protected:
   ScratchDir dir;
 
   void SetUp() override {
-    for (const auto &entry : fs::directory_iterator(dir.path()))
+    for (const auto& entry : fs::directory_iterator(dir.path()))
       fs::remove_all(entry.path());
     dir.write("QUILLBOX.CNF", kCnf);
     writeAreaDefinition(dir, 1, "MSGS\\1\\");
@@ -191,7 +191,7 @@ TEST_F(Board, ForwardedCopiesLandInTheNetmailAreaThatIsScannedLast) {
 
 TEST_F(Board, FourOutcomesOfUpdate) {
   struct Case {
-    const char *what;
+    const char* what;
     bool newMessage;
     bool logon;
     bool baseWritten;
@@ -202,7 +202,7 @@ TEST_F(Board, FourOutcomesOfUpdate) {
       {"new mail, nobody logged on", true, false, true, true},
       {"new mail, a caller", true, true, true, true},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
     compiled();
@@ -294,7 +294,7 @@ TEST_F(Board, AUserBaseThatCannotBeWrittenEndsTheRunAndKeepsTheOldFiles) {
   EXPECT_EQ(result.err, "\nAbnormal program termination\n");
   EXPECT_EQ(dir.read("quillbox.ctl"), "old control file");
   EXPECT_TRUE(dir.exists("QUILLBOX.DAT"));
-  for (const std::string &name : dir.list())
+  for (const std::string& name : dir.list())
     EXPECT_FALSE(name.starts_with(".")) << name << " left behind";
 }
 

@@ -52,7 +52,7 @@ struct Board {
       {"msgs/3/DIR.BBS", "Local Chat\r\n"}};
 
   Board() {
-    ControlHeader &h = control.header;
+    ControlHeader& h = control.header;
     h.areaList.fill(0);
     h.areaList[0] = 3;
     h.areaList[1] = 7;
@@ -69,32 +69,32 @@ struct Board {
   }
 };
 
-Bytes userBaseBytes(const Board &board) {
+Bytes userBaseBytes(const Board& board) {
   UserBaseHeader header;
   header.signature = newUserBaseSignature();
   header.generalCount = static_cast<uint16_t>(board.general.size());
   header.userCount = static_cast<uint16_t>(board.users.size());
   Bytes out = encodeUserBaseHeader(header);
-  auto append = [&out](const Bytes &b) { out.insert(out.end(), b.begin(), b.end()); };
-  for (const MailEntry &e : board.general)
+  auto append = [&out](const Bytes& b) { out.insert(out.end(), b.begin(), b.end()); };
+  for (const MailEntry& e : board.general)
     append(encodeMailEntry(e));
-  for (const UserMail &user : board.users) {
+  for (const UserMail& user : board.users) {
     UserMailRecord record;
     record.name.set(user.name);
     record.entryCount = static_cast<uint16_t>(user.entries.size());
     append(encodeUserMailRecord(record));
-    for (const MailEntry &e : user.entries)
+    for (const MailEntry& e : user.entries)
       append(encodeMailEntry(e));
   }
   return out;
 }
 
-void makeBoard(const ScratchDir &dir, const Board &board) {
+void makeBoard(const ScratchDir& dir, const Board& board) {
   dir.write("QUILLBOX.CTL", encodeControlFile(board.control));
   dir.write("USERBASE.CTL", userBaseBytes(board));
   if (board.logon)
     dir.write("QUILLBOX.DAT", *board.logon);
-  for (const auto &[name, content] : board.files)
+  for (const auto& [name, content] : board.files)
     dir.write(name, content);
   std::filesystem::create_directories(dir / "msgs/7");
 }
@@ -105,13 +105,13 @@ struct Outcome {
   std::optional<std::string> gbs;
 };
 
-std::optional<std::string> fileIn(const ScratchDir &dir, std::string_view name) {
+std::optional<std::string> fileIn(const ScratchDir& dir, std::string_view name) {
   if (!dir.exists(name))
     return std::nullopt;
   return dir.read(name);
 }
 
-Outcome runOn(const ScratchDir &dir) {
+Outcome runOn(const ScratchDir& dir) {
   Outcome outcome;
   outcome.run = runProgram(QUILLNOTE_BIN, {}, dir.path());
   outcome.bbs = fileIn(dir, "quillbox.bbs");
@@ -119,21 +119,21 @@ Outcome runOn(const ScratchDir &dir) {
   return outcome;
 }
 
-Outcome runBoard(const Board &board) {
+Outcome runBoard(const Board& board) {
   ScratchDir dir;
   makeBoard(dir, board);
   return runOn(dir);
 }
 
 struct NoticeCase {
-  const char *what;
-  std::function<void(Board &)> change;
+  const char* what;
+  std::function<void(Board&)> change;
   std::string bbs;
   std::optional<std::string> gbs; // none: no colour notice is written
   std::string console = kStart + kFound;
 };
 
-void expectNotices(const NoticeCase &c) {
+void expectNotices(const NoticeCase& c) {
   SCOPED_TRACE(c.what);
   Board board;
   if (c.change)
@@ -147,7 +147,7 @@ void expectNotices(const NoticeCase &c) {
 }
 
 auto withFormat(int format, bool colours) {
-  return [=](Board &b) {
+  return [=](Board& b) {
     b.control.header.noticeFormat = static_cast<uint8_t>(format);
     b.control.header.coloursConfigured = colours ? 1 : 0;
   };
@@ -170,7 +170,7 @@ const std::string kFormat3 =
 std::string colourArea(int area) {
   return " \r\n   " + pair(0) + "Msg Area " + pair(1) + std::to_string(area) + ": ";
 }
-std::string colourNumbers(const std::vector<std::string> &numbers) {
+std::string colourNumbers(const std::vector<std::string>& numbers) {
   std::string out;
   for (size_t i = 0; i < numbers.size(); ++i)
     out += (i ? pair(3) + ", " : std::string()) + pair(2) + numbers[i];
@@ -202,7 +202,7 @@ TEST(QuillnoteFormats, EachLayoutInBothNotices) {
       {"format 3 with colours", withFormat(3, true), kFormat3 + kTrailer,
        kColourFormat3 + kColourTrailer},
   };
-  for (const NoticeCase &c : cases)
+  for (const NoticeCase& c : cases)
     expectNotices(c);
 }
 
@@ -213,14 +213,14 @@ TEST(QuillnoteFormats, OtherFormatsListNoGroups) {
       {"format 4", withFormat(4, false), "You have mail waiting :\r\n" + kTrailer,
        std::nullopt},
   };
-  for (const NoticeCase &c : cases)
+  for (const NoticeCase& c : cases)
     expectNotices(c);
 }
 
 // Format 3 breaks the line after every eighth number.
 TEST(QuillnoteFormats, FormatThreeWrapsAfterEightNumbers) {
   auto numbered = [](int count) {
-    return [count](Board &b) {
+    return [count](Board& b) {
       withFormat(3, true)(b);
       std::vector<MailEntry> entries;
       for (int n = 1; n <= count; ++n)
@@ -243,14 +243,14 @@ TEST(QuillnoteFormats, FormatThreeWrapsAfterEightNumbers) {
        area + "1, 2, 3, 4, 5, 6, 7, 8, \r\n" + blanks + "9\r\n\r\n" + kTrailer,
        colourLine + pair(3) + ", \r\n" + blanks + pair(2) + "9\r\n\r\n" + kColourTrailer},
   };
-  for (const NoticeCase &c : cases)
+  for (const NoticeCase& c : cases)
     expectNotices(c);
 }
 
 TEST(QuillnoteTitles, FirstLineOfDirBbs) {
   const std::string line79(79, 'T');
   auto onlyArea3 = [](int format, std::string dirBbs) {
-    return [=](Board &b) {
+    return [=](Board& b) {
       withFormat(format, false)(b);
       b.users = {{"John Smith", {{3, 5, 0}}}};
       b.general.clear();
@@ -269,7 +269,7 @@ TEST(QuillnoteTitles, FirstLineOfDirBbs) {
       {"an empty DIR.BBS keeps the directory", onlyArea3(3, ""),
        head + "\"msgs\\3\\\"\r\n" + numbers + kTrailer, std::nullopt},
       {"a directory on drive C",
-       [=](Board &b) {
+       [=](Board& b) {
          onlyArea3(2, "")(b);
          b.control.areas[0].msgPath.set("C:\\SYSOP\\");
          b.files = {{"drive_c/Sysop/DIR.BBS", "Sysop's Corner\r\n"}};
@@ -278,14 +278,14 @@ TEST(QuillnoteTitles, FirstLineOfDirBbs) {
       {"an end of file mark ends the title", onlyArea3(2, "Chat\x1a\r\nrest"),
        head + " Chat      5\r\n" + kTrailer, std::nullopt},
   };
-  for (const NoticeCase &c : cases)
+  for (const NoticeCase& c : cases)
     expectNotices(c);
 }
 
 // Area 9 has mail but is no longer configured: its line stands without a title.
 TEST(QuillnoteTitles, AreaMissingFromTheAreaList) {
   auto area9 = [](int format) {
-    return [=](Board &b) {
+    return [=](Board& b) {
       withFormat(format, true)(b);
       b.users = {{"John Smith", {{9, 5, 0}}}};
       b.general.clear();
@@ -303,7 +303,7 @@ TEST(QuillnoteTitles, AreaMissingFromTheAreaList) {
        kHead + colourArea(9) + "\r\n               " + pair(5) +
            "Message number(s) : " + colourNumbers({"5"}) + "\r\n\r\n" + kColourTrailer},
   };
-  for (const NoticeCase &c : cases)
+  for (const NoticeCase& c : cases)
     expectNotices(c);
 }
 
@@ -312,7 +312,7 @@ TEST(QuillnoteLookup, WhoIsFoundAndWhatHeIsShown) {
   const std::string sorry = "I'm sorry but you currently have no mail waiting\r\n";
   const NoticeCase cases[] = {
       {"another letter case, the last record",
-       [&](Board &b) {
+       [&](Board& b) {
          plain(b);
          b.logon = "  JOHN SMITH\tSomewhere, Earth\r\n";
          b.users.pop_back();
@@ -320,7 +320,7 @@ TEST(QuillnoteLookup, WhoIsFoundAndWhatHeIsShown) {
        kFormat1 + kTrailer, std::nullopt,
        kStart + "\nSearching for JOHN SMITH...Found!\n"},
       {"an area that only general mail uses",
-       [&](Board &b) {
+       [&](Board& b) {
          plain(b);
          b.users = {{"John Smith", {{7, 21, 0}}}};
        },
@@ -328,20 +328,20 @@ TEST(QuillnoteLookup, WhoIsFoundAndWhatHeIsShown) {
            kTrailer,
        std::nullopt},
       {"no record, general mail exists",
-       [&](Board &b) {
+       [&](Board& b) {
          plain(b);
          b.users.erase(b.users.begin() + 1);
        },
        kTrailer, std::nullopt, kStart + kNotFound},
       {"no record, no general mail",
-       [&](Board &b) {
+       [&](Board& b) {
          withFormat(1, true)(b);
          b.users.erase(b.users.begin() + 1);
          b.general.clear();
        },
        sorry + kTrailer, pair(6) + sorry + kColourTrailer, kStart + kNotFound},
       {"no QUILLBOX.DAT",
-       [&](Board &b) {
+       [&](Board& b) {
          plain(b);
          b.logon.reset();
          b.general.clear();
@@ -350,15 +350,15 @@ TEST(QuillnoteLookup, WhoIsFoundAndWhatHeIsShown) {
        kStart + "Could not find QUILLBOX.DAT. (No user mail will be found).\n" +
            "\nSearching for ..."},
   };
-  for (const NoticeCase &c : cases)
+  for (const NoticeCase& c : cases)
     expectNotices(c);
 }
 
 TEST(QuillnoteTrailer, NoteProductAndLinkLines) {
-  auto trailer = [](int showReceived, int noteValue, int copyright, const char *link) {
-    return [=](Board &b) {
+  auto trailer = [](int showReceived, int noteValue, int copyright, const char* link) {
+    return [=](Board& b) {
       b.users.erase(b.users.begin() + 1); // general mail only: the notice is its trailer
-      ControlHeader &h = b.control.header;
+      ControlHeader& h = b.control.header;
       h.showReceived = static_cast<uint8_t>(showReceived);
       h.receivedNoteValue = static_cast<uint8_t>(noteValue);
       h.showCopyright = static_cast<uint8_t>(copyright);
@@ -373,14 +373,14 @@ TEST(QuillnoteTrailer, NoteProductAndLinkLines) {
       {"note value set", trailer(0, 2, 0, "NEWS.BBS"), kLink, kLink, kStart + kNotFound},
       {"no link", trailer(0, 0, 0, ""), kNote, kColourNote, kStart + kNotFound},
   };
-  for (const NoticeCase &c : cases)
+  for (const NoticeCase& c : cases)
     expectNotices(c);
 }
 
 TEST(QuillnoteSysopTexts, OwnTextsAndTheirFallbacks) {
-  auto texts = [](const char *mail, const char *nomail, bool found,
+  auto texts = [](const char* mail, const char* nomail, bool found,
                   std::vector<std::pair<std::string, std::string>> files) {
-    return [=](Board &b) {
+    return [=](Board& b) {
       b.control.header.mailText.set(mail);
       b.control.header.nomailText.set(nomail);
       b.control.header.showCopyright = 0;
@@ -421,7 +421,7 @@ TEST(QuillnoteSysopTexts, OwnTextsAndTheirFallbacks) {
        kStart + kNotFound + "Could not open sorry. Using default nomail message.\n" +
            "Could not open sorry.bbs. Using default nomail message.\n"},
   };
-  for (const NoticeCase &c : cases)
+  for (const NoticeCase& c : cases)
     expectNotices(c);
 }
 
@@ -459,38 +459,38 @@ TEST(QuillnoteFiles, ReplacesTheOldNoticesInPlace) {
 // A run that ends abnormally leaves the notices of the previous logon as they were.
 TEST(QuillnoteFatal, OldNoticesStayWhole) {
   struct Case {
-    const char *what;
-    std::function<void(const ScratchDir &)> spoil;
+    const char* what;
+    std::function<void(const ScratchDir&)> spoil;
     std::string consoleEnd;
     std::vector<std::string> args; // run through the shell with these, when set
   };
   const Case cases[] = {
       {"no QUILLBOX.CTL",
-       [](const ScratchDir &d) { std::filesystem::remove(d / "QUILLBOX.CTL"); },
+       [](const ScratchDir& d) { std::filesystem::remove(d / "QUILLBOX.CTL"); },
        kStart + "Could not find QUILLBOX.CTL.  Abort!\n\n",
        {}},
       {"no USERBASE.CTL",
-       [](const ScratchDir &d) { std::filesystem::remove(d / "USERBASE.CTL"); },
+       [](const ScratchDir& d) { std::filesystem::remove(d / "USERBASE.CTL"); },
        kStart + "Could not find USERBASE.CTL. (No mail will be found). Abort!\n",
        {}},
       {"the plain notice cannot be put in place",
-       [](const ScratchDir &d) {
+       [](const ScratchDir& d) {
          std::filesystem::remove(d / "quillbox.bbs");
          d.write("quillbox.bbs/keep", "a directory in the way");
        },
        kStart + kFound + "\nCould not write QUILLBOX.BBS.  Abort!\n\n",
        {}},
       {"the disk takes no more",
-       [](const ScratchDir &) {},
+       [](const ScratchDir&) {},
        kStart + kFound + "\nCould not write QUILLBOX.BBS.  Abort!\n\n",
        // 512 bytes at most per file, and a write beyond that fails instead of killing
        {"-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\"", QUILLNOTE_BIN}},
       {"the plain notice fits, the colour notice does not",
-       [](const ScratchDir &) {},
+       [](const ScratchDir&) {},
        kStart + kFound + "\nCould not write QUILLBOX.GBS.  Abort!\n\n",
        {"-c", "trap '' XFSZ; ulimit -f 4; exec \"$0\"", QUILLNOTE_BIN}},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchDir dir;
     Board board;

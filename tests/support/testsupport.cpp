@@ -41,7 +41,8 @@ void ScratchDir::write(std::string_view relative, std::string_view bytes) const 
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-void ScratchDir::write(std::string_view relative, const std::vector<uint8_t>& bytes) const {
+void ScratchDir::write(std::string_view relative,
+                       const std::vector<uint8_t>& bytes) const {
   write(relative, asString(bytes));
 }
 
@@ -163,8 +164,9 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
   return collect(startChild(program, args, directory), input, [](const std::string&) {});
 }
 
-RunResult runAndInterrupt(const std::string& program, const std::vector<std::string>& args,
-                          const fs::path& directory, std::string_view marker) {
+RunResult runAndInterrupt(const std::string& program,
+                          const std::vector<std::string>& args, const fs::path& directory,
+                          std::string_view marker) {
   Child child = startChild(program, args, directory);
   bool sent = false;
   if (marker.empty()) {

@@ -20,7 +20,9 @@ public:
   ScratchDir& operator=(const ScratchDir&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(std::string_view relative) const { return path_ / relative; }
+  std::filesystem::path operator/(std::string_view relative) const {
+    return path_ / relative;
+  }
 
   // Writes a file (creating its directories) relative to the scratch directory.
   void write(std::string_view relative, std::string_view bytes) const;
@@ -37,9 +39,9 @@ private:
 };
 
 struct RunResult {
-  int status = -1;    // exit status, or 128 + signal
-  std::string out;    // standard output
-  std::string err;    // standard error
+  int status = -1; // exit status, or 128 + signal
+  std::string out; // standard output
+  std::string err; // standard error
 };
 
 // Runs a program in a directory with the given standard input, without a shell.
@@ -48,8 +50,10 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
 
 // Starts a program and sends it SIGINT once its standard output has shown `marker`
 // (or at once when `marker` is empty).
-RunResult runAndInterrupt(const std::string& program, const std::vector<std::string>& args,
-                          const std::filesystem::path& directory, std::string_view marker);
+RunResult runAndInterrupt(const std::string& program,
+                          const std::vector<std::string>& args,
+                          const std::filesystem::path& directory,
+                          std::string_view marker);
 
 std::string asString(const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> asBytes(std::string_view text);
