@@ -66,7 +66,8 @@ protected:
 
   void start(int columns, int rows) {
     std::string script = "stty -g > before; '" + kQuillbox +
-                         "' editor; echo $? > status; stty -g > after; exec sleep 600";
+                         "' editor; echo $? > status; stty -g > after.new; mv after.new after; "
+                         "exec sleep 600";
     setenv("LC_ALL", "C.UTF-8", 1);
     test::RunResult r =
         tmuxCommand({"new-session", "-d", "-x", std::to_string(columns), "-y",
@@ -79,7 +80,8 @@ protected:
   std::string screen() { return tmuxCommand({"capture-pane", "-p", "-J"}).out; }
 
   bool waitFor(std::string_view text) {
-    for (int i = 0; i < 100; ++i) {
+    // Generous: a loaded machine running the sanitizer build is slow to draw.
+    for (int i = 0; i < 400; ++i) {
       if (screen().find(text) != std::string::npos)
         return true;
       std::this_thread::sleep_for(50ms);
@@ -87,9 +89,10 @@ protected:
     return false;
   }
 
-  // The exit status once the editor has ended.
+  // The exit status once the editor has ended. The settings file appears whole (it is
+  // renamed into place), and only after the status was written.
   std::string waitForStatus() {
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 400; ++i) {
       if (board.exists("after"))
         return board.read("status");
       std::this_thread::sleep_for(50ms);
