@@ -74,6 +74,26 @@ inline Bytes paddedTo(std::span<const uint8_t> bytes, size_t size) {
   return out;
 }
 
+inline void append(Bytes& out, std::span<const uint8_t> record) {
+  out.insert(out.end(), record.begin(), record.end());
+}
+
+// Reads fixed-size records one after another. A file's own counts may promise more
+// records than it holds: past its end a record comes back short (or empty), and the
+// record decoders read the missing bytes as zero.
+struct RecordReader {
+  std::span<const uint8_t> bytes;
+  size_t at = 0;
+
+  std::span<const uint8_t> next(size_t size) {
+    size_t start = std::min(at, bytes.size());
+    size_t end = std::min(at + size, bytes.size());
+    at += size;
+    return bytes.subspan(start, end - start);
+  }
+  bool exhausted() const { return at >= bytes.size(); }
+};
+
 inline std::span<const uint8_t> asBytes(std::string_view text) {
   return std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }

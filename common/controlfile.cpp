@@ -10,24 +10,6 @@ namespace {
 
 constexpr const char* kControlName = "quillbox.ctl";
 
-// Reads fixed-size records one after another; past the end of the bytes every record
-// reads as zero, as the file's own counts may promise more than it holds.
-struct RecordReader {
-  std::span<const uint8_t> bytes;
-  size_t at = 0;
-
-  Bytes next(size_t size) {
-    size_t available = at < bytes.size() ? std::min(size, bytes.size() - at) : 0;
-    Bytes record = paddedTo(bytes.subspan(std::min(at, bytes.size()), available), size);
-    at += size;
-    return record;
-  }
-};
-
-void append(Bytes& out, const Bytes& record) {
-  out.insert(out.end(), record.begin(), record.end());
-}
-
 } // namespace
 
 std::optional<size_t> areaCount(const std::array<int16_t, 101>& areaList) {
@@ -187,12 +169,12 @@ ControlFile decodeControlFile(std::span<const uint8_t> bytes) {
     control.alerts.push_back(decodeNamePair(reader.next(NamePair::kSize)));
   for (size_t i = 0; i < control.header.generalCount; ++i)
     control.generals.push_back(decodeNamePair(reader.next(NamePair::kSize)));
-  Bytes index = reader.next(UserIndex::kHeaderSize);
+  Bytes index = paddedTo(reader.next(UserIndex::kHeaderSize), UserIndex::kHeaderSize);
   uint16_t userCount = readLe16(index, 0);
   control.userIndex.userFileLength = static_cast<int32_t>(readLe32(index, 2));
   control.userIndex.names.resize(userCount);
   for (UserName& name : control.userIndex.names)
-    name.decode(reader.next(36), 0);
+    name.decode(paddedTo(reader.next(36), 36), 0);
   return control;
 }
 

@@ -66,7 +66,10 @@ bool applyForwarding(QuillboxState& state, File& file, std::string_view fileName
     if (rules[k].name.empty() || !sameName(header.toName.text(), rules[k].name.text()) ||
         isReceived(header))
       continue;
-    // A moved message's file is gone: no later rule may act on it.
+    // Forwarding closes the message: a later rule has nothing left to act on, least
+    // of all a deleted file or a copy that could not be written.
+    if (!file.isOpen())
+      break;
     if (forwardNetmail(state, file, k, fileName, areaIndex))
       return true;
   }

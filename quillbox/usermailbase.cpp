@@ -29,10 +29,6 @@ template <typename Work> decltype(auto) withStorage(const char* message, Work&& 
   }
 }
 
-void append(Bytes& out, const Bytes& more) {
-  out.insert(out.end(), more.begin(), more.end());
-}
-
 // Adds an entry to a list that is known to exist, under the duplicate rule.
 void addToList(MailList& list, const MailEntry& entry, bool duplicateCheck,
                std::string_view owner) {
@@ -61,19 +57,6 @@ bool isBoardUser(const UserIndex& index, std::string_view name) {
                               return compareNames(textOf(a), textOf(b)) < 0;
                             });
 }
-
-// Reads fixed-size records one after another; past the end they read as zero.
-struct RecordReader {
-  std::span<const uint8_t> bytes;
-  size_t at = 0;
-  std::span<const uint8_t> next(size_t size) {
-    size_t start = std::min(at, bytes.size());
-    size_t end = std::min(at + size, bytes.size());
-    at += size;
-    return bytes.subspan(start, end - start);
-  }
-  bool exhausted() const { return at >= bytes.size(); }
-};
 
 std::vector<MailEntry> readEntries(RecordReader& reader, size_t count) {
   std::vector<MailEntry> entries;
