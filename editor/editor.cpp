@@ -15,7 +15,6 @@
 namespace qb {
 namespace {
 
-constexpr int kPromptRow = 23;
 constexpr int kNoteColumn = 20;
 constexpr int kMinimumRows = 25;
 constexpr int kMinimumColumns = 80;

@@ -7,6 +7,7 @@
 
 #include "common/fatal.h"
 #include "editor/screen.h"
+#include "editor/session_test.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
 #include "platform/keys.h"
@@ -42,19 +43,10 @@ struct Board {
   std::string file(int n) const { return dir.read("msgs/" + std::to_string(n) + ".msg"); }
 };
 
-struct Session {
-  std::string out;
-  test::ScreenModel screen;
-};
+using test::Session;
 
 Session run(std::string_view keys) {
-  Console console = memoryConsole();
-  BoardFiles files;
-  Keyboard keyboard = scriptKeyboard(keys);
-  runEditorWith(console, files, keyboard);
-  // The screen as it stood just before the closing clear.
-  std::string shown = console.captured.substr(0, console.captured.rfind("\x1b[2J"));
-  return {console.captured, test::renderScreen(shown)};
+  return test::runSession(keys);
 }
 
 constexpr std::string_view kClosing = "\x1b[2J\nThank you for using Quillbox 2.06!\n"

@@ -7,6 +7,7 @@
 
 #include "editor/editor.h"
 #include "editor/screen.h"
+#include "editor/session_test.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
 #include "platform/keys.h"
@@ -36,18 +37,10 @@ struct Board {
   }
 };
 
-struct Session {
-  std::string out;
-  test::ScreenModel screen;
-};
+using test::Session;
 
 Session run(std::string_view keys) {
-  Console console = memoryConsole();
-  BoardFiles files;
-  Keyboard keyboard = scriptKeyboard(keys);
-  runEditorWith(console, files, keyboard);
-  std::string shown = console.captured.substr(0, console.captured.rfind("\x1b[2J"));
-  return {console.captured, test::renderScreen(shown)};
+  return test::runSession(keys);
 }
 
 std::string shownCurrent(const Session& s) {

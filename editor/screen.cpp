@@ -10,7 +10,6 @@ namespace qb {
 namespace {
 
 constexpr int kColumns = 80;
-constexpr int kPromptRow = 23;
 constexpr size_t kPageBytes = 800;
 constexpr int kPageLines = 10;
 constexpr char kMenuRule[] = "\x1b[35m";

@@ -11,6 +11,9 @@
 
 namespace qb {
 
+// The row of prompts, notes and typed answers.
+inline constexpr int kPromptRow = 23;
+
 struct Console;
 struct Keyboard;
 class File;
