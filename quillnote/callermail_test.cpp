@@ -4,37 +4,17 @@
 
 #include "platform/boardfiles.h"
 #include "platform/console.h"
+#include "tests/support/board.h"
 #include "tests/support/testsupport.h"
 
 namespace qb {
 namespace {
 
-struct UserMail {
-  std::string name;
-  std::vector<MailEntry> entries;
-  uint16_t countOverride = 0; // a count that differs from the entries written
-};
+using test::UserMail;
 
 Bytes userBase(const std::vector<MailEntry>& general, const std::vector<UserMail>& users,
                uint16_t generalCount, uint16_t userCount) {
-  UserBaseHeader header;
-  header.signature = newUserBaseSignature();
-  header.generalCount = generalCount;
-  header.userCount = userCount;
-  Bytes out = encodeUserBaseHeader(header);
-  auto append = [&out](const Bytes& b) { out.insert(out.end(), b.begin(), b.end()); };
-  for (const MailEntry& e : general)
-    append(encodeMailEntry(e));
-  for (const UserMail& user : users) {
-    UserMailRecord record;
-    record.name.set(user.name);
-    record.entryCount = user.countOverride ? user.countOverride
-                                           : static_cast<uint16_t>(user.entries.size());
-    append(encodeUserMailRecord(record));
-    for (const MailEntry& e : user.entries)
-      append(encodeMailEntry(e));
-  }
-  return out;
+  return test::userBaseBytes(general, users, generalCount, userCount);
 }
 
 struct Lookup {

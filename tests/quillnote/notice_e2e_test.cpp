@@ -9,6 +9,7 @@
 #include "common/controlfile.h"
 #include "common/text.h"
 #include "common/userbase.h"
+#include "tests/support/board.h"
 #include "tests/support/testsupport.h"
 
 namespace qb::test {
@@ -33,10 +34,7 @@ const std::string kLink = "\x0fSNEWS.BBS\r\n";
 const std::string kTrailer = kNote + kProduct + kLink;
 const std::string kColourTrailer = kColourNote + pair(6) + kProduct + kLink;
 
-struct UserMail {
-  std::string name;
-  std::vector<MailEntry> entries;
-};
+using test::UserMail;
 
 // A board whose areas 3 and 7 live in msgs\3\ and msgs\7\, and whose caller John Smith
 // has four messages in area 3 and one in area 7; area 3 also holds a general message.
@@ -70,23 +68,7 @@ struct Board {
 };
 
 Bytes userBaseBytes(const Board& board) {
-  UserBaseHeader header;
-  header.signature = newUserBaseSignature();
-  header.generalCount = static_cast<uint16_t>(board.general.size());
-  header.userCount = static_cast<uint16_t>(board.users.size());
-  Bytes out = encodeUserBaseHeader(header);
-  auto append = [&out](const Bytes& b) { out.insert(out.end(), b.begin(), b.end()); };
-  for (const MailEntry& e : board.general)
-    append(encodeMailEntry(e));
-  for (const UserMail& user : board.users) {
-    UserMailRecord record;
-    record.name.set(user.name);
-    record.entryCount = static_cast<uint16_t>(user.entries.size());
-    append(encodeUserMailRecord(record));
-    for (const MailEntry& e : user.entries)
-      append(encodeMailEntry(e));
-  }
-  return out;
+  return test::userBaseBytes(board.general, board.users);
 }
 
 void makeBoard(const ScratchDir& dir, const Board& board) {
