@@ -250,6 +250,10 @@ DecodedKey decodeTerminalKey(std::span<const uint8_t> buffer, uint8_t eraseByte)
     return single(kKeyBackspace, 1);
   if (first == '\r' || first == '\n')
     return single(kKeyEnter, 1);
+  // Ctrl-@ sends a NUL. Alone it would read as the first half of a two-byte key and
+  // swallow the next key press; the PC keyboard gives that key its own scan code.
+  if (first == 0x00)
+    return extended(kScanCtrlAt, 1);
   return single(first, 1);
 }
 

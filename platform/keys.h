@@ -35,6 +35,7 @@ inline constexpr uint8_t kScanDelete = 0x53;
 inline constexpr uint8_t kScanF11 = 0x85;
 inline constexpr uint8_t kScanF12 = 0x86;
 inline constexpr uint8_t kScanBackTab = 0x0F;
+inline constexpr uint8_t kScanCtrlAt = 0x03; // Ctrl-@, which a terminal sends as NUL
 
 enum class KeyDecode {
   complete, // a key was found; `consumed` bytes make it

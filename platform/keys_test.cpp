@@ -91,6 +91,9 @@ TEST(DecodeTerminalKey, OrdinaryBytesAndTheKeyModel) {
   EXPECT_EQ(decodeAll("\x08"), "\b");
   EXPECT_EQ(decodeAll("\x17", 0x17), "\b"); // the terminal's own erase character
   EXPECT_EQ(decodeAll("\xe9\x01"), "\xe9\x01");
+  // A NUL from the terminal is a whole key, so the key after it is not taken as its
+  // second byte.
+  EXPECT_EQ(decodeAll(std::string("\0q", 2)), std::string("\0\x03q", 3));
 }
 
 TEST(DecodeTerminalKey, EscapeAloneOrBeforeAnOrdinaryByteIsTheEscapeKey) {
