@@ -83,10 +83,25 @@ void clearRows(Console& console, int first, int last) {
     clearRow(console, row);
 }
 
+// A header's texts come from anyone on the network. A terminal would take their
+// control bytes as commands: an escape sequence can rewrite the screen, or make the
+// terminal answer with bytes that then arrive as keys. There they show as '?'.
+std::string shownValue(const Console& console, std::string_view value) {
+  std::string shown(value);
+  if (!console.immediate)
+    return shown;
+  for (char& c : shown) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F)
+      c = '?';
+  }
+  return shown;
+}
+
 void paintField(Console& console, int row, int column, std::string_view blank,
                 std::string_view value) {
   write(console, cursorAt(row, column) + std::string(blank));
-  write(console, cursorAt(row, column) + std::string(value));
+  write(console, cursorAt(row, column) + shownValue(console, value));
 }
 
 } // namespace

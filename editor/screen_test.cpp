@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "platform/console.h"
 #include "platform/file.h"
 #include "platform/keys.h"
@@ -368,6 +370,34 @@ TEST(TerminalConsole, ClearsHomeAndTheRuleEndsItsRow) {
   Keyboard keys = scriptKeyboard("\x1b");
   viewText(view, keys, message.file);
   EXPECT_NE(view.captured.find(std::string(80, 'a') + "\r\n\nb"), std::string::npos);
+}
+
+TEST(TerminalConsole, HeaderControlBytesAreShownNotObeyed) {
+  MessageHeader h = sampleHeader();
+  h.fromName.set("A\x1b]0;title\x07"
+                 "B");
+  h.toName.set("\x1b[6nC");
+  h.subject.set("D\r\nE\x7f");
+  h.dateText.set("\x1b[2J");
+  Console terminal = memoryConsole();
+  terminal.immediate = true;
+  paintHeader(terminal, h, 7, true);
+  for (std::string_view shown : {"A?]0;title?B", "?[6nC", "D??E?", "?[2J"})
+    EXPECT_NE(terminal.captured.find(shown), std::string::npos) << shown;
+  // The terminal gets no escape but the editor's own cursor placements and erases.
+  const std::regex own("\x1b\\[([0-9]+;[0-9]+H|K)");
+  for (size_t at = terminal.captured.find('\x1b'); at != std::string::npos;
+       at = terminal.captured.find('\x1b', at + 1)) {
+    std::string from = terminal.captured.substr(at);
+    EXPECT_TRUE(std::regex_search(from, own, std::regex_constants::match_continuous))
+        << from.substr(0, 8);
+  }
+  // A script's output stream keeps the bytes as they stand.
+  Console stream = memoryConsole();
+  paintHeader(stream, h, 7, true);
+  EXPECT_NE(stream.captured.find("A\x1b]0;title\x07"
+                                 "B"),
+            std::string::npos);
 }
 
 } // namespace
