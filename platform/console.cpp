@@ -66,11 +66,32 @@ std::string cp437TextToUtf8(std::string_view bytes) {
   return out;
 }
 
+std::string cp437TextToAscii(std::string_view bytes) {
+  std::string out(bytes);
+  for (char& c : out) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80)
+      continue;
+    if (byte == 0xB3 || byte == 0xBA)
+      c = '|';
+    else if (byte == 0xC4 || byte == 0xCD)
+      c = '-';
+    else if (byte >= 0xB4 && byte <= 0xDA)
+      c = '+'; // corners and crossings of single and double lines
+    else
+      c = '?';
+  }
+  return out;
+}
+
 Console openStandardConsole() {
   Console console;
   console.fd = STDOUT_FILENO;
   console.immediate = isatty(STDOUT_FILENO) == 1;
   console.utf8 = console.immediate && localeIsUtf8();
+  // Bytes above 0x7F that a terminal cannot read as its own characters would be
+  // taken as parts of other ones, and the columns after them would slip.
+  console.ascii = console.immediate && !console.utf8;
   return console;
 }
 
@@ -87,6 +108,8 @@ void write(Console& console, std::string_view bytes) {
   }
   if (console.utf8)
     console.pending.append(cp437TextToUtf8(bytes));
+  else if (console.ascii)
+    console.pending.append(cp437TextToAscii(bytes));
   else
     console.pending.append(bytes);
   if (console.immediate || console.pending.size() >= kBlock)

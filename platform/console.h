@@ -20,6 +20,9 @@ struct Console {
   bool immediate = false;
   // A UTF-8 terminal shows code page 437 bytes as their Unicode characters.
   bool utf8 = false;
+  // A terminal of any other character set gets ASCII look-alikes for them, one
+  // column each, so that the layout stands where it belongs.
+  bool ascii = false;
   std::string pending;
   std::string captured;
 };
@@ -34,6 +37,8 @@ void flush(Console& console);
 // The UTF-8 form of one code page 437 byte.
 std::string_view cp437ToUtf8(unsigned char byte);
 std::string cp437TextToUtf8(std::string_view bytes);
+// Box lines as "|", "-" and "+", every other byte above 0x7F as "?".
+std::string cp437TextToAscii(std::string_view bytes);
 
 // Writes straight to the error stream, unbuffered.
 void writeError(std::string_view bytes);

@@ -14,6 +14,12 @@ TEST(Cp437, BoxBytesBecomeLineDrawing) {
   EXPECT_EQ(cp437ToUtf8('A'), "A");
 }
 
+TEST(Cp437, OtherTerminalsGetOneAsciiColumnPerByte) {
+  EXPECT_EQ(cp437TextToAscii("\xDA\xC4\xC4\xBF\xB3\xC3\xB4\xC0\xD9"), "+--+|++++");
+  EXPECT_EQ(cp437TextToAscii("\xC9\xCD\xBB\xBA"), "+-+|");
+  EXPECT_EQ(cp437TextToAscii("\x1b[2Jabc\x81\xFF"), "\x1b[2Jabc??");
+}
+
 TEST(ConsoleOutput, PipeGetsRawBytesOnFlush) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);

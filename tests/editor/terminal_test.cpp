@@ -64,15 +64,17 @@ protected:
     return test::runProgram(tmux, args, board.path());
   }
 
-  void start(int columns, int rows) {
-    std::string script = "stty -g > before; '" + kQuillbox +
-                         "' editor; echo $? > status; stty -g > after.new; mv after.new after; "
-                         "exec sleep 600";
+  // `locale` is the editor's; tmux itself always draws in UTF-8.
+  void start(int columns, int rows, const std::string& locale = "C.UTF-8") {
+    std::string script =
+        "stty -g > before; '" + kQuillbox +
+        "' editor; echo $? > status; stty -g > after.new; mv after.new after; "
+        "exec sleep 600";
     setenv("LC_ALL", "C.UTF-8", 1);
     test::RunResult r =
         tmuxCommand({"new-session", "-d", "-x", std::to_string(columns), "-y",
-                     std::to_string(rows), "-e", "LC_ALL=C.UTF-8", "-e", "LANG=C.UTF-8",
-                     "-c", board.path().string(), script});
+                     std::to_string(rows), "-e", "LC_ALL=" + locale, "-e",
+                     "LANG=" + locale, "-c", board.path().string(), script});
     ASSERT_EQ(r.status, 0) << r.err;
     started = true;
   }
@@ -204,6 +206,23 @@ TEST_F(TerminalTest, ViewerAndMenuLandWhereTheyBelongOnAWiderScreen) {
   EXPECT_EQ(rows[12], "World");
   keys({"Escape"});
   ASSERT_TRUE(waitFor("Commmands"));
+  typed("q");
+  EXPECT_EQ(waitForStatus(), "0\n");
+}
+
+TEST_F(TerminalTest, OutsideAUtf8LocaleTheBoxesAreAsciiAndStayInPlace) {
+  start(80, 25, "C");
+  ASSERT_TRUE(waitFor("Enter command :"));
+  auto rows = lines(screen());
+  ASSERT_GE(rows.size(), 23u);
+  EXPECT_EQ(rows[1], std::string(53, ' ') + "+" + std::string(24, '-') + "+");
+  EXPECT_EQ(rows[2], "  From : Sysop                                       "
+                     "| Area    :00            |");
+  EXPECT_EQ(rows[5], std::string(53, '-') + "+ Low :0001   High:0002  |");
+  EXPECT_EQ(rows[8], "            Origin:321/4      Destination:0/0        "
+                     "+-------------------------");
+  EXPECT_EQ(rows[10], std::string(80, '-'));
+  EXPECT_TRUE(rows[11].starts_with("Commmands :  T)o")) << rows[11];
   typed("q");
   EXPECT_EQ(waitForStatus(), "0\n");
 }
