@@ -35,6 +35,14 @@ void onInterrupt(int) {
   _exit(gStatus);
 }
 
+void onEndingSignal(int signal) {
+  if (gTerminalFd >= 0)
+    tcsetattr(gTerminalFd, TCSANOW, &gTerminal);
+  // The action was reset to the default on entry: the signal raised again ends the
+  // process as it would have without this handler.
+  raise(signal);
+}
+
 } // namespace
 
 void installInterruptHandler(std::string_view message, int status) {
@@ -66,6 +74,19 @@ void setInterruptTerminal(int fd, const void* termiosBytes, unsigned size) {
     return;
   std::memcpy(&gTerminal, termiosBytes, sizeof gTerminal);
   gTerminalFd = fd;
+}
+
+void restoreTerminalOnEndingSignals() {
+  for (int signal : {SIGTERM, SIGHUP, SIGPIPE}) {
+    struct sigaction current {};
+    if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
+      continue;
+    struct sigaction action {};
+    action.sa_handler = onEndingSignal;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+  }
 }
 
 } // namespace qb

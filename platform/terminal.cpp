@@ -49,8 +49,9 @@ std::optional<RawTerminal> RawTerminal::enter(int fd) {
   std::memcpy(terminal.saved_.data(), &old, sizeof old);
   if (old.c_cc[VERASE] != _POSIX_VDISABLE)
     terminal.erase_ = old.c_cc[VERASE];
-  // The handler must know the old settings before the new ones are in force.
+  // The handlers must know the old settings before the new ones are in force.
   setInterruptTerminal(fd, &old, sizeof old);
+  restoreTerminalOnEndingSignals();
   if (tcsetattr(fd, TCSADRAIN, &raw) != 0) {
     setInterruptTerminal(-1, nullptr, 0);
     terminal.fd_ = -1;

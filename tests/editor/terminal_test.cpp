@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -66,10 +67,11 @@ protected:
 
   // `locale` is the editor's; tmux itself always draws in UTF-8.
   void start(int columns, int rows, const std::string& locale = "C.UTF-8") {
-    std::string script =
-        "stty -g > before; '" + kQuillbox +
-        "' editor; echo $? > status; stty -g > after.new; mv after.new after; "
-        "exec sleep 600";
+    // The editor runs with the pid of a shell that notes it and then becomes it.
+    std::string script = "stty -g > before; sh -c 'echo $$ > pid; exec \"$0\" editor' '" +
+                         kQuillbox +
+                         "'; echo $? > status; stty -g > after.new; mv after.new after; "
+                         "exec sleep 600";
     setenv("LC_ALL", "C.UTF-8", 1);
     test::RunResult r =
         tmuxCommand({"new-session", "-d", "-x", std::to_string(columns), "-y",
@@ -157,6 +159,22 @@ TEST_F(TerminalTest, CtrlCEndsTheRunAndRestoresTheTerminal) {
   EXPECT_EQ(board.read("after"), board.read("before"));
   EXPECT_NE(screen().find("Abnormal program termination. Operator pressed Cntrl-C"),
             std::string::npos);
+}
+
+TEST_F(TerminalTest, EndingSignalsRestoreTheTerminal) {
+  for (int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    start(80, 25);
+    ASSERT_TRUE(waitFor("Enter command :"));
+    typed("t");
+    ASSERT_TRUE(waitFor("To :"));
+    ASSERT_EQ(kill(std::stoi(board.read("pid")), signal), 0);
+    EXPECT_EQ(waitForStatus(), std::to_string(128 + signal) + "\n");
+    EXPECT_EQ(board.read("after"), board.read("before"));
+    tmuxCommand({"kill-server"});
+    for (const char* note : {"after", "status", "pid"})
+      fs::remove(board.path() / note);
+  }
 }
 
 TEST_F(TerminalTest, CursorKeysEraseAndEscapeAsAPersonUsesThem) {
