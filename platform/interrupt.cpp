@@ -77,7 +77,9 @@ void setInterruptTerminal(int fd, const void* termiosBytes, unsigned size) {
 }
 
 void restoreTerminalOnEndingSignals() {
-  for (int signal : {SIGTERM, SIGHUP, SIGPIPE}) {
+  // SIGABRT too: an exception that nothing catches ends the program by abort(), and
+  // the stack is not unwound for the raw mode's owner to put the settings back.
+  for (int signal : {SIGTERM, SIGHUP, SIGPIPE, SIGABRT}) {
     struct sigaction current {};
     if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
       continue;

@@ -18,8 +18,8 @@ void setInterruptTempFile(const char* hostPath);
 void setInterruptTerminal(int fd, const void* termiosBytes, unsigned size);
 
 // Makes the other signals that end the process (termination, hang-up, a broken
-// pipe) put those terminal settings back first; the process then ends by the signal
-// as before. A signal that is being ignored stays ignored.
+// pipe, an abort) put those terminal settings back first; the process then ends by the
+// signal as before. A signal that is being ignored stays ignored.
 void restoreTerminalOnEndingSignals();
 
 } // namespace qb

@@ -162,7 +162,7 @@ TEST_F(TerminalTest, CtrlCEndsTheRunAndRestoresTheTerminal) {
 }
 
 TEST_F(TerminalTest, EndingSignalsRestoreTheTerminal) {
-  for (int signal : {SIGTERM, SIGHUP}) {
+  for (int signal : {SIGTERM, SIGHUP, SIGABRT}) {
     SCOPED_TRACE(signal);
     start(80, 25);
     ASSERT_TRUE(waitFor("Enter command :"));
