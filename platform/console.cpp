@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <langinfo.h>
@@ -85,6 +86,12 @@ std::string cp437TextToAscii(std::string_view bytes) {
 }
 
 Console openStandardConsole() {
+  // A reader that goes away (a pager quit early, `| head`) must not end the run half
+  // way with SIGPIPE: the writes fail with EPIPE instead and the run goes on.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
   Console console;
   console.fd = STDOUT_FILENO;
   console.immediate = isatty(STDOUT_FILENO) == 1;

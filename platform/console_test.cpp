@@ -20,6 +20,23 @@ TEST(Cp437, OtherTerminalsGetOneAsciiColumnPerByte) {
   EXPECT_EQ(cp437TextToAscii("\x1b[2Jabc\x81\xFF"), "\x1b[2Jabc??");
 }
 
+// The run outlives a console whose reader has gone: its output is lost, nothing else.
+TEST(ConsoleOutput, AReaderThatHasGoneDoesNotEndTheRun) {
+  EXPECT_EXIT(
+      {
+        int fds[2];
+        if (pipe(fds) != 0)
+          _exit(2);
+        close(fds[0]);
+        dup2(fds[1], STDOUT_FILENO);
+        Console console = openStandardConsole();
+        write(console, std::string(20000, 'x'));
+        flush(console);
+        _exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST(ConsoleOutput, PipeGetsRawBytesOnFlush) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);

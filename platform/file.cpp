@@ -25,7 +25,10 @@ File::~File() {
 }
 
 std::optional<File> File::open(const std::string& hostPath, OpenMode mode) {
-  int flags = O_CLOEXEC;
+  // Without O_NONBLOCK, opening a FIFO that stands where a board file should waits for
+  // a writer or a reader that never comes; it is refused below like any other file
+  // that is not a plain one.
+  int flags = O_CLOEXEC | O_NONBLOCK;
   switch (mode) {
   case OpenMode::read:
     flags |= O_RDONLY;
@@ -52,6 +55,7 @@ std::optional<File> File::open(const std::string& hostPath, OpenMode mode) {
     ::close(fd);
     return std::nullopt;
   }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return File(fd);
 }
 

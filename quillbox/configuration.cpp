@@ -254,22 +254,32 @@ void compileKeyword(ControlFile& control, Keyword keyword, FieldCutter& fields,
   }
 }
 
-std::vector<std::string> splitConfigurationLines(std::string_view content) {
+// A file saved by a Linux editor ends its lines in a bare line feed; read it as the
+// carriage return and line feed that every field rule expects. This comes before the
+// lines are cut into pieces, so that a long line breaks where the same line of a DOS
+// file would.
+std::string withDosLineEnds(std::string_view content) {
+  std::string out;
+  out.reserve(content.size());
+  for (size_t i = 0; i < content.size(); ++i) {
+    if (content[i] == '\n' && (i == 0 || content[i - 1] != '\r'))
+      out += '\r';
+    out += content[i];
+  }
+  return out;
+}
+
+std::vector<std::string> splitConfigurationLines(std::string_view rawContent) {
+  std::string content = withDosLineEnds(rawContent);
   std::vector<std::string> lines;
   size_t at = 0;
   while (at < content.size()) {
-    std::string_view piece = content.substr(at, kLineLimit);
+    std::string_view piece = std::string_view(content).substr(at, kLineLimit);
     size_t feed = piece.find('\n');
     if (feed != std::string_view::npos)
       piece = piece.substr(0, feed + 1);
     at += piece.size();
     std::string line(piece);
-    // A file saved by a Linux editor ends its lines in a bare line feed; read it as
-    // the carriage return and line feed that every field rule expects.
-    if (line.ends_with('\n') && !line.ends_with("\r\n")) {
-      line.pop_back();
-      line += "\r\n";
-    }
     // The line is a C text: a NUL byte ends it.
     if (size_t nul = line.find('\0'); nul != std::string::npos)
       line.resize(nul);

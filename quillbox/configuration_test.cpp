@@ -258,6 +258,29 @@ TEST(CompileConfiguration, ConsoleCountsEveryLineRead) {
   EXPECT_EQ(areasOf(compile(cases[3].cnf).control.header), (std::vector<int16_t>{5, 0}));
 }
 
+// A file with bare line feeds compiles exactly like the same file with CR LF, also where
+// a line is long enough that its carriage return ends a 255-byte piece.
+TEST(CompileConfiguration, BareLineFeedsBreakLongLinesWhereCrLfWould) {
+  const std::string longAreas = "areas " + std::string(247, ' ') + "6"; // 254 bytes
+  const std::string longComment = "%" + std::string(253, 'x');
+  for (const std::string& body : {longAreas, longComment + "\nareas 7\n"}) {
+    std::string unix = body + "\n";
+    std::string dos;
+    for (char c : unix)
+      dos += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    SCOPED_TRACE(dos);
+    Compiled fromDos = compile(dos);
+    Compiled fromUnix = compile(unix);
+    ASSERT_FALSE(fromDos.end);
+    ASSERT_FALSE(fromUnix.end);
+    EXPECT_EQ(fromUnix.console, fromDos.console);
+    EXPECT_EQ(areasOf(fromUnix.control.header), areasOf(fromDos.control.header));
+  }
+  // The carriage return ends the piece and its line feed is a line of its own, so
+  // nothing is left behind to read as area 0.
+  EXPECT_EQ(areasOf(compile(longAreas + "\n").control.header), (std::vector<int16_t>{6}));
+}
+
 TEST(CompileConfiguration, FileNameMatchesInAnyCase) {
   Compiled result = compile("areas 2,3\r\n", "quillbox.cnf");
   ASSERT_FALSE(result.end);

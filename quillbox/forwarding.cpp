@@ -7,6 +7,7 @@
 #include "common/text.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
+#include "platform/interrupt.h"
 #include "quillbox/state.h"
 
 namespace qb {
@@ -60,13 +61,20 @@ MessageHeader copyHeaderOf(const MessageHeader& source, const NetmailRule& rule,
 }
 
 // Creates the copy and makes sure it is whole on the disk. A copy that could not be
-// finished is removed again.
+// finished is removed again, and so is one that an interrupt cuts short: the handler
+// knows its name before the file exists, until it is whole.
 bool writeCopy(BoardFiles& files, const std::string& copyName, std::string_view bytes) {
-  auto copy = openBoardFile(files, copyName, OpenMode::createReplace);
-  if (!copy)
+  std::string path = pathForCreate(files, copyName);
+  setInterruptTempFile(path.c_str());
+  auto copy = File::open(path, OpenMode::createReplace);
+  if (!copy) {
+    setInterruptTempFile(nullptr);
     return false;
+  }
+  noteCreated(files, path);
   bool whole = copy->write(bytes) && copy->sync();
   copy->close();
+  setInterruptTempFile(nullptr);
   if (!whole)
     removeBoardFile(files, copyName);
   return whole;

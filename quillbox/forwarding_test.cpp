@@ -1,6 +1,7 @@
 #include "quillbox/forwarding.h"
 
 #include "platform/boardfiles.h"
+#include "platform/interrupt.h"
 #include "quillbox/boardstate_test.h"
 
 namespace qb {
@@ -180,6 +181,24 @@ TEST_F(Forwarding, ACopyThatCannotBeWrittenLeavesTheSourceAsItWas) {
                 " Forwarding.. " + kWipe14 + "\nCould not write the forwarded copy " +
                     c.copyName + "; MSGS\\1\\7.msg is left as it was.\n");
     }
+  }
+}
+
+// Ctrl-C while the copy is being written: the part written is removed with the run,
+// and the source, not yet touched, stays whole.
+TEST_F(Forwarding, AnInterruptWhileTheCopyIsWrittenLeavesNoPartOfIt) {
+  std::string before = messageBytes(source, sourceText);
+  for (bool move : {true, false}) {
+    SCOPED_TRACE(move ? "move" : "keep");
+    EXPECT_EXIT(
+        {
+          installInterruptHandler("", 1);
+          test::interruptWhenAFileGrowsPast(100); // the copy takes 250 bytes
+          forward(rule("Sysop", 1, 1, false, move));
+        },
+        ::testing::ExitedWithCode(1), "");
+    EXPECT_EQ(dir.read("MSGS/1/7.msg"), before);
+    EXPECT_EQ(dir.list("NET"), std::vector<std::string>{"41.msg"});
   }
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -162,6 +163,15 @@ RunResult collect(Child child, std::string_view input, OnOutput onOutput) {
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
                      const fs::path& directory, std::string_view input) {
   return collect(startChild(program, args, directory), input, [](const std::string&) {});
+}
+
+void interruptWhenAFileGrowsPast(uint64_t bytes) {
+  struct sigaction action {};
+  action.sa_handler = [](int) { raise(SIGINT); };
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGXFSZ, &action, nullptr);
+  rlimit limit{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+  setrlimit(RLIMIT_FSIZE, &limit);
 }
 
 RunResult runAndInterrupt(const std::string& program,

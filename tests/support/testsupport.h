@@ -55,6 +55,11 @@ RunResult runAndInterrupt(const std::string& program,
                           const std::filesystem::path& directory,
                           std::string_view marker);
 
+// For a death-test child only: from now on a file that this process writes cannot
+// grow past `bytes`, and the write that meets the limit raises SIGINT, as if the
+// operator pressed Ctrl-C in the middle of it.
+void interruptWhenAFileGrowsPast(uint64_t bytes);
+
 std::string asString(const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> asBytes(std::string_view text);
 
