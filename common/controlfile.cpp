@@ -10,6 +10,13 @@ namespace {
 
 constexpr const char* kControlName = "quillbox.ctl";
 
+void readPairs(RecordReader& reader, std::vector<NamePair>& pairs, uint16_t count,
+               const char* noRoom) {
+  withStorage(noRoom, [&] { pairs.resize(count); });
+  for (NamePair& pair : pairs)
+    pair = decodeNamePair(reader.next(NamePair::kSize));
+}
+
 } // namespace
 
 std::optional<size_t> areaCount(const std::array<int16_t, 101>& areaList) {
@@ -161,18 +168,22 @@ ControlFile decodeControlFile(std::span<const uint8_t> bytes) {
     fatal("QUILLBOX.CTL holds no end to its area list.  Abort!\n\n");
   for (size_t i = 0; i < *areas; ++i)
     control.areas[i] = decodeAreaRecord(reader.next(AreaRecord::kSize));
-  for (size_t i = 0; i < control.header.netmailRuleCount; ++i)
-    control.netmailRules.push_back(decodeNetmailRule(reader.next(NetmailRule::kSize)));
-  for (size_t i = 0; i < control.header.aliasCount; ++i)
-    control.aliases.push_back(decodeNamePair(reader.next(NamePair::kSize)));
-  for (size_t i = 0; i < control.header.alertCount; ++i)
-    control.alerts.push_back(decodeNamePair(reader.next(NamePair::kSize)));
-  for (size_t i = 0; i < control.header.generalCount; ++i)
-    control.generals.push_back(decodeNamePair(reader.next(NamePair::kSize)));
+  // Each list gets its storage before anything is read into it.
+  withStorage("Memory allocation error 201. Abort!\n",
+              [&] { control.netmailRules.resize(control.header.netmailRuleCount); });
+  for (NetmailRule& rule : control.netmailRules)
+    rule = decodeNetmailRule(reader.next(NetmailRule::kSize));
+  readPairs(reader, control.aliases, control.header.aliasCount,
+            "Memory allocation error 202. Abort!\n");
+  readPairs(reader, control.alerts, control.header.alertCount,
+            "Memory allocation error 2021. Abort!\n");
+  readPairs(reader, control.generals, control.header.generalCount,
+            "Memory allocation error 203. Abort!\n");
   Bytes index = paddedTo(reader.next(UserIndex::kHeaderSize), UserIndex::kHeaderSize);
   uint16_t userCount = readLe16(index, 0);
   control.userIndex.userFileLength = static_cast<int32_t>(readLe32(index, 2));
-  control.userIndex.names.resize(userCount);
+  withStorage("Memory allocation error 10. Abort!\n",
+              [&] { control.userIndex.names.resize(userCount); });
   for (UserName& name : control.userIndex.names)
     name.decode(paddedTo(reader.next(36), 36), 0);
   return control;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <new>
 #include <string>
 
 namespace qb {
@@ -21,6 +22,16 @@ struct RunEnd {
 [[noreturn]] void fatal(std::string message);
 // An end with its own status and no closing line (the start-up failures of compile).
 [[noreturn]] void endRun(std::string message, int status);
+
+// Runs `work`; storage that cannot be had ends the run with the numbered message of
+// that place instead of an uncaught exception.
+template <typename Work> decltype(auto) withStorage(const char* message, Work&& work) {
+  try {
+    return work();
+  } catch (const std::bad_alloc&) {
+    fatal(message);
+  }
+}
 
 // Runs a program body; a RunEnd thrown inside it is reported and becomes the exit
 // status. Returns the status.

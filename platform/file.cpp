@@ -42,6 +42,9 @@ std::optional<File> File::open(const std::string& hostPath, OpenMode mode) {
   case OpenMode::createReplace:
     flags |= O_RDWR | O_CREAT | O_TRUNC;
     break;
+  case OpenMode::createNew:
+    flags |= O_RDWR | O_CREAT | O_EXCL;
+    break;
   }
   int fd;
   do {

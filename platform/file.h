@@ -14,6 +14,7 @@ enum class OpenMode {
   readWrite,     // an existing file, reading and writing in place, never truncated
   append,        // an existing file, every write goes to its end
   createReplace, // created, or emptied when it exists
+  createNew,     // created; fails when a file of that name exists
 };
 
 // A move-only open file. Reads and writes never translate bytes.
@@ -26,7 +27,8 @@ public:
   File& operator=(const File&) = delete;
   ~File();
 
-  // Opens a host path; empty when the file cannot be opened in that mode.
+  // Opens a host path; empty when the file cannot be opened in that mode (errno then
+  // tells why).
   static std::optional<File> open(const std::string& hostPath, OpenMode mode);
 
   // Reads as many bytes as the file still holds, up to the buffer's size.

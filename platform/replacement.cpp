@@ -1,5 +1,6 @@
 #include "platform/replacement.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -39,24 +40,23 @@ Replacement::Replacement(Replacement&& other) noexcept
 
 std::optional<Replacement> Replacement::begin(const std::string& targetHostPath) {
   std::string dir = directoryOf(targetHostPath);
-  std::string pattern = (dir == "/" ? std::string("/") : dir + "/") + ".quillbox-XXXXXX";
-  int fd = mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0)
-    return std::nullopt;
-  // The board may read the file under another user: give it the mode a plain create
-  // would give, not the private mode of a temporary file.
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  ::close(fd);
-  setInterruptTempFile(pattern.c_str());
-  auto file = File::open(pattern, OpenMode::createReplace);
-  if (!file) {
-    unlink(pattern.c_str());
-    setInterruptTempFile(nullptr);
-    return std::nullopt;
+  std::string prefix = (dir == "/" ? std::string("/") : dir + "/") + ".quillbox-" +
+                       std::to_string(getpid()) + "-";
+  // The interrupt handler learns the name before the file exists, so there is no
+  // moment in which an interrupt could leave it behind. The process id in the name
+  // keeps it clear of another run's file; a name taken already (left by a run that
+  // was killed) is passed over.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string path = prefix + std::to_string(attempt);
+    setInterruptTempFile(path.c_str());
+    // A plain create, so the board (perhaps another user) gets the usual mode.
+    if (auto file = File::open(path, OpenMode::createNew))
+      return Replacement(std::move(*file), path, targetHostPath);
+    if (errno != EEXIST)
+      break;
   }
-  return Replacement(std::move(*file), pattern, targetHostPath);
+  setInterruptTempFile(nullptr);
+  return std::nullopt;
 }
 
 Replacement::~Replacement() {

@@ -36,12 +36,9 @@ void setDirectoryText(FixedText<40>& field, std::string_view text) {
 
 // The old messages of the first slot and of the growth of the name block.
 UserName& appendName(std::vector<UserName>& names) {
-  try {
-    return names.emplace_back();
-  } catch (const std::bad_alloc&) {
-    fatal(names.empty() ? "Memory allocation error 0.  Abort!\n"
-                        : "Memory allocation error 1.  Abort!\n");
-  }
+  return withStorage(names.empty() ? "Memory allocation error 0.  Abort!\n"
+                                   : "Memory allocation error 1.  Abort!\n",
+                     [&]() -> UserName& { return names.emplace_back(); });
 }
 
 // Adds the names of the whole records in `block` to the index.

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "common/fatal.h"
 #include "common/names.h"
 #include "common/text.h"
 #include "editor/editor.h"
@@ -60,7 +61,10 @@ int runQuillbox(Console& console, const std::vector<std::string_view>& args) {
 }
 
 void runCompile(QuillboxState& state) {
-  makeEmptyUserBase(state);
+  withStorage("\nMemory allocation error 1001!  ABort!\n", [&] {
+    makeEmptyUserBase(state);
+    state.base.general.entries.reserve(1);
+  });
   compileConfiguration(state);
   buildUserIndex(state);
   write(state.console, "\n");

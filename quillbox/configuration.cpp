@@ -83,11 +83,7 @@ template <typename T>
 T& appendEntry(std::vector<T>& list, const LineContext& line, const char* memoryMessage) {
   if (list.size() >= kMaxListCount)
     refuseLine(line, formatText("more than %zu lines of this keyword", kMaxListCount));
-  try {
-    return list.emplace_back();
-  } catch (const std::bad_alloc&) {
-    fatal(memoryMessage);
-  }
+  return withStorage(memoryMessage, [&]() -> T& { return list.emplace_back(); });
 }
 
 void compileAreas(ControlHeader& header, FieldCutter& fields, const LineContext& line) {

@@ -1,7 +1,6 @@
 #include "quillbox/usermailbase.h"
 
 #include <algorithm>
-#include <new>
 
 #include "common/fatal.h"
 #include "common/text.h"
@@ -18,15 +17,6 @@ constexpr std::string_view kBaseName = "USERBASE.CTL";
 uint64_t keyOf(const MailEntry& entry) {
   return (static_cast<uint64_t>(static_cast<uint16_t>(entry.area)) << 32) |
          (static_cast<uint64_t>(entry.number) << 16) | entry.flags;
-}
-
-// Storage that cannot be had ends the run with the numbered message of that place.
-template <typename Work> decltype(auto) withStorage(const char* message, Work&& work) {
-  try {
-    return work();
-  } catch (const std::bad_alloc&) {
-    fatal(message);
-  }
 }
 
 // Adds an entry to a list that is known to exist, under the duplicate rule.

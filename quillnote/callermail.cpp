@@ -41,12 +41,10 @@ struct BaseReader {
 std::vector<MailEntry> readEntries(BaseReader& reader, size_t count, const char* noRoom) {
   std::vector<MailEntry> entries;
   Bytes bytes;
-  try {
+  withStorage(noRoom, [&] {
     entries.resize(count);
     bytes = reader.next(count * MailEntry::kSize);
-  } catch (const std::bad_alloc&) {
-    fatal(noRoom);
-  }
+  });
   for (size_t i = 0; i < count; ++i)
     entries[i] =
         decodeMailEntry(std::span(bytes).subspan(i * MailEntry::kSize, MailEntry::kSize));
@@ -103,11 +101,9 @@ void buildAreaMailTable(QuillnoteState& state) {
   AreaMailTable& table = state.table;
   table.counts.fill(0);
   table.entries.clear();
-  try {
+  withStorage("Memory allocation error O1.  abort!", [&] {
     table.entries.reserve(state.callerMail.size() + state.generalMail.size());
-  } catch (const std::bad_alloc&) {
-    fatal("Memory allocation error O1.  abort!");
-  }
+  });
   for (const auto* list : {&state.callerMail, &state.generalMail})
     for (const MailEntry& entry : *list)
       if (listed(entry))

@@ -61,7 +61,7 @@ protected:
   }
 
   test::RunResult tmuxCommand(std::vector<std::string> args) {
-    args.insert(args.begin(), {"-S", (sockets / "sock").string(), "-f", "/dev/null"});
+    args.insert(args.begin(), {"-S", (sockets / socketName).string(), "-f", "/dev/null"});
     return test::runProgram(tmux, args, board.path());
   }
 
@@ -114,6 +114,7 @@ protected:
   test::ScratchDir board;
   test::ScratchDir sockets;
   bool started = false;
+  std::string socketName = "sock";
 };
 
 TEST_F(TerminalTest, ShowsTheFrameAndRestoresTheTerminalAfterQ) {
@@ -164,6 +165,8 @@ TEST_F(TerminalTest, CtrlCEndsTheRunAndRestoresTheTerminal) {
 TEST_F(TerminalTest, EndingSignalsRestoreTheTerminal) {
   for (int signal : {SIGTERM, SIGHUP, SIGABRT}) {
     SCOPED_TRACE(signal);
+    // A server of its own each round: a killed server may still hold its socket.
+    socketName = "sock" + std::to_string(signal);
     start(80, 25);
     ASSERT_TRUE(waitFor("Enter command :"));
     typed("t");
