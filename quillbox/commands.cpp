@@ -21,7 +21,7 @@ constexpr std::string_view kUsage =
     "\tCommands:-  Compile, Update and Editor\n"
     "\n"
     "Quillbox is shareware. If it serves your board, please send a contribution\n"
-    "to the Quillbox authors, at the address given in the documentation.\n";
+    "to the Quillbox authors: the section \"Contributions\" of README.md says where.\n";
 
 } // namespace
 
