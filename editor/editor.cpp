@@ -301,7 +301,7 @@ void runSession(Console& console, BoardFiles& files, Keyboard& keyboard) {
   drawFrame(console);
   commandLoop(state);
   state.messageFile.reset();
-  write(console, clearScreenText(console) + "\n");
+  write(console, std::string(clearScreenText(console)) + "\n");
   write(console, "Thank you for using Quillbox 2.06!\n");
   write(console, "Have you sent a contribution to the author?!?\n\n");
 }

@@ -118,13 +118,9 @@ void clearRow(Console& console, int row) {
   write(console, cursorAt(row, 1) + "\x1b[K\n");
 }
 
-std::string clearScreenText(const Console& console) {
-  return console.immediate ? "\x1b[2J\x1b[H" : "\x1b[2J";
-}
-
 void drawFrame(Console& console) {
   const char B3 = '\xB3', C4 = '\xC4';
-  write(console, clearScreenText(console) + "\x1b[2C\x1b[35;40m" +
+  write(console, std::string(clearScreenText(console)) + "\x1b[2C\x1b[35;40m" +
                      std::string(kEditorBanner) + "\n");
   write(console, "\x1b[53C\x1b[1;32m\xDA" + repeated(C4, 24) + "\xBF\n");
   write(console, std::string("  \x1b[0;36;40mFrom :\x1b[45C\x1b[1;32m") + B3 +

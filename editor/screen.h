@@ -27,9 +27,6 @@ std::string cursorAt(int row, int column);
 void placeCursor(Console& console, int row, int column);
 // At (row,1) "\e[K" and a newline: the cursor ends at column 1 of the next row.
 void clearRow(Console& console, int row);
-// "\e[2J". A terminal is also sent the cursor home, where the editor's console
-// leaves it after a clear.
-std::string clearScreenText(const Console& console);
 
 void drawFrame(Console& console);
 void redrawMenu(Console& console);

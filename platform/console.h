@@ -32,6 +32,12 @@ Console openStandardConsole();
 Console memoryConsole();
 
 void write(Console& console, std::string_view bytes);
+
+// The bytes that clear the screen. A DOS console also puts the cursor at the top left;
+// a real terminal leaves it where it was, so there the cursor is sent home as well.
+inline std::string_view clearScreenText(const Console& console) {
+  return console.immediate ? "\x1b[2J\x1b[H" : "\x1b[2J";
+}
 void flush(Console& console);
 
 // The UTF-8 form of one code page 437 byte.

@@ -30,7 +30,7 @@ bool isCommandWord(std::string_view word, std::string_view command) {
 }
 
 int runQuillbox(Console& console, const std::vector<std::string_view>& args) {
-  write(console, "\x1b[2J\n");
+  write(console, std::string(clearScreenText(console)) + "\n");
   write(console, kBanner);
   if (args.empty()) {
     write(console, kUsage);

@@ -10,7 +10,7 @@
 namespace qb {
 
 int runQuillnote(Console& console) {
-  write(console, "\x1b[2J\n");
+  write(console, std::string(clearScreenText(console)) + "\n");
   write(console, "Quillbox 2.06!  The mail notice of the logon\n");
   write(console, "Looking up the messages that wait for the caller.\n");
 
