@@ -1,9 +1,14 @@
-# Two set-up commands: `make demo` and `make test`. Everything else is a helper of those.
+# Two set-up commands: `make demo` and `make test`, and `make bench` for the benchmark.
+# Everything else is a helper of those.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
+BENCH_BUILD ?= build-bench
+# The boards take a few GiB; they are kept for the next run.
+BENCH_WORK ?= $(BENCH_BUILD)/boards
+BENCH_ARGS ?=
 
-.PHONY: all deps build build-sanitize demo test clean
+.PHONY: all deps build build-sanitize demo test bench clean
 
 all: build
 
@@ -27,5 +32,11 @@ test: build build-sanitize
 	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
+# Not part of `test`: it takes minutes and proves speed, which tests never do.
+bench: deps
+	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target qbbench
+	$(BENCH_BUILD)/bench/qbbench --work $(BENCH_WORK) $(BENCH_ARGS)
+
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) demo
+	rm -rf $(BUILD) $(SAN_BUILD) $(BENCH_BUILD) demo

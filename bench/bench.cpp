@@ -1,0 +1,508 @@
+// qbbench: times quillbox and quillnote against the floor of each job on synthetic
+// boards of several sizes and prints one table.
+//
+//   qbbench --work DIR [--rounds N] [--only TEXT] [--quick]
+//
+// Each row runs the program and its floor alternately, one single run at a time, for
+// several rounds (the order flips every round). The ratio is the median over the
+// rounds of program time / floor time in the same round, so that a shared machine's
+// noise falls on both. Peak RSS is the largest the kernel reported for the program's
+// runs (wait4). Boards are made under DIR with genboard and kept there for the next
+// run; --only keeps the rows whose size or run contains TEXT; --quick runs one round on
+// two tiny boards (a smoke run).
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/utsname.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/boardspec.h"
+#include "common/userbase.h"
+
+#ifndef QUILLBOX_BIN
+#define QUILLBOX_BIN "quillbox"
+#define QUILLNOTE_BIN "quillnote"
+#define GENBOARD_BIN "genboard"
+#define FLOOR_BIN "qbfloor"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace qb::bench;
+
+struct BenchError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+std::string readText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void writeText(const fs::path& path, std::string_view text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  if (!out.flush())
+    throw BenchError("cannot write " + path.string());
+}
+
+enum class Output { file, terminal };
+
+struct Command {
+  std::string program;
+  std::vector<std::string> args;
+  Output output = Output::file;
+};
+
+struct Sample {
+  double seconds = 0;
+  long rssKiB = 0;
+};
+
+// Keeps a terminal's output flowing while the program writes to it.
+struct TerminalDrain {
+  int master = -1;
+  int slave = -1;
+  std::atomic<bool> stop{false};
+  std::thread reader;
+
+  TerminalDrain() {
+    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+      throw BenchError("no pseudo-terminal");
+    // Held open here too, so that the master never reads as hung up between runs.
+    slave = ::open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave < 0)
+      throw BenchError("no pseudo-terminal");
+    reader = std::thread([this] {
+      std::vector<char> sink(65536);
+      while (!stop) {
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, 20) > 0 && ::read(master, sink.data(), sink.size()) < 0 &&
+            errno != EAGAIN && errno != EINTR)
+          break;
+      }
+    });
+  }
+  ~TerminalDrain() {
+    stop = true;
+    reader.join();
+    ::close(slave);
+    ::close(master);
+  }
+};
+
+// One run in `dir`, standard output to a file or a terminal, standard error kept.
+Sample runOnce(const Command& command, const fs::path& dir, bool check = true) {
+  std::unique_ptr<TerminalDrain> terminal;
+  if (command.output == Output::terminal)
+    terminal = std::make_unique<TerminalDrain>();
+  fs::path outPath = dir / "BENCH.OUT";
+  fs::path errPath = dir / "BENCH.ERR";
+  std::vector<std::string> argv{command.program};
+  argv.insert(argv.end(), command.args.begin(), command.args.end());
+  std::vector<char*> cargv;
+  for (std::string& a : argv)
+    cargv.push_back(a.data());
+  cargv.push_back(nullptr);
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid = fork();
+  if (pid < 0)
+    throw BenchError("fork failed");
+  if (pid == 0) {
+    int out = terminal ? ::open(ptsname(terminal->master), O_RDWR)
+                       : ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (terminal)
+      setenv("LC_ALL", "C.UTF-8", 1);
+    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+        chdir(dir.c_str()) != 0)
+      _exit(127);
+    execv(cargv[0], cargv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid)
+    throw BenchError("wait4 failed");
+  auto end = std::chrono::steady_clock::now();
+  if (check && (!WIFEXITED(status) || WEXITSTATUS(status) != 0))
+    throw BenchError(command.program + " " +
+                     (command.args.empty() ? "" : command.args.front()) + " in " +
+                     dir.string() + " ended with status " + std::to_string(status) +
+                     ": " + readText(errPath));
+  return {std::chrono::duration<double>(end - start).count(), usage.ru_maxrss};
+}
+
+// Dirty pages of the run before are written out first, so that no run pays for them.
+void settleDisk(const fs::path& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    syncfs(fd);
+    ::close(fd);
+  }
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+struct Row {
+  std::string run;
+  Command program;
+  Command floor;
+  std::function<void()> prepare = [] {};
+  bool warmUp = true;
+};
+
+struct Result {
+  double program = 0;
+  double floor = 0;
+  double ratio = 0;
+  long rssKiB = 0;
+};
+
+Result measure(const Row& row, const fs::path& dir, int rounds, bool warmUp) {
+  auto once = [&](const Command& command) {
+    row.prepare();
+    settleDisk(dir);
+    return runOnce(command, dir);
+  };
+  double first = 0;
+  if (warmUp && row.warmUp) {
+    first = once(row.program).seconds;
+    once(row.floor);
+  }
+  // Short runs get more rounds: their noise is larger against their time.
+  if (first > 0 && first < 0.5)
+    rounds = std::clamp(static_cast<int>(3.0 / (2 * first)), rounds, 25);
+  std::vector<double> programTimes, floorTimes, ratios;
+  Result result;
+  for (int r = 0; r < rounds; ++r) {
+    Sample p, f;
+    if (r % 2 == 0) {
+      p = once(row.program);
+      f = once(row.floor);
+    } else {
+      f = once(row.floor);
+      p = once(row.program);
+    }
+    programTimes.push_back(p.seconds);
+    floorTimes.push_back(f.seconds);
+    ratios.push_back(p.seconds / f.seconds);
+    result.rssKiB = std::max(result.rssKiB, p.rssKiB);
+  }
+  result.program = median(programTimes);
+  result.floor = median(floorTimes);
+  result.ratio = median(ratios);
+  return result;
+}
+
+std::string grouped(long value) {
+  std::string digits = std::to_string(value);
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0)
+      out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+std::string duration(double seconds) {
+  char text[32];
+  if (seconds >= 1)
+    std::snprintf(text, sizeof text, "%.2f s", seconds);
+  else
+    std::snprintf(text, sizeof text, "%.1f ms", seconds * 1000);
+  return text;
+}
+
+std::string mebibytes(long kib) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(kib) / 1024);
+  return text;
+}
+
+struct Table {
+  std::string text;
+
+  void add(const std::string& line) {
+    text += line + "\n";
+    std::fputs((line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+  }
+  void header() {
+    add("| size | run | median time | floor | ratio | peak RSS |");
+    add("|---|---|---|---|---|---|");
+  }
+  void row(const std::string& size, const std::string& run, const Result& r) {
+    char ratio[32];
+    std::snprintf(ratio, sizeof ratio, "%.2f", r.ratio);
+    add("| " + size + " | " + run + " | " + duration(r.program) + " | " +
+        duration(r.floor) + " | " + ratio + " | " + mebibytes(r.rssKiB) + " |");
+  }
+};
+
+struct BoardSpec {
+  bool moved = false;
+  int areas = 0;
+  long messages = 0;
+  long users = 0;
+
+  std::string name() const {
+    return moved ? "moved-" + std::to_string(messages)
+                 : "board-" + std::to_string(areas) + "x" + std::to_string(messages) +
+                       "x" + std::to_string(users);
+  }
+  std::string label() const {
+    if (moved)
+      return "1 × " + grouped(messages) + ", all moved";
+    return grouped(areas) + " × " + grouped(messages) + ", " + grouped(users) + " users";
+  }
+  // What genboard writes into BOARD.SPEC: a board that has it is the board wanted.
+  std::string specText() const {
+    return "kind " + std::string(moved ? "moved" : "standard") + "\nareas " +
+           std::to_string(moved ? 2 : areas) + "\nmessages " + std::to_string(messages) +
+           "\nusers " + std::to_string(moved ? 100 : users) + "\n";
+  }
+};
+
+struct Bench {
+  fs::path work;
+  int rounds = 5;
+  bool quick = false;
+  std::string only;
+  Table table;
+
+  bool wanted(const std::string& size, const std::string& run) const {
+    return only.empty() || size.find(only) != std::string::npos ||
+           run.find(only) != std::string::npos;
+  }
+
+  Command quillbox(const char* word, Output output = Output::file) const {
+    return {QUILLBOX_BIN, {word}, output};
+  }
+  Command floor(const char* job) const { return {FLOOR_BIN, {job}}; }
+
+  void generate(const BoardSpec& spec, const fs::path& dir) const {
+    if (spec.moved)
+      runOnce({GENBOARD_BIN, {"--moved", dir.string(), std::to_string(spec.messages)}},
+              work);
+    else
+      runOnce({GENBOARD_BIN,
+               {dir.string(), std::to_string(spec.areas), std::to_string(spec.messages),
+                std::to_string(spec.users)}},
+              work);
+  }
+
+  fs::path ensureBoard(const BoardSpec& spec) const {
+    fs::path dir = fs::absolute(work / spec.name());
+    if (readText(dir / kSpecFile) != spec.specText()) {
+      std::fprintf(stderr, "qbbench: making the board %s\n", spec.label().c_str());
+      fs::remove_all(dir);
+      fs::create_directories(dir);
+      generate(spec, dir);
+    }
+    return dir;
+  }
+
+  void run(const BoardSpec& spec, const std::string& size, const std::vector<Row>& rows,
+           const std::function<void(const fs::path&)>& setUp) {
+    std::vector<const Row*> chosen;
+    for (const Row& row : rows)
+      if (wanted(size, row.run))
+        chosen.push_back(&row);
+    if (chosen.empty())
+      return;
+    fs::path dir = ensureBoard(spec);
+    setUp(dir);
+    for (const Row* row : chosen)
+      table.row(size, row->run, measure(*row, dir, rounds, !quick));
+  }
+
+  void standardBoard(const BoardSpec& spec, bool terminalRow) {
+    std::string size = spec.label();
+    fs::path dir = fs::absolute(work / spec.name());
+    auto restoreBeforeNew = [dir] {
+      fs::copy_file(dir / "STATE" / "quillbox.ctl", dir / "quillbox.ctl",
+                    fs::copy_options::overwrite_existing);
+      fs::copy_file(dir / "STATE" / "USERBASE.CTL", dir / "USERBASE.CTL",
+                    fs::copy_options::overwrite_existing);
+    };
+    auto logOn = [dir] {
+      fs::copy_file(dir / kLogonFile, dir / "QUILLBOX.DAT",
+                    fs::copy_options::overwrite_existing);
+    };
+    std::vector<Row> rows;
+    rows.push_back({"compile", quillbox("compile"), floor("compile")});
+    if (terminalRow)
+      rows.push_back({"compile to a terminal (floor: to a file)",
+                      quillbox("compile", Output::terminal), quillbox("compile")});
+    rows.push_back({"update, nothing new", quillbox("update"), floor("update"),
+                    [dir] { fs::remove(dir / "QUILLBOX.DAT"); }});
+    rows.push_back({"quillnote", {QUILLNOTE_BIN, {}}, floor("quillnote"), logOn});
+    rows.push_back({"update, 10 new per area (and a caller)", quillbox("update"),
+                    floor("update"), [=] {
+                      restoreBeforeNew();
+                      logOn();
+                    }});
+    run(spec, size, rows, [&](const fs::path& board) { setUpStandard(spec, board); });
+  }
+
+  // Spends the forwarding rules with one compile, then keeps the state of a compile
+  // that had not seen the ten newest messages of each area, for "10 new".
+  void setUpStandard(const BoardSpec& spec, const fs::path& dir) const {
+    putBackHeld(dir);
+    runOnce(quillbox("compile"), dir);
+    holdNewest(spec, dir, 10);
+    runOnce(quillbox("compile"), dir);
+    fs::create_directories(dir / "STATE");
+    for (const char* name : {"quillbox.ctl", "USERBASE.CTL"})
+      fs::copy_file(dir / name, dir / "STATE" / name,
+                    fs::copy_options::overwrite_existing);
+    putBackHeld(dir);
+    runOnce(quillbox("compile"), dir);
+  }
+
+  static void holdNewest(const BoardSpec& spec, const fs::path& dir, size_t count) {
+    for (int area = 0; area < spec.areas; ++area) {
+      fs::path messages = dir / directoryOnDisk(area);
+      std::vector<std::pair<long, fs::path>> files;
+      for (const auto& entry : fs::directory_iterator(messages))
+        if (entry.path().filename() != kTitleFile)
+          files.emplace_back(std::atol(entry.path().filename().c_str()), entry.path());
+      std::sort(files.begin(), files.end());
+      fs::path held = dir / "HELD" / std::to_string(area);
+      fs::create_directories(held);
+      for (size_t k = files.size() - std::min(count, files.size()); k < files.size(); ++k)
+        fs::rename(files[k].second, held / files[k].second.filename());
+    }
+  }
+
+  static void putBackHeld(const fs::path& dir) {
+    if (!fs::exists(dir / "HELD"))
+      return;
+    for (const auto& area : fs::directory_iterator(dir / "HELD"))
+      for (const auto& file : fs::directory_iterator(area.path()))
+        fs::rename(file.path(),
+                   dir / directoryOnDisk(std::atoi(area.path().filename().c_str())) /
+                       file.path().filename());
+    fs::remove_all(dir / "HELD");
+  }
+
+  void movedBoard(const BoardSpec& spec) {
+    fs::path dir = fs::absolute(work / spec.name());
+    // Every run finds the messages in place again and the netmail directory empty.
+    Row row{"compile", quillbox("compile"), floor("compile"),
+            [this, spec, dir] { generate(spec, dir); }, false};
+    run(spec, spec.label(), {row}, [](const fs::path&) {});
+  }
+};
+
+std::string firstLineOf(const std::string& path, std::string_view key) {
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.starts_with(key)) {
+      size_t colon = line.find(':');
+      return colon == std::string::npos ? line : line.substr(colon + 2);
+    }
+  return "unknown";
+}
+
+// The file system type of the mount that holds `path`.
+std::string fileSystemOf(const fs::path& path) {
+  std::string canonical = fs::canonical(path).string();
+  std::ifstream mounts("/proc/mounts");
+  std::string device, point, type, rest, best, bestType = "unknown";
+  while (mounts >> device >> point >> type && std::getline(mounts, rest))
+    if (canonical.starts_with(point) && point.size() >= best.size()) {
+      best = point;
+      bestType = type;
+    }
+  return bestType;
+}
+
+std::string machine(const fs::path& work) {
+  utsname u{};
+  uname(&u);
+  return "Machine: " + std::to_string(sysconf(_SC_NPROCESSORS_ONLN)) + " processors (" +
+         firstLineOf("/proc/cpuinfo", "model name") + "), Linux " + u.release + ", " +
+         fileSystemOf(work) + " file system.";
+}
+
+int usage() {
+  std::fputs("usage: qbbench --work DIR [--rounds N] [--only TEXT] [--quick]\n", stderr);
+  return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  Bench bench;
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  for (size_t i = 0; i < args.size(); ++i) {
+    bool last = i + 1 == args.size();
+    if (args[i] == "--quick")
+      bench.quick = true;
+    else if (args[i] == "--work" && !last)
+      bench.work = args[++i];
+    else if (args[i] == "--rounds" && !last)
+      bench.rounds = std::max(1, std::atoi(std::string(args[++i]).c_str()));
+    else if (args[i] == "--only" && !last)
+      bench.only = args[++i];
+    else
+      return usage();
+  }
+  if (bench.work.empty())
+    return usage();
+  try {
+    fs::create_directories(bench.work);
+    std::string about = machine(bench.work);
+    std::printf("%s\n\n", about.c_str());
+    bench.table.header();
+    if (bench.quick) {
+      bench.rounds = 1;
+      bench.standardBoard({false, 12, 30, 40}, true);
+      bench.movedBoard({true, 2, 30, 100});
+    } else {
+      bench.standardBoard({false, 10, 100, 1800}, false);
+      bench.standardBoard({false, 20, 1250, 1800}, false);
+      bench.standardBoard({false, 40, 3125, 1800}, true);
+      bench.standardBoard({false, 80, 6250, 1800}, false);
+      bench.standardBoard({false, 80, 6250, 65535}, false);
+      bench.standardBoard({false, 1, 65535, 1800}, false);
+      bench.movedBoard({true, 2, 8000, 100});
+      bench.movedBoard({true, 2, 32000, 100});
+    }
+    writeText(bench.work / "TABLE.md", about + "\n\n" + bench.table.text);
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "qbbench: %s\n", e.what());
+    return 1;
+  }
+}
