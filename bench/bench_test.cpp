@@ -1,0 +1,84 @@
+// The benchmark's own parts: the synthetic boards are what the table says they are,
+// and a smoke run of the runner gets through every row.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "bench/boardspec.h"
+#include "common/userbase.h"
+#include "examples/userbasefile.h"
+#include "tests/support/board.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+using qb::MailEntry;
+using qb::test::RunResult;
+using qb::test::ScratchDir;
+using namespace qb::bench;
+
+std::vector<MailEntry> entriesOf(const qb::examples::UserBaseFile& base,
+                                 const std::string& name) {
+  for (const auto& user : base.users)
+    if (user.name == name)
+      return user.entries;
+  return {};
+}
+
+bool holds(const std::vector<MailEntry>& entries, MailEntry wanted) {
+  return std::find(entries.begin(), entries.end(), wanted) != entries.end();
+}
+
+// Three areas of 180 messages: area 1 is the netmail area, scanned last.
+TEST(SyntheticBoard, EveryRuleFiresAndTheBoardThenStaysAsItIs) {
+  ScratchDir dir;
+  RunResult made = qb::test::runProgram(
+      GENBOARD_BIN, {dir.path().string(), "3", "180", "20"}, dir.path());
+  ASSERT_EQ(made.status, 0) << made.err;
+  std::string caller = qb::callerNameOf(dir.read(std::string(kLogonFile)));
+  ASSERT_FALSE(caller.empty());
+
+  RunResult compiled = qb::test::runProgram(QUILLBOX_BIN, {"compile"}, dir.path());
+  ASSERT_EQ(compiled.status, 0) << compiled.out;
+  std::string firstBase = dir.read("USERBASE.CTL");
+  auto base = qb::examples::decodeUserBaseFile(qb::test::asBytes(firstBase));
+
+  // General mail and the caller's mail: message 1 and message 2 of each area.
+  EXPECT_EQ(base.general, (std::vector<MailEntry>{{0, 1, 0}, {2, 1, 0}, {1, 1, 0}}));
+  EXPECT_EQ(entriesOf(base, caller),
+            (std::vector<MailEntry>{{0, 2, 1}, {2, 2, 1}, {1, 2, 1}}));
+  // Alert (message 3 to the watched name) and alias (message 53) both reach the sysop,
+  // and the pair of aliases gives message 53 back its own addressee.
+  std::vector<MailEntry> sysop = entriesOf(base, std::string(kSysop));
+  EXPECT_TRUE(holds(sysop, {0, 3, 1}));
+  EXPECT_TRUE(holds(sysop, {0, 53, 0}));
+  EXPECT_EQ(qb::test::readHeader(dir, "MSGS/AREA0/53.MSG").toName.text(), kSysop);
+  // Forwarding: message 77 of area 0 moved into the netmail area, 177 kept and marked.
+  EXPECT_FALSE(dir.exists("MSGS/AREA0/77.MSG"));
+  EXPECT_EQ(qb::test::readHeader(dir, "MSGS/NET/181.msg").toName.text(), kMovedName);
+  EXPECT_NE(qb::test::readHeader(dir, "MSGS/AREA0/177.MSG").attribute & qb::kAttrReceived,
+            0);
+
+  // The rules that change the board have done so: the next compile, which the
+  // benchmark times, finds nothing more to change.
+  RunResult again = qb::test::runProgram(QUILLBOX_BIN, {"compile"}, dir.path());
+  ASSERT_EQ(again.status, 0) << again.out;
+  EXPECT_EQ(dir.read("USERBASE.CTL"), firstBase);
+  EXPECT_EQ(dir.list("MSGS/NET").size(), 185u); // 180, four copies, DIR.BBS
+}
+
+TEST(Benchmark, QuickRunGetsThroughEveryRow) {
+  ScratchDir dir;
+  RunResult run = qb::test::runProgram(
+      QBBENCH_BIN, {"--quick", "--work", dir.path().string()}, dir.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  size_t rows = 0;
+  for (size_t at = run.out.find("\n| 1"); at != std::string::npos;
+       at = run.out.find("\n| 1", at + 1))
+    ++rows;
+  EXPECT_EQ(rows, 6u) << run.out;
+  EXPECT_TRUE(dir.exists("TABLE.md"));
+}
+
+} // namespace
