@@ -2,6 +2,7 @@
 // boards of several sizes and prints one table.
 //
 //   qbbench --work DIR [--rounds N] [--only TEXT] [--quick]
+//           [--quillbox PATH] [--quillnote PATH]
 //
 // Each row runs the program and its floor alternately, one single run at a time, for
 // several rounds (the order flips every round). The ratio is the median over the
@@ -9,7 +10,8 @@
 // noise falls on both. Peak RSS is the largest the kernel reported for the program's
 // runs (wait4). Boards are made under DIR with genboard and kept there for the next
 // run; --only keeps the rows whose size or run contains TEXT; --quick runs one round on
-// two tiny boards (a smoke run).
+// two tiny boards (a smoke run); --quillbox and --quillnote time other builds of the
+// programs (an older one, say).
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -42,6 +44,7 @@
 #define QUILLNOTE_BIN "quillnote"
 #define GENBOARD_BIN "genboard"
 #define FLOOR_BIN "qbfloor"
+#define SPAWN_BIN "qbspawn"
 #endif
 
 namespace {
@@ -113,20 +116,28 @@ struct TerminalDrain {
   }
 };
 
-// One run in `dir`, standard output to a file or a terminal, standard error kept.
-Sample runOnce(const Command& command, const fs::path& dir, bool check = true) {
+struct Programs {
+  std::string quillbox = QUILLBOX_BIN;
+  std::string quillnote = QUILLNOTE_BIN;
+};
+
+// One run in `dir`, standard output to a file or a terminal, standard error kept. The
+// run itself is timed and measured by qbspawn (see there why).
+Sample runOnce(const Command& command, const fs::path& dir) {
   std::unique_ptr<TerminalDrain> terminal;
   if (command.output == Output::terminal)
     terminal = std::make_unique<TerminalDrain>();
   fs::path outPath = dir / "BENCH.OUT";
   fs::path errPath = dir / "BENCH.ERR";
-  std::vector<std::string> argv{command.program};
+  std::vector<std::string> argv{SPAWN_BIN, command.program};
   argv.insert(argv.end(), command.args.begin(), command.args.end());
   std::vector<char*> cargv;
   for (std::string& a : argv)
     cargv.push_back(a.data());
   cargv.push_back(nullptr);
-  auto start = std::chrono::steady_clock::now();
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0)
+    throw BenchError("pipe failed");
   pid_t pid = fork();
   if (pid < 0)
     throw BenchError("fork failed");
@@ -137,22 +148,29 @@ Sample runOnce(const Command& command, const fs::path& dir, bool check = true) {
     if (terminal)
       setenv("LC_ALL", "C.UTF-8", 1);
     if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
-        chdir(dir.c_str()) != 0)
+        dup2(report[1], 3) < 0 || chdir(dir.c_str()) != 0)
       _exit(127);
     execv(cargv[0], cargv.data());
     _exit(127);
   }
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid)
-    throw BenchError("wait4 failed");
-  auto end = std::chrono::steady_clock::now();
-  if (check && (!WIFEXITED(status) || WEXITSTATUS(status) != 0))
+  ::close(report[1]);
+  std::string text;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<size_t>(n));
+  ::close(report[0]);
+  int spawnStatus = 0;
+  waitpid(pid, &spawnStatus, 0);
+  int status = -1;
+  Sample sample;
+  if (std::sscanf(text.c_str(), "%d %lf %ld", &status, &sample.seconds, &sample.rssKiB) !=
+          3 ||
+      !WIFEXITED(status) || WEXITSTATUS(status) != 0)
     throw BenchError(command.program + " " +
                      (command.args.empty() ? "" : command.args.front()) + " in " +
                      dir.string() + " ended with status " + std::to_string(status) +
                      ": " + readText(errPath));
-  return {std::chrono::duration<double>(end - start).count(), usage.ru_maxrss};
+  return sample;
 }
 
 // Dirty pages of the run before are written out first, so that no run pays for them.
@@ -303,8 +321,10 @@ struct Bench {
            run.find(only) != std::string::npos;
   }
 
+  Programs programs;
+
   Command quillbox(const char* word, Output output = Output::file) const {
-    return {QUILLBOX_BIN, {word}, output};
+    return {programs.quillbox, {word}, output};
   }
   Command floor(const char* job) const { return {FLOOR_BIN, {job}}; }
 
@@ -364,7 +384,7 @@ struct Bench {
                       quillbox("compile", Output::terminal), quillbox("compile")});
     rows.push_back({"update, nothing new", quillbox("update"), floor("update"),
                     [dir] { fs::remove(dir / "QUILLBOX.DAT"); }});
-    rows.push_back({"quillnote", {QUILLNOTE_BIN, {}}, floor("quillnote"), logOn});
+    rows.push_back({"quillnote", {programs.quillnote, {}}, floor("quillnote"), logOn});
     rows.push_back({"update, 10 new per area (and a caller)", quillbox("update"),
                     floor("update"), [=] {
                       restoreBeforeNew();
@@ -456,7 +476,9 @@ std::string machine(const fs::path& work) {
 }
 
 int usage() {
-  std::fputs("usage: qbbench --work DIR [--rounds N] [--only TEXT] [--quick]\n", stderr);
+  std::fputs("usage: qbbench --work DIR [--rounds N] [--only TEXT] [--quick]\n"
+             "               [--quillbox PATH] [--quillnote PATH]\n",
+             stderr);
   return 2;
 }
 
@@ -475,6 +497,10 @@ int main(int argc, char** argv) {
       bench.rounds = std::max(1, std::atoi(std::string(args[++i]).c_str()));
     else if (args[i] == "--only" && !last)
       bench.only = args[++i];
+    else if (args[i] == "--quillbox" && !last)
+      bench.programs.quillbox = args[++i];
+    else if (args[i] == "--quillnote" && !last)
+      bench.programs.quillnote = args[++i];
     else
       return usage();
   }
