@@ -24,41 +24,101 @@ File::~File() {
   close();
 }
 
-std::optional<File> File::open(const std::string& hostPath, OpenMode mode) {
-  // Without O_NONBLOCK, opening a FIFO that stands where a board file should waits for
-  // a writer or a reader that never comes; it is refused below like any other file
-  // that is not a plain one.
-  int flags = O_CLOEXEC | O_NONBLOCK;
+namespace {
+
+int openFlags(OpenMode mode) {
   switch (mode) {
   case OpenMode::read:
-    flags |= O_RDONLY;
-    break;
+    return O_RDONLY;
   case OpenMode::readWrite:
-    flags |= O_RDWR;
-    break;
+    return O_RDWR;
   case OpenMode::append:
-    flags |= O_WRONLY | O_APPEND;
-    break;
+    return O_WRONLY | O_APPEND;
   case OpenMode::createReplace:
-    flags |= O_RDWR | O_CREAT | O_TRUNC;
-    break;
+    return O_RDWR | O_CREAT | O_TRUNC;
   case OpenMode::createNew:
-    flags |= O_RDWR | O_CREAT | O_EXCL;
-    break;
+    return O_RDWR | O_CREAT | O_EXCL;
   }
+  return O_RDONLY;
+}
+
+int openRetrying(int directoryFd, const char* path, int flags) {
   int fd;
   do {
-    fd = ::open(hostPath.c_str(), flags, 0666);
+    fd = ::openat(directoryFd, path, flags, 0666);
   } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Opens a file that may turn out to be anything. Without O_NONBLOCK, opening a FIFO
+// that stands where a board file should waits for a writer or a reader that never
+// comes; it is refused like any other file that is not a plain one, and so is a
+// directory, which opens for reading on Linux.
+int openChecked(int directoryFd, const char* path, OpenMode mode) {
+  int flags = openFlags(mode) | O_CLOEXEC;
+  int fd = openRetrying(directoryFd, path, flags | O_NONBLOCK);
+  if (fd < 0)
+    return fd;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  // The status flags are known from the open: setting them without O_NONBLOCK needs
+  // no F_GETFL first.
+  fcntl(fd, F_SETFL, flags & O_APPEND);
+  return fd;
+}
+
+} // namespace
+
+std::optional<File> File::open(const std::string& hostPath, OpenMode mode) {
+  int fd = openChecked(AT_FDCWD, hostPath.c_str(), mode);
   if (fd < 0)
     return std::nullopt;
-  struct stat st {};
-  // A directory opens for reading on Linux; the board's files are never directories.
-  if (fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
+  return File(fd);
+}
+
+Directory::Directory(Directory&& other) noexcept : fd_(other.fd_) {
+  other.fd_ = -1;
+}
+
+Directory& Directory::operator=(Directory&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0)
+      ::close(fd_);
+    fd_ = other.fd_;
+    other.fd_ = -1;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return *this;
+}
+
+Directory::~Directory() {
+  if (fd_ >= 0)
+    ::close(fd_);
+}
+
+std::optional<Directory> Directory::open(const std::string& hostPath) {
+  int fd = openRetrying(AT_FDCWD, hostPath.empty() ? "." : hostPath.c_str(),
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return std::nullopt;
+  return Directory(fd);
+}
+
+std::optional<File> Directory::openFile(const std::string& name, OpenMode mode,
+                                        bool listedRegular) const {
+  // A regular file by the listing's word is opened with one call. O_NONBLOCK stays
+  // on, where it has no effect on a regular file; should a FIFO have been put in the
+  // file's place since the listing, it still cannot hang the run, and O_NOFOLLOW
+  // keeps out a link put there.
+  int fd = listedRegular
+               ? openRetrying(fd_, name.c_str(),
+                              openFlags(mode) | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW)
+               : openChecked(fd_, name.c_str(), mode);
+  if (fd < 0)
+    return std::nullopt;
   return File(fd);
 }
 

@@ -44,7 +44,35 @@ public:
   bool isOpen() const { return fd_ >= 0; }
 
 private:
+  friend class Directory;
   explicit File(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
+// A move-only open directory. Its files are opened by their names alone, so the path
+// to it is not walked again for each of them.
+class Directory {
+public:
+  Directory() = default;
+  Directory(Directory&& other) noexcept;
+  Directory& operator=(Directory&& other) noexcept;
+  Directory(const Directory&) = delete;
+  Directory& operator=(const Directory&) = delete;
+  ~Directory();
+
+  // Empty when the host path names no directory that can be read.
+  static std::optional<Directory> open(const std::string& hostPath);
+
+  // Opens the file `name` of this directory as File::open does. `listedRegular` is
+  // for a name that this directory's own listing gave as a regular file: such a file
+  // is opened without the check that keeps out what is not a plain file.
+  std::optional<File> openFile(const std::string& name, OpenMode mode,
+                               bool listedRegular) const;
+  // The descriptor, for the listing that reads the directory's entries.
+  int descriptor() const { return fd_; }
+
+private:
+  explicit Directory(int fd) : fd_(fd) {}
   int fd_ = -1;
 };
 
