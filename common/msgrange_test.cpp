@@ -55,5 +55,25 @@ TEST(FindMessageRange, TextWithoutSeparatorSearchesItsParent) {
   EXPECT_EQ(findMessageRange(files, "msgs"), (MessageRange{0, 0}));
 }
 
+TEST(FindMessageRange, NamesOutsideThePlainNumberFormCountByTheirDigits) {
+  test::ScratchDir dir(true);
+  dir.write("m/40.msg", "");
+  dir.write("m/0012.MSG", "");  // leading zeros: 12
+  dir.write("m/65537.msg", ""); // wraps to 1
+  BoardFiles files;
+  EXPECT_EQ(findMessageRange(files, "m\\"), (MessageRange{1, 40}));
+  EXPECT_EQ(findExisting(files, "m\\0012.msg"), "m/0012.MSG");
+  EXPECT_EQ(findExisting(files, "m\\12.msg"), std::nullopt);
+}
+
+TEST(FindMessageRange, ADigitPrefixKeepsTheNamesThatBeginWithIt) {
+  test::ScratchDir dir(true);
+  for (const char* name : {"1.msg", "12.MSG", "130.msg", "2.msg", "31.msg"})
+    dir.write(std::string("m/") + name, "");
+  BoardFiles files;
+  // "m\1" + "*.msg": the names of m that begin with 1.
+  EXPECT_EQ(findMessageRange(files, "m\\1"), (MessageRange{1, 130}));
+}
+
 } // namespace
 } // namespace qb

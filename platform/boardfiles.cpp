@@ -1,12 +1,18 @@
 #include "platform/boardfiles.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace qb {
 namespace {
+
+constexpr size_t kKeptListings = 2;
+constexpr std::string_view kExtension = "msg";
 
 struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
@@ -43,29 +49,170 @@ std::string directoryKey(const std::string& hostDir) {
   return key;
 }
 
-const DirectoryListing& cachedListing(BoardFiles& files, const std::string& hostDir) {
-  auto it = files.listings.find(directoryKey(hostDir));
-  if (it != files.listings.end())
-    return it->second;
-  return readDirectory(files, hostDir);
+std::string upperName(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 'a' + 'A');
+  return upper;
 }
 
+// The spellings tried before a directory is read: as given, in upper and in lower
+// case, the ones a DOS board's files have.
+std::vector<std::string> spellingsOf(std::string_view name) {
+  std::vector<std::string> spellings{std::string(name)};
+  for (std::string other : {upperName(name), foldName(name)})
+    if (std::find(spellings.begin(), spellings.end(), other) == spellings.end())
+      spellings.push_back(std::move(other));
+  return spellings;
+}
+
+// The listing of a directory when one is kept, made the most recently used.
+DirectoryListing* cachedListing(BoardFiles& files, const std::string& dir) {
+  std::string key = directoryKey(dir);
+  auto& kept = files.listings;
+  for (size_t i = 0; i < kept.size(); ++i) {
+    if (kept[i].key != key && kept[i].hostDir != key)
+      continue;
+    if (i + 1 != kept.size())
+      std::swap(kept[i], kept.back());
+    return &kept.back();
+  }
+  return nullptr;
+}
+
+std::optional<ListedName> lookup(const DirectoryListing& listing, std::string_view name) {
+  if (auto numbered = numberedName(name)) {
+    // The spelling asked for first, as an exact match would find it.
+    if (listing.numbered.has(numbered->spelling, numbered->number))
+      return ListedName{std::string(name), true, true};
+    for (size_t s = 0; s < NumberedFiles::kSpellings; ++s)
+      if (listing.numbered.has(s, numbered->number))
+        return ListedName{numberedFileName(numbered->number, s), true, true};
+  }
+  auto it = listing.named.find(foldName(name));
+  if (it == listing.named.end())
+    return std::nullopt;
+  return it->second;
+}
+
+// A miss of a message file in a listing at hand is final: every message file of the
+// directory is in it, and this process tells it of those it makes. Other names may
+// have come since (a state file replaced by a rename), so they are looked for again.
+bool listingIsFinalFor(std::string_view name) {
+  return numberedName(name).has_value();
+}
+
+void addEntry(DirectoryListing& listing, int dirFd, const dirent& entry) {
+  std::string_view name = entry.d_name;
+  bool regular = entry.d_type == DT_REG;
+  bool plain = regular;
+  if (entry.d_type == DT_UNKNOWN || entry.d_type == DT_LNK) {
+    struct stat st {};
+    if (fstatat(dirFd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      regular = S_ISREG(st.st_mode);
+      // A link to a regular file is an ordinary file too, but is opened with the check.
+      plain =
+          regular || (S_ISLNK(st.st_mode) && fstatat(dirFd, entry.d_name, &st, 0) == 0 &&
+                      S_ISREG(st.st_mode));
+    }
+  }
+  if (regular)
+    if (auto numbered = numberedName(name)) {
+      listing.numbered.set(numbered->spelling, numbered->number, true);
+      return;
+    }
+  listing.named.emplace(foldName(name), ListedName{std::string(name), regular,
+                                                   plain && !name.starts_with('.')});
+}
+
+std::optional<DirectoryListing> listDirectory(BoardFiles& files, const std::string& key,
+                                              const std::string& hostDir, bool isArea) {
+  ++files.directoryReads;
+  auto directory = Directory::open(hostDir);
+  if (!directory)
+    return std::nullopt;
+  // The entries are read through a descriptor of their own; the directory's stays
+  // open for the files.
+  int readFd = fcntl(directory->descriptor(), F_DUPFD_CLOEXEC, 0);
+  if (readFd < 0)
+    return std::nullopt;
+  std::unique_ptr<DIR, DirCloser> dir(fdopendir(readFd));
+  if (!dir) {
+    ::close(readFd);
+    return std::nullopt;
+  }
+  DirectoryListing listing;
+  listing.key = directoryKey(key);
+  listing.hostDir = directoryKey(hostDir);
+  listing.isArea = isArea;
+  while (dirent* entry = readdir(dir.get())) {
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..")
+      addEntry(listing, directory->descriptor(), *entry);
+  }
+  listing.directory = std::move(*directory);
+  return listing;
+}
+
+// Keeps a new listing in place of the oldest. An area's listing also replaces the
+// area before it: its messages are done with.
+DirectoryListing& keep(BoardFiles& files, DirectoryListing listing) {
+  std::erase_if(files.listings, [&](const DirectoryListing& old) {
+    return old.hostDir == listing.hostDir || (listing.isArea && old.isArea);
+  });
+  if (files.listings.size() >= kKeptListings)
+    files.listings.erase(files.listings.begin());
+  files.listings.push_back(std::move(listing));
+  return files.listings.back();
+}
+
+// The entry `name` of directory `dir` in any case, as a host path: from the listing
+// at hand, else in one of the usual spellings, else from a read of the directory.
 std::optional<std::string> matchInDirectory(BoardFiles& files, const std::string& dir,
                                             std::string_view name) {
-  std::string exact = joinPath(dir, name);
-  if (isEntry(exact))
-    return exact;
-  const DirectoryListing& listing = cachedListing(files, dir);
-  auto it = listing.byFoldedName.find(foldName(name));
-  if (it == listing.byFoldedName.end())
-    return std::nullopt;
-  return joinPath(dir, it->second);
+  if (DirectoryListing* listing = cachedListing(files, dir)) {
+    if (auto hit = lookup(*listing, name))
+      return joinPath(listing->hostDir, hit->name);
+    if (listingIsFinalFor(name))
+      return std::nullopt;
+  }
+  for (const std::string& spelling : spellingsOf(name)) {
+    std::string path = joinPath(dir, spelling);
+    if (isEntry(path))
+      return path;
+  }
+  DirectoryListing* listing = cachedListing(files, dir);
+  if (!listing) {
+    auto read = listDirectory(files, dir, dir, false);
+    if (!read)
+      return std::nullopt;
+    listing = &keep(files, std::move(*read));
+  }
+  if (auto hit = lookup(*listing, name))
+    return joinPath(listing->hostDir, hit->name);
+  return std::nullopt;
 }
 
 // Resolves every component of a host path without regard to case.
 std::optional<std::string> resolveHostPath(BoardFiles& files, const std::string& path) {
-  if (isEntry(path))
+  auto [dir, name] = splitLast(path);
+  if (!name.empty()) {
+    if (DirectoryListing* listing = cachedListing(files, dir)) {
+      if (auto hit = lookup(*listing, name))
+        return joinPath(listing->hostDir, hit->name);
+      if (listingIsFinalFor(name))
+        return std::nullopt;
+    }
+    // Mostly only the file's own name is spelt otherwise than it stands.
+    for (const std::string& spelling : spellingsOf(name)) {
+      std::string candidate = joinPath(dir, spelling);
+      if (isEntry(candidate))
+        return candidate;
+    }
+  } else if (isEntry(path)) {
     return path;
+  }
   std::string current = path.starts_with('/') ? "/" : ".";
   size_t pos = 0;
   while (pos < path.size()) {
@@ -88,7 +235,66 @@ std::optional<std::string> resolveHostPath(BoardFiles& files, const std::string&
   return current;
 }
 
+const std::string& driveEntry(BoardFiles& files, char letter) {
+  auto& drive =
+      files.drives[static_cast<size_t>(foldName(std::string(1, letter))[0] - 'a')];
+  if (!drive) {
+    std::string entry = "drive_" + foldName(std::string(1, letter));
+    drive = matchInDirectory(files, ".", entry).value_or("");
+  }
+  return *drive;
+}
+
 } // namespace
+
+bool NumberedFiles::has(size_t spelling, uint16_t number) const {
+  const std::vector<uint64_t>& set = bits[spelling];
+  return !set.empty() && (set[number / 64] >> (number % 64) & 1) != 0;
+}
+
+void NumberedFiles::set(size_t spelling, uint16_t number, bool present) {
+  std::vector<uint64_t>& set = bits[spelling];
+  if (set.empty()) {
+    if (!present)
+      return;
+    set.assign(kWords, 0);
+  }
+  uint64_t bit = uint64_t{1} << (number % 64);
+  set[number / 64] = present ? set[number / 64] | bit : set[number / 64] & ~bit;
+}
+
+std::optional<NumberedName> numberedName(std::string_view name) {
+  size_t dot = name.find('.');
+  if (dot == std::string_view::npos || dot == 0 || dot > 5 ||
+      name.size() != dot + 1 + kExtension.size() || (name[0] == '0' && dot > 1))
+    return std::nullopt;
+  uint32_t number = 0;
+  for (size_t i = 0; i < dot; ++i) {
+    if (name[i] < '0' || name[i] > '9')
+      return std::nullopt;
+    number = number * 10 + static_cast<uint32_t>(name[i] - '0');
+  }
+  if (number > 65535)
+    return std::nullopt;
+  size_t spelling = 0;
+  for (size_t k = 0; k < kExtension.size(); ++k) {
+    char c = name[dot + 1 + k];
+    char lower = kExtension[k];
+    if (c == lower - 'a' + 'A')
+      spelling |= size_t{4} >> k;
+    else if (c != lower)
+      return std::nullopt;
+  }
+  return NumberedName{static_cast<uint16_t>(number), spelling};
+}
+
+std::string numberedFileName(uint16_t number, size_t spelling) {
+  std::string name = std::to_string(number) + ".";
+  for (size_t k = 0; k < kExtension.size(); ++k)
+    name += (spelling & (size_t{4} >> k)) ? static_cast<char>(kExtension[k] - 'a' + 'A')
+                                          : kExtension[k];
+  return name;
+}
 
 std::string foldName(std::string_view name) {
   std::string folded(name);
@@ -111,10 +317,9 @@ std::string hostPathOf(BoardFiles& files, std::string_view boardText) {
   std::string rest = text.substr(2);
   while (rest.starts_with('/'))
     rest.erase(0, 1);
-  std::string driveEntry = "drive_" + foldName(text.substr(0, 1));
-  auto drive = matchInDirectory(files, ".", driveEntry);
-  if (drive)
-    return joinPath(*drive, rest);
+  const std::string& drive = driveEntry(files, text[0]);
+  if (!drive.empty())
+    return joinPath(drive, rest);
   return "/" + rest;
 }
 
@@ -146,6 +351,15 @@ std::optional<File> openBoardFile(BoardFiles& files, std::string_view boardText,
   std::string host = hostPathOf(files, boardText);
   if (host.empty())
     return std::nullopt;
+  auto [dir, name] = splitLast(host);
+  // The files of the area in hand are opened by their listed names, relative to the
+  // directory: no walk of the path, no check of a file known to be regular.
+  if (DirectoryListing* listing = cachedListing(files, dir)) {
+    if (auto hit = lookup(*listing, name))
+      return listing->directory.openFile(hit->name, mode, hit->regular);
+    if (listingIsFinalFor(name))
+      return std::nullopt;
+  }
   if (auto file = File::open(host, mode))
     return file;
   auto existing = resolveHostPath(files, host);
@@ -162,45 +376,38 @@ bool removeBoardFile(BoardFiles& files, std::string_view boardText) {
   return true;
 }
 
-const DirectoryListing& readDirectory(BoardFiles& files, const std::string& hostDir) {
-  ++files.directoryReads;
-  DirectoryListing& listing = files.listings[directoryKey(hostDir)];
-  listing = DirectoryListing{};
-  std::unique_ptr<DIR, DirCloser> dir(opendir(hostDir.c_str()));
-  if (!dir)
-    return listing;
-  while (dirent* entry = readdir(dir.get())) {
-    std::string name = entry->d_name;
-    if (name == "." || name == "..")
-      continue;
-    listing.byFoldedName.emplace(foldName(name), name);
-    bool plain = entry->d_type == DT_REG;
-    if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
-      struct stat st {};
-      plain = ::stat(joinPath(hostDir, name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    }
-    if (plain && !name.starts_with('.'))
-      listing.plainFiles.push_back(name);
-  }
-  return listing;
+const DirectoryListing* readAreaDirectory(BoardFiles& files, const std::string& hostDir) {
+  std::string asked = directoryKey(hostDir);
+  auto real = resolveHostPath(files, asked);
+  if (!real)
+    return nullptr;
+  auto listing = listDirectory(files, asked, *real, true);
+  if (!listing)
+    return nullptr;
+  return &keep(files, std::move(*listing));
 }
 
 void noteCreated(BoardFiles& files, const std::string& hostPath) {
   auto [dir, name] = splitLast(hostPath);
-  auto it = files.listings.find(directoryKey(dir));
-  if (it == files.listings.end())
+  DirectoryListing* listing = cachedListing(files, dir);
+  if (!listing)
     return;
-  if (it->second.byFoldedName.emplace(foldName(name), name).second)
-    it->second.plainFiles.push_back(name);
+  if (auto numbered = numberedName(name))
+    listing->numbered.set(numbered->spelling, numbered->number, true);
+  else
+    listing->named.emplace(foldName(name),
+                           ListedName{name, true, !name.starts_with('.')});
 }
 
 void noteRemoved(BoardFiles& files, const std::string& hostPath) {
   auto [dir, name] = splitLast(hostPath);
-  auto it = files.listings.find(directoryKey(dir));
-  if (it == files.listings.end())
+  DirectoryListing* listing = cachedListing(files, dir);
+  if (!listing)
     return;
-  it->second.byFoldedName.erase(foldName(name));
-  std::erase(it->second.plainFiles, name);
+  if (auto numbered = numberedName(name))
+    listing->numbered.set(numbered->spelling, numbered->number, false);
+  // A message name that is no regular file stands among the other names.
+  listing->named.erase(foldName(name));
 }
 
 } // namespace qb

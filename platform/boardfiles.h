@@ -4,10 +4,18 @@
 // ignores letter case. Here a backslash means "/", a drive letter X: means the entry
 // "drive_x" of the current directory when there is one (a link to the directory that
 // the DOS emulator mounts as that drive) and the root directory otherwise, and every
-// component is matched without regard to case: the exact spelling first, then one
-// cached read of its directory.
+// component is matched without regard to case: the exact spelling first, then the
+// name in upper and in lower case (the spellings DOS boards have), and only then one
+// read of its directory.
+//
+// A message directory is read once per area, by the search for its message range;
+// the area's files are then matched and opened from that listing. At most two
+// listings are kept: the area in hand and the directory a name was last matched in
+// (the netmail directory while forwarding writes into it).
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,15 +26,40 @@
 
 namespace qb {
 
+// An entry of a listing other than a message file.
+struct ListedName {
+  std::string name;     // as it stands in the directory
+  bool regular = false; // a regular file by the directory's own word
+  bool plain = false;   // an ordinary file that a search may yield (no hidden file)
+};
+
+// The message files "N.msg" that a directory holds (N a number 0-65535 written
+// without leading zeros, the extension in any case): one bit per number for each of
+// the eight spellings of the extension, so that thousands of messages cost no string
+// each. Only regular files are kept here.
+struct NumberedFiles {
+  static constexpr size_t kSpellings = 8;
+  static constexpr size_t kWords = 65536 / 64;
+  std::array<std::vector<uint64_t>, kSpellings> bits; // empty while unused
+
+  bool has(size_t spelling, uint16_t number) const;
+  void set(size_t spelling, uint16_t number, bool present);
+};
+
 struct DirectoryListing {
-  // Folded name -> the name as it stands in the directory.
-  std::unordered_map<std::string, std::string> byFoldedName;
-  // Ordinary files that a search may yield (no directories, no hidden files).
-  std::vector<std::string> plainFiles;
+  std::string key;     // the directory as it was asked for, no trailing "/"
+  std::string hostDir; // the directory as it stands on disk
+  bool isArea = false; // read by the search for an area's message range
+  Directory directory; // the area's files are opened relative to it
+  NumberedFiles numbered;
+  // Every other entry, by its name with A-Z folded onto a-z.
+  std::unordered_map<std::string, ListedName> named;
 };
 
 struct BoardFiles {
-  std::unordered_map<std::string, DirectoryListing> listings;
+  std::vector<DirectoryListing> listings; // at most two, as said above
+  // Where each drive letter leads, found once per run.
+  std::array<std::optional<std::string>, 26> drives;
   unsigned directoryReads = 0; // how often a directory was read; tests watch it
 };
 
@@ -49,12 +82,24 @@ std::optional<File> openBoardFile(BoardFiles& files, std::string_view boardText,
                                   OpenMode mode);
 bool removeBoardFile(BoardFiles& files, std::string_view boardText);
 
-// Reads a directory afresh (it may have changed since) and keeps it for later matches.
-const DirectoryListing& readDirectory(BoardFiles& files, const std::string& hostDir);
+// Reads a directory (a host path, matched in any case) afresh, since it may have
+// changed, and keeps it as the listing of the area in hand in place of the one
+// before. Empty when there is no such directory or it cannot be read.
+const DirectoryListing* readAreaDirectory(BoardFiles& files, const std::string& hostDir);
 
-// Tells the cache about a file this process created or removed.
+// Tells the listings about a file this process created or removed.
 void noteCreated(BoardFiles& files, const std::string& hostPath);
 void noteRemoved(BoardFiles& files, const std::string& hostPath);
+
+// The number of a message file named "N.msg" as NumberedFiles keeps it, and the
+// spelling of its extension (0 for ".msg" to 7 for ".MSG"); empty for any other name.
+struct NumberedName {
+  uint16_t number = 0;
+  size_t spelling = 0;
+};
+std::optional<NumberedName> numberedName(std::string_view name);
+// The name of message `number` whose extension has the given spelling.
+std::string numberedFileName(uint16_t number, size_t spelling);
 
 // Folds A-Z onto a-z and no other byte, as the board's file system does.
 std::string foldName(std::string_view name);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "tests/support/testsupport.h"
 
 namespace qb {
@@ -51,8 +54,7 @@ TEST(BoardPaths, OneDirectoryReadServesManyLookups) {
   for (int i = 1; i <= 50; ++i)
     dir.write("m/" + std::to_string(i) + ".MSG", "x");
   BoardFiles files;
-  const DirectoryListing& listing = readDirectory(files, "m");
-  EXPECT_EQ(listing.plainFiles.size(), 50u);
+  ASSERT_TRUE(readAreaDirectory(files, "m"));
   unsigned reads = files.directoryReads;
   for (int i = 1; i <= 50; ++i)
     EXPECT_TRUE(
@@ -64,11 +66,113 @@ TEST(BoardPaths, RemoveMatchesCaseAndForgetsTheName) {
   test::ScratchDir dir(true);
   dir.write("m/4.MSG", "x");
   BoardFiles files;
-  readDirectory(files, "m");
+  readAreaDirectory(files, "m");
   EXPECT_TRUE(removeBoardFile(files, "m\\4.msg"));
   EXPECT_FALSE(dir.exists("m/4.MSG"));
   EXPECT_FALSE(findExisting(files, "m\\4.msg"));
   EXPECT_FALSE(removeBoardFile(files, "m\\4.msg"));
+}
+
+TEST(BoardPaths, FilesMadeAndRemovedSinceTheListingAreKnown) {
+  test::ScratchDir dir(true);
+  for (int i = 1; i <= 200; ++i)
+    dir.write("m/" + std::to_string(i) + ".MSG", "x");
+  BoardFiles files;
+  readAreaDirectory(files, "m");
+  unsigned reads = files.directoryReads;
+  for (int i = 2; i <= 200; i += 2)
+    ASSERT_TRUE(removeBoardFile(files, "m\\" + std::to_string(i) + ".msg"));
+  for (int i = 1; i <= 200; ++i)
+    EXPECT_EQ(openBoardFile(files, "m\\" + std::to_string(i) + ".msg", OpenMode::read)
+                  .has_value(),
+              i % 2 == 1)
+        << i;
+  ASSERT_TRUE(openBoardFile(files, "m\\201.msg", OpenMode::createReplace));
+  EXPECT_TRUE(openBoardFile(files, "m\\201.msg", OpenMode::readWrite));
+  EXPECT_EQ(files.directoryReads, reads);
+  // A name that is no message file may have been made beside the run (a state file
+  // renamed into place): it is looked for on disk again.
+  dir.write("m/STATE.CTL", "x");
+  EXPECT_EQ(findExisting(files, "m\\state.ctl"), "m/STATE.CTL");
+}
+
+// Each case: the name on disk, the name asked for, and how many directory reads the
+// match may cost when no listing of the directory is at hand.
+TEST(BoardPaths, CaseInsensitiveMatchesReadADirectoryOnlyWhenTheUsualSpellingsMiss) {
+  struct Case {
+    const char* onDisk;
+    const char* asked;
+    const char* found;
+    unsigned reads;
+  };
+  const Case cases[] = {
+      {"MSGS/A/12.MSG", "MSGS\\A\\12.msg", "MSGS/A/12.MSG", 0},
+      {"MSGS/A/12.msg", "MSGS\\A\\12.MSG", "MSGS/A/12.msg", 0},
+      {"MSGS/A/DIR.BBS", "MSGS\\A\\dir.bbs", "MSGS/A/DIR.BBS", 0},
+      {"MSGS/A/12.Msg", "MSGS\\A\\12.msg", "MSGS/A/12.Msg", 1},
+      {"MSGS/A/Dir.Bbs", "MSGS\\A\\dir.bbs", "MSGS/A/Dir.Bbs", 1},
+      {"msgs/a/12.MSG", "MSGS\\A\\12.msg", "msgs/a/12.MSG", 0},
+      {"Msgs/Area/3.MSG", "MSGS\\AREA\\3.msg", "Msgs/Area/3.MSG", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.onDisk);
+    test::ScratchDir dir(true);
+    dir.write(c.onDisk, "x");
+    BoardFiles files;
+    EXPECT_TRUE(openBoardFile(files, c.asked, OpenMode::read));
+    EXPECT_EQ(findExisting(files, c.asked), c.found);
+    EXPECT_EQ(files.directoryReads, c.reads);
+  }
+}
+
+TEST(BoardPaths, OnlyTheAreaInHandKeepsItsListing) {
+  test::ScratchDir dir(true);
+  for (const char* area : {"a", "b", "c"})
+    dir.write(std::string(area) + "/1.MSG", "x");
+  dir.write("net/Odd.Name", "x");
+  BoardFiles files;
+  readAreaDirectory(files, "a");
+  // A name matched by a read of another directory keeps that listing beside it.
+  EXPECT_EQ(findExisting(files, "net\\odd.name"), "net/Odd.Name");
+  readAreaDirectory(files, "b");
+  readAreaDirectory(files, "c");
+  std::vector<std::string> kept;
+  for (const DirectoryListing& listing : files.listings)
+    kept.push_back(listing.hostDir);
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, (std::vector<std::string>{"c", "net"}));
+}
+
+// A FIFO where a message file should be is neither counted nor opened, and does not
+// make the run wait for a writer (the alarm ends a run that waits).
+TEST(BoardPaths, AFifoAmongTheMessagesIsRefused) {
+  test::ScratchDir dir(true);
+  dir.write("m/6.msg", "x");
+  ASSERT_EQ(mkfifo("m/5.msg", 0600), 0);
+  EXPECT_EXIT(
+      {
+        alarm(5);
+        BoardFiles files;
+        readAreaDirectory(files, "m");
+        bool refused = !openBoardFile(files, "m\\5.msg", OpenMode::read) &&
+                       !openBoardFile(files, "m\\5.msg", OpenMode::readWrite);
+        bool opened = openBoardFile(files, "m\\6.msg", OpenMode::readWrite).has_value();
+        _exit(refused && opened ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(BoardPaths, ALinkedMessageFileOpensThroughTheLink) {
+  test::ScratchDir dir(true);
+  dir.write("store/7.msg", "seven");
+  std::filesystem::create_directories("m");
+  ASSERT_EQ(symlink("../store/7.msg", "m/7.MSG"), 0);
+  BoardFiles files;
+  readAreaDirectory(files, "m");
+  auto file = openBoardFile(files, "m\\7.msg", OpenMode::read);
+  ASSERT_TRUE(file);
+  std::array<uint8_t, 5> bytes{};
+  EXPECT_EQ(file->read(bytes), 5u);
 }
 
 } // namespace
