@@ -7,11 +7,12 @@
 // Each row runs the program and its floor alternately, one single run at a time, for
 // several rounds (the order flips every round). The ratio is the median over the
 // rounds of program time / floor time in the same round, so that a shared machine's
-// noise falls on both. Peak RSS is the largest the kernel reported for the program's
-// runs (wait4). Boards are made under DIR with genboard and kept there for the next
-// run; --only keeps the rows whose size or run contains TEXT; --quick runs one round on
-// two tiny boards (a smoke run); --quillbox and --quillnote time other builds of the
-// programs (an older one, say).
+// noise falls on both. User CPU is the program's median time in its own code, which
+// shows growth that waits for the disk hide. Peak RSS is the largest the kernel
+// reported for the program's runs (wait4). Boards are made under DIR with genboard and
+// kept there for the next run; --only keeps the rows whose size or run contains TEXT;
+// --quick runs one round on two tiny boards (a smoke run); --quillbox and --quillnote
+// time other builds of the programs (an older one, say).
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -80,6 +81,7 @@ struct Command {
 
 struct Sample {
   double seconds = 0;
+  double userSeconds = 0; // CPU time in the program itself, waits and the kernel left out
   long rssKiB = 0;
 };
 
@@ -163,8 +165,8 @@ Sample runOnce(const Command& command, const fs::path& dir) {
   waitpid(pid, &spawnStatus, 0);
   int status = -1;
   Sample sample;
-  if (std::sscanf(text.c_str(), "%d %lf %ld", &status, &sample.seconds, &sample.rssKiB) !=
-          3 ||
+  if (std::sscanf(text.c_str(), "%d %lf %lf %ld", &status, &sample.seconds,
+                  &sample.userSeconds, &sample.rssKiB) != 4 ||
       !WIFEXITED(status) || WEXITSTATUS(status) != 0)
     throw BenchError(command.program + " " +
                      (command.args.empty() ? "" : command.args.front()) + " in " +
@@ -200,6 +202,7 @@ struct Result {
   double program = 0;
   double floor = 0;
   double ratio = 0;
+  double user = 0;
   long rssKiB = 0;
 };
 
@@ -217,7 +220,7 @@ Result measure(const Row& row, const fs::path& dir, int rounds, bool warmUp) {
   // Short runs get more rounds: their noise is larger against their time.
   if (first > 0 && first < 0.5)
     rounds = std::clamp(static_cast<int>(3.0 / (2 * first)), rounds, 25);
-  std::vector<double> programTimes, floorTimes, ratios;
+  std::vector<double> programTimes, floorTimes, ratios, userTimes;
   Result result;
   for (int r = 0; r < rounds; ++r) {
     Sample p, f;
@@ -231,11 +234,13 @@ Result measure(const Row& row, const fs::path& dir, int rounds, bool warmUp) {
     programTimes.push_back(p.seconds);
     floorTimes.push_back(f.seconds);
     ratios.push_back(p.seconds / f.seconds);
+    userTimes.push_back(p.userSeconds);
     result.rssKiB = std::max(result.rssKiB, p.rssKiB);
   }
   result.program = median(programTimes);
   result.floor = median(floorTimes);
   result.ratio = median(ratios);
+  result.user = median(userTimes);
   return result;
 }
 
@@ -274,14 +279,15 @@ struct Table {
     std::fflush(stdout);
   }
   void header() {
-    add("| size | run | median time | floor | ratio | peak RSS |");
-    add("|---|---|---|---|---|---|");
+    add("| size | run | median time | floor | ratio | user CPU | peak RSS |");
+    add("|---|---|---|---|---|---|---|");
   }
   void row(const std::string& size, const std::string& run, const Result& r) {
     char ratio[32];
     std::snprintf(ratio, sizeof ratio, "%.2f", r.ratio);
     add("| " + size + " | " + run + " | " + duration(r.program) + " | " +
-        duration(r.floor) + " | " + ratio + " | " + mebibytes(r.rssKiB) + " |");
+        duration(r.floor) + " | " + ratio + " | " + duration(r.user) + " | " +
+        mebibytes(r.rssKiB) + " |");
   }
 };
 
@@ -522,8 +528,8 @@ int main(int argc, char** argv) {
       bench.standardBoard({false, 80, 6250, 1800}, false);
       bench.standardBoard({false, 80, 6250, 65535}, false);
       bench.standardBoard({false, 1, 65535, 1800}, false);
-      bench.movedBoard({true, 2, 8000, 100});
-      bench.movedBoard({true, 2, 32000, 100});
+      bench.movedBoard({true, 2, 4000, 100});
+      bench.movedBoard({true, 2, 16000, 100});
     }
     writeText(bench.work / "TABLE.md", about + "\n\n" + bench.table.text);
     return 0;

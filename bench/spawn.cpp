@@ -1,5 +1,5 @@
-// qbspawn: runs one program and reports its time and peak RSS on descriptor 3 as
-// "status seconds kibibytes".
+// qbspawn: runs one program and reports its time, its user CPU time and its peak RSS
+// on descriptor 3 as "status seconds user-seconds kibibytes".
 //
 //   qbspawn PROGRAM [ARGS...]
 //
@@ -35,6 +35,8 @@ int main(int argc, char** argv) {
   clock_gettime(CLOCK_MONOTONIC, &end);
   double seconds = static_cast<double>(end.tv_sec - start.tv_sec) +
                    static_cast<double>(end.tv_nsec - start.tv_nsec) / 1e9;
-  dprintf(3, "%d %.9f %ld\n", status, seconds, usage.ru_maxrss);
+  double user = static_cast<double>(usage.ru_utime.tv_sec) +
+                static_cast<double>(usage.ru_utime.tv_usec) / 1e6;
+  dprintf(3, "%d %.9f %.6f %ld\n", status, seconds, user, usage.ru_maxrss);
   return 0;
 }
