@@ -1,4 +1,4 @@
-#include "common/fatal.h"
+#include "common/guardedrun.h"
 #include "platform/console.h"
 #include "quillnote/run.h"
 
