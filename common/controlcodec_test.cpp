@@ -110,7 +110,7 @@ TEST(ControlRecordCodec, AreaRuleAndPairFieldsAtTheirOffsets) {
 
 TEST(ControlRecordCodec, NameBytesBehindTheNulAreKept) {
   Image pair(72);
-  pair.put(0, std::string("Al\0old tail", 12)).put(36, std::string(36, 'n'));
+  pair.put(0, std::string("Al\0old tail", 11)).put(36, std::string(36, 'n'));
   NamePair p = decodeNamePair(pair.span());
   EXPECT_EQ(p.firstName.text(), "Al");
   EXPECT_EQ(p.secondName.text(), std::string(35, 'n')); // no NUL: 35 bytes count
@@ -179,7 +179,7 @@ TEST(ControlFileCodec, LayoutOfEveryRecord) {
   size_t alertAt = rules + 42;
   EXPECT_EQ(b[alertAt], 'W'); // the alert pair comes before the general pairs
   EXPECT_EQ(b[alertAt + 72], 'F');
-  size_t index = alertAt + 3 * 72;
+  size_t index = alertAt + 3 * NamePair::kSize;
   EXPECT_EQ(readLe16(b, index), 2);
   EXPECT_EQ(readLe32(b, index + 2), 1800u);
   EXPECT_EQ(b[index + 10], 'A');

@@ -10,7 +10,7 @@
 //   user count, ends the walk, and so does a skip that runs past the end.
 // Nothing past the record that the caller stops at is read.
 //
-// The reader takes its bytes from a source with two operations, one per file kind:
+// The reader takes its bytes from a source, a template parameter with two operations:
 //   size_t read(std::span<uint8_t> out);  // fills from the front; less only at the end
 //   void skip(size_t bytes);              // moves forward, possibly past the end
 // SpanSource reads bytes in memory; FileSource (common/filesource.h) reads a board file
@@ -27,6 +27,8 @@
 
 namespace qb {
 
+// Bytes in memory as a source: the sample board's viewer, tests and fuzzers read
+// through it.
 struct SpanSource {
   std::span<const uint8_t> bytes;
   size_t at = 0;
@@ -57,8 +59,8 @@ public:
   const UserBaseHeader& header() const { return header_; }
 
   // The entries that follow: the general entries before the first call of nextUser,
-  // the current record's after it. Their storage comes first; when it cannot be had
-  // the run ends with `noRoom`.
+  // the current record's after it; a second call before the next record gives none.
+  // Their storage comes first; when it cannot be had the run ends with `noRoom`.
   std::vector<MailEntry> entries(const char* noRoom) {
     size_t count = pending_;
     pending_ = 0;
