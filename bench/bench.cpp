@@ -38,7 +38,6 @@
 #include <vector>
 
 #include "bench/boardspec.h"
-#include "common/userbase.h"
 
 #ifndef QUILLBOX_BIN
 #define QUILLBOX_BIN "quillbox"

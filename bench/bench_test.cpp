@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bench/boardspec.h"
-#include "common/userbase.h"
+#include "common/logonrecord.h"
 #include "examples/userbasefile.h"
 #include "tests/support/board.h"
 #include "tests/support/testsupport.h"

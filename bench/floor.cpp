@@ -34,9 +34,10 @@
 
 #include "bench/boardspec.h"
 #include "common/boardrecords.h"
-#include "common/controlfile.h"
+#include "common/controlcodec.h"
+#include "common/logonrecord.h"
 #include "common/names.h"
-#include "common/userbase.h"
+#include "common/userbasecodec.h"
 
 namespace {
 

@@ -208,7 +208,9 @@ void writeBoardFiles(const fs::path& dir, int areas, const People& people) {
   writeFile((dir / "QUILLBOX.CNF").string(), configuration(areas));
   std::string users;
   for (const std::string& name : people.userFile) {
-    qb::Bytes record = qb::encodeUserFileRecord(name);
+    qb::UserFileRecord user;
+    user.userName.set(name);
+    auto record = qb::encodeUserFileRecord(user);
     users.append(record.begin(), record.end());
   }
   writeFile((dir / "USER.BBS").string(), users);
@@ -227,7 +229,7 @@ void writeBoardFiles(const fs::path& dir, int areas, const People& people) {
   for (int a = 0; a < areas; ++a) {
     fs::create_directories(dir / directoryOnDisk(a));
     writeFile((dir / qb::areaDefinitionName(a)).string(),
-              qb::encodeBoardAreaRecord(directoryText(a), areaTypeOf(a, areas)));
+              qb::encodeBoardAreaRecord({directoryText(a), areaTypeOf(a, areas)}));
     writeFile((dir / directoryOnDisk(a) / kTitleFile).string(),
               dosLines({"Area " + std::to_string(a) + " - synthetic message area"}));
   }

@@ -4,6 +4,8 @@
 #include <bit>
 #include <string>
 
+#include "common/messageheader.h"
+#include "common/names.h"
 #include "platform/boardfiles.h"
 
 namespace qb {
@@ -55,16 +57,6 @@ void addNumbered(RangeFinder& finder, const std::vector<uint64_t>& set,
 }
 
 } // namespace
-
-uint16_t messageNumberOf(std::string_view fileName) {
-  uint16_t number = 0;
-  for (char c : fileName) {
-    if (c < '0' || c > '9')
-      break;
-    number = static_cast<uint16_t>(number * 10u + static_cast<unsigned>(c - '0'));
-  }
-  return number;
-}
 
 MessageRange findMessageRange(BoardFiles& files, std::string_view directoryText) {
   // The search pattern is the text followed by "*.msg": a text that does not end in a

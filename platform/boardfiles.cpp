@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "common/names.h"
+
 namespace qb {
 namespace {
 
@@ -294,14 +296,6 @@ std::string numberedFileName(uint16_t number, size_t spelling) {
     name += (spelling & (size_t{4} >> k)) ? static_cast<char>(kExtension[k] - 'a' + 'A')
                                           : kExtension[k];
   return name;
-}
-
-std::string foldName(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded)
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  return folded;
 }
 
 std::string hostPathOf(BoardFiles& files, std::string_view boardText) {

@@ -101,7 +101,4 @@ std::optional<NumberedName> numberedName(std::string_view name);
 // The name of message `number` whose extension has the given spelling.
 std::string numberedFileName(uint16_t number, size_t spelling);
 
-// Folds A-Z onto a-z and no other byte, as the board's file system does.
-std::string foldName(std::string_view name);
-
 } // namespace qb
