@@ -1,5 +1,6 @@
 #include "common/filesource.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -29,15 +30,42 @@ Bytes readAll(File& file, std::string_view name) {
   return bytes;
 }
 
-size_t FileSource::read(std::span<uint8_t> out) {
+size_t FileSource::readFile(std::span<uint8_t> out) {
   size_t got = file_.read(out);
   endOnReadError(file_, name_);
   at_ += static_cast<int64_t>(got);
   return got;
 }
 
+size_t FileSource::read(std::span<uint8_t> out) {
+  size_t done = 0;
+  while (done < out.size()) {
+    if (next_ == end_) {
+      // Unbuffered, or more than a block wanted: straight into the caller's bytes.
+      if (out.size() - done >= block_.size())
+        return done + readFile(out.subspan(done));
+      next_ = 0;
+      end_ = readFile(block_);
+      if (end_ == 0)
+        break;
+    }
+    size_t n = std::min(out.size() - done, end_ - next_);
+    std::copy_n(block_.begin() + static_cast<ptrdiff_t>(next_), n,
+                out.begin() + static_cast<ptrdiff_t>(done));
+    next_ += n;
+    done += n;
+  }
+  return done;
+}
+
 void FileSource::skip(size_t bytes) {
-  at_ += static_cast<int64_t>(bytes);
+  size_t held = end_ - next_;
+  if (bytes <= held) {
+    next_ += bytes;
+    return;
+  }
+  at_ += static_cast<int64_t>(bytes - held);
+  next_ = end_ = 0;
   if (!file_.seek(at_))
     endUnread(name_, errno);
 }

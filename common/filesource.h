@@ -19,21 +19,32 @@ void endOnReadError(const File& file, std::string_view name);
 // The rest of an open file; a read that fails ends the run.
 Bytes readAll(File& file, std::string_view name);
 
-// Reads a file front to back, exactly as far as asked. A read that fails ends the run
-// (endOnReadError), so fewer bytes than asked mean the end of the file.
+// Reads a file front to back, exactly as far as asked, or in blocks when the records
+// wanted are many and small: a walk through USERBASE.CTL then costs a read per block,
+// not two calls per user. A read that fails ends the run (endOnReadError), so fewer
+// bytes than asked mean the end of the file.
 class FileSource {
 public:
-  // `file` is open at its start; `name` is the board's name for it.
-  FileSource(File& file, std::string_view name) : file_(file), name_(name) {}
+  static constexpr size_t kWalkBlock = 64 * 1024;
+
+  // `file` is open at its start; `name` is the board's name for it. With a block size
+  // the file is read ahead that far; a skip within the block read costs no call.
+  FileSource(File& file, std::string_view name, size_t block = 0)
+      : file_(file), name_(name), block_(block, 0) {}
 
   size_t read(std::span<uint8_t> out);
   // Moves forward; past the end of the file every read gives nothing.
   void skip(size_t bytes);
 
 private:
+  size_t readFile(std::span<uint8_t> out);
+
   File& file_;
   std::string name_;
-  int64_t at_ = 0;
+  int64_t at_ = 0; // where the file stands: behind the bytes read ahead
+  Bytes block_;    // the bytes read ahead, from `next_` on
+  size_t next_ = 0;
+  size_t end_ = 0;
 };
 
 } // namespace qb

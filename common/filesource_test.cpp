@@ -30,6 +30,37 @@ TEST(FileSource, ReadsExactlyAsAskedAndSkipsPastTheEnd) {
   EXPECT_EQ(source.read(three), 0u); // past the end: nothing, and no failure
 }
 
+// Read ahead in blocks, the source gives the same bytes as one that reads exactly as
+// asked, across block ends, short reads and skips within and past a block.
+TEST(FileSource, ReadingInBlocksGivesTheSameBytes) {
+  test::ScratchDir dir;
+  std::string data;
+  for (int i = 0; i < 100; ++i)
+    data += static_cast<char>('A' + i % 26);
+  dir.write("DATA", data);
+  struct Step {
+    size_t skip;
+    size_t read;
+  };
+  const Step steps[] = {{0, 3}, {2, 5}, {0, 9}, {4, 1}, {11, 20}, {30, 2}, {0, 40}};
+  auto walk = [&](size_t block) {
+    auto file = openIn(dir, "DATA");
+    FileSource source(*file, "DATA", block);
+    std::string seen;
+    for (const Step& step : steps) {
+      source.skip(step.skip);
+      std::vector<uint8_t> out(step.read, '.');
+      out.resize(source.read(out));
+      seen += std::string(out.begin(), out.end()) + "|";
+    }
+    return seen;
+  };
+  std::string exact = walk(0);
+  EXPECT_EQ(exact, "ABC|FGHIJ|KLMNOPQRS|X|JKLMNOPQRSTUVWXYZABC|HI|JKLMNOPQRSTUV|");
+  for (size_t block : {1, 4, 7, 16, 64, 1000})
+    EXPECT_EQ(walk(block), exact) << block;
+}
+
 TEST(FileSource, AReadErrorEndsTheRunWithTheNameAndTheReason) {
   test::ScratchDir dir;
   std::filesystem::create_symlink("/proc/self/mem", dir / "USERBASE.CTL");

@@ -154,7 +154,7 @@ void loadUserBase(QuillboxState& state) {
   auto file = openBoardFile(state.files, kBaseName, OpenMode::read);
   if (!file)
     fatal("Could not find USERBASE.CTL.  Abort!\n\n");
-  FileSource source(*file, kBaseName);
+  FileSource source(*file, kBaseName, FileSource::kWalkBlock);
   UserBaseReader reader(source);
   UserMailBase base;
   base.signature = reader.header().signature;

@@ -30,7 +30,7 @@ bool findCallerMail(Console& console, BoardFiles& files, QuillnoteState& state) 
   state.callerName = name.value_or("");
   write(console, "\nSearching for " + state.callerName + "...");
 
-  FileSource source(*base, "USERBASE.CTL");
+  FileSource source(*base, "USERBASE.CTL", FileSource::kWalkBlock);
   UserBaseReader reader(source);
   state.baseHeader = reader.header();
   if (state.baseHeader.generalCount != 0)
