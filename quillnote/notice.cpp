@@ -259,7 +259,9 @@ std::optional<std::string> readBoardText(BoardFiles& files, std::string_view boa
 
 std::string areaTitle(BoardFiles& files, std::string_view msgPath) {
   std::string title = std::string(msgPath) + "\n";
-  auto file = openBoardFile(files, std::string(msgPath) + "dir.bbs", OpenMode::read);
+  // Asked for as the board spells it, the title file is found with one open; another
+  // case is still matched, and only a mixed one ("Dir.Bbs") costs a directory read.
+  auto file = openBoardFile(files, std::string(msgPath) + "DIR.BBS", OpenMode::read);
   if (!file)
     return title;
   // Only a CR LF line end reads as one character from two bytes, so the first 80
