@@ -25,7 +25,10 @@ uint64_t keyOf(const MailEntry& entry) {
 // Adds an entry to a list that is known to exist, under the duplicate rule.
 void addToList(MailList& list, const MailEntry& entry, bool duplicateCheck,
                std::string_view owner) {
-  if (duplicateCheck && list.holds(entry))
+  // The check's keys are made at the first one: storage that fails then is the
+  // duplicate check's.
+  if (duplicateCheck && withStorage("Memory allocation error 6.  Abort!\n\n",
+                                    [&] { return list.holds(entry); }))
     return;
   if (list.entries.size() >= kMaxMailCount)
     fatal(
@@ -53,20 +56,25 @@ bool isBoardUser(const UserIndex& index, std::string_view name) {
 
 } // namespace
 
-bool MailList::holds(const MailEntry& entry) const {
-  return keys.contains(keyOf(entry));
+bool MailList::holds(const MailEntry& entry) {
+  if (!keys) {
+    keys = std::make_unique<std::unordered_set<uint64_t>>();
+    keys->reserve(entries.size());
+    for (const MailEntry& held : entries)
+      keys->insert(keyOf(held));
+  }
+  return keys->contains(keyOf(entry));
 }
 
 void MailList::append(const MailEntry& entry) {
   entries.push_back(entry);
-  keys.insert(keyOf(entry));
+  if (keys)
+    keys->insert(keyOf(entry));
 }
 
 void MailList::replace(std::vector<MailEntry> kept) {
   entries = std::move(kept);
-  keys.clear();
-  for (const MailEntry& entry : entries)
-    keys.insert(keyOf(entry));
+  keys.reset();
 }
 
 void makeEmptyUserBase(QuillboxState& state) {

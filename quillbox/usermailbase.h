@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,10 +27,11 @@ inline constexpr size_t kMaxMailCount = 65535;
 struct MailList {
   std::vector<MailEntry> entries;
   // The (area, number, flags) of every entry, so that a recompile's duplicate check
-  // costs the same however long the list is.
-  std::unordered_set<uint64_t> keys;
+  // costs the same however long the list is. Made at the list's first check and kept
+  // from then on: a run that recompiles nothing never pays for it.
+  std::unique_ptr<std::unordered_set<uint64_t>> keys;
 
-  bool holds(const MailEntry& entry) const;
+  bool holds(const MailEntry& entry);
   void append(const MailEntry& entry);
   void replace(std::vector<MailEntry> entries);
 };
