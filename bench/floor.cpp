@@ -160,7 +160,8 @@ std::string configValue(const std::string& config, std::string_view keyword) {
   if (at == std::string::npos)
     throw FloorError("QUILLBOX.CNF has no " + std::string(keyword));
   at += keyword.size() + 1;
-  return config.substr(at, config.find('\r', at) - at);
+  size_t end = config.find('\r', at);
+  return config.substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 
 std::vector<int> areaNumbers(const std::string& list) {

@@ -181,8 +181,9 @@ std::string configuration(int areas) {
   }
   if (list.size() > 250)
     throw GenError("too many areas for one areas line");
+  // The areas line comes last and without a line end: a line end behind a lone first
+  // number would be read as a second area, 0.
   return dosLines({
-      list,
       "users USER.BBS",
       "format 2",
       "rmsgs nodisplay 0",
@@ -200,7 +201,7 @@ std::string configuration(int areas) {
       "general Sysop,All",
       "netmail Mary Jones,250/30,CRASH,MOVE",
       "netmail Bob Wilson,250/44,NORMAL,KEEP",
-  });
+  }) + list;
 }
 
 void writeBoardFiles(const fs::path& dir, int areas, const People& people) {
