@@ -78,14 +78,14 @@ protected:
     auto head = encodeMessageHeader(header);
     return std::string(head.begin(), head.end()) + std::string(text);
   }
-  std::vector<MailEntry> entriesOf(std::string_view user) const {
-    auto it = state->base.users.find(user);
-    return it == state->base.users.end() ? std::vector<MailEntry>{} : it->second.entries;
+  std::vector<MailEntry> entriesOf(std::string_view name) const {
+    const MailUser* user = state->base.users.find(name);
+    return user ? user->mail.entries : std::vector<MailEntry>{};
   }
   std::vector<std::string> usersWithMail() const {
     std::vector<std::string> names;
-    for (const auto& [name, list] : state->base.users)
-      names.push_back(name);
+    for (const MailUser* user : state->base.users.inOrder())
+      names.push_back(user->name);
     return names;
   }
 };

@@ -17,11 +17,6 @@ namespace {
 
 constexpr std::string_view kBaseName = "USERBASE.CTL";
 
-uint64_t keyOf(const MailEntry& entry) {
-  return (static_cast<uint64_t>(static_cast<uint16_t>(entry.area)) << 32) |
-         (static_cast<uint64_t>(entry.number) << 16) | entry.flags;
-}
-
 // Adds an entry to a list that is known to exist, under the duplicate rule.
 void addToList(MailList& list, const MailEntry& entry, bool duplicateCheck,
                std::string_view owner) {
@@ -56,27 +51,6 @@ bool isBoardUser(const UserIndex& index, std::string_view name) {
 
 } // namespace
 
-bool MailList::holds(const MailEntry& entry) {
-  if (!keys) {
-    keys = std::make_unique<std::unordered_set<uint64_t>>();
-    keys->reserve(entries.size());
-    for (const MailEntry& held : entries)
-      keys->insert(keyOf(held));
-  }
-  return keys->contains(keyOf(entry));
-}
-
-void MailList::append(const MailEntry& entry) {
-  entries.push_back(entry);
-  if (keys)
-    keys->insert(keyOf(entry));
-}
-
-void MailList::replace(std::vector<MailEntry> kept) {
-  entries = std::move(kept);
-  keys.reset();
-}
-
 void makeEmptyUserBase(QuillboxState& state) {
   state.base = UserMailBase{};
   state.base.signature = newUserBaseSignature();
@@ -90,8 +64,8 @@ void addMailEntry(QuillboxState& state, std::string_view name, int16_t area,
     addToList(base.general, entry, duplicateCheck, "general mail");
     return;
   }
-  if (auto user = base.users.find(name); user != base.users.end()) {
-    addToList(user->second, entry, duplicateCheck, user->first);
+  if (MailUser* user = base.users.find(name)) {
+    addToList(user->mail, entry, duplicateCheck, user->name);
     return;
   }
   if (!isBoardUser(state.control.userIndex, name))
@@ -101,9 +75,8 @@ void addMailEntry(QuillboxState& state, std::string_view name, int16_t area,
                      "Abort!\n\n",
                      kMaxMailCount));
   MailList& list =
-      withStorage("Memory allocation Error 3.  Abort!\n\n", [&]() -> MailList& {
-        return base.users.emplace(std::string(name), MailList{}).first->second;
-      });
+      withStorage("Memory allocation Error 3.  Abort!\n\n",
+                  [&]() -> MailList& { return base.users.add(std::string(name)).mail; });
   withStorage("Memory allocation error 4.  Abort! \n\n", [&] { list.append(entry); });
 }
 
@@ -138,23 +111,44 @@ std::vector<MailEntry> reverifyUserMail(QuillboxState& state,
   return kept;
 }
 
-Bytes encodeUserBase(const UserMailBase& base) {
+bool encodeUserBase(const UserMailBase& base,
+                    const std::function<bool(std::span<const uint8_t>)>& sink) {
+  constexpr size_t kBlock = 64 * 1024;
+  std::vector<const MailUser*> order = base.users.inOrder();
+  Bytes block;
+  block.reserve(kBlock + UserMailRecord::kSize);
+  auto put = [&](std::span<const uint8_t> record) {
+    append(block, record);
+    if (block.size() < kBlock)
+      return true;
+    bool taken = sink(block);
+    block.clear();
+    return taken;
+  };
   UserBaseHeader header;
   header.signature = base.signature;
   header.generalCount = static_cast<uint16_t>(base.general.entries.size());
-  header.userCount = static_cast<uint16_t>(base.users.size());
-  Bytes out;
-  append(out, encodeUserBaseHeader(header));
+  header.userCount = static_cast<uint16_t>(order.size());
+  bool ok = put(encodeUserBaseHeader(header));
   for (const MailEntry& entry : base.general.entries)
-    append(out, encodeMailEntry(entry));
-  for (const auto& [name, list] : base.users) {
+    ok = ok && put(encodeMailEntry(entry));
+  for (const MailUser* user : order) {
     UserMailRecord record;
-    record.name.set(name);
-    record.entryCount = static_cast<uint16_t>(list.entries.size());
-    append(out, encodeUserMailRecord(record));
-    for (const MailEntry& entry : list.entries)
-      append(out, encodeMailEntry(entry));
+    record.name.set(user->name);
+    record.entryCount = static_cast<uint16_t>(user->mail.entries.size());
+    ok = ok && put(encodeUserMailRecord(record));
+    for (const MailEntry& entry : user->mail.entries)
+      ok = ok && put(encodeMailEntry(entry));
   }
+  return ok && (block.empty() || sink(block));
+}
+
+Bytes encodeUserBase(const UserMailBase& base) {
+  Bytes out;
+  encodeUserBase(base, [&](std::span<const uint8_t> block) {
+    append(out, block);
+    return true;
+  });
   return out;
 }
 
@@ -179,7 +173,9 @@ void loadUserBase(QuillboxState& state) {
     // the entries of all of them in file order.
     MailList& list =
         withStorage("Memory allocation error 302! Abort!\n", [&]() -> MailList& {
-          return base.users[std::string(record->name.text())];
+          MailUser* user = base.users.find(record->name.text());
+          return user ? user->mail
+                      : base.users.add(std::string(record->name.text())).mail;
         });
     withStorage("Memory allocation error 10. Abort!\n", [&] {
       for (const MailEntry& entry : entries)
@@ -202,18 +198,20 @@ void saveUserBase(QuillboxState& state, bool readCaller, bool writeWithoutCaller
     }
   }
   if (caller) {
-    if (auto user = state.base.users.find(*caller); user != state.base.users.end()) {
-      user->second.replace(reverifyUserMail(state, user->second.entries));
-      if (user->second.entries.empty())
-        state.base.users.erase(user);
+    if (MailUser* user = state.base.users.find(*caller)) {
+      user->mail.replace(reverifyUserMail(state, user->mail.entries));
+      if (user->mail.entries.empty())
+        state.base.users.remove(*caller);
     }
   }
-  Bytes bytes = encodeUserBase(state.base);
   auto replacement = Replacement::begin(pathForCreate(state.files, kBaseName));
   if (!replacement)
     fatal("\nCould not create USERBASE.CTL.  Abort!\n\n");
   write(state.console, "\n\nWriting USERBASE.CTL...");
-  if (!replacement->write(bytes) || !replacement->commit())
+  bool written = encodeUserBase(state.base, [&](std::span<const uint8_t> block) {
+    return replacement->write(block);
+  });
+  if (!written || !replacement->commit())
     fatal("\nCould not write USERBASE.CTL.  Abort!\n\n");
   removeBoardFile(state.files, "QUILLBOX.DAT");
 }

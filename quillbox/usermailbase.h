@@ -3,17 +3,16 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
-#include <memory>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "common/bytes.h"
 #include "common/names.h"
 #include "common/userbasecodec.h"
+#include "quillbox/mailusers.h"
 
 namespace qb {
 
@@ -23,24 +22,10 @@ struct QuillboxState;
 // and the entries of one list.
 inline constexpr size_t kMaxMailCount = 65535;
 
-// One list of waiting messages, in the order they were recorded.
-struct MailList {
-  std::vector<MailEntry> entries;
-  // The (area, number, flags) of every entry, so that a recompile's duplicate check
-  // costs the same however long the list is. Made at the list's first check and kept
-  // from then on: a run that recompiles nothing never pays for it.
-  std::unique_ptr<std::unordered_set<uint64_t>> keys;
-
-  bool holds(const MailEntry& entry);
-  void append(const MailEntry& entry);
-  void replace(std::vector<MailEntry> entries);
-};
-
 struct UserMailBase {
   std::array<uint8_t, 36> signature{};
   MailList general;
-  // Users with mail, ordered by compareNames; the key is the name as first recorded.
-  std::map<std::string, MailList, NameLess> users;
+  MailUsers users;
 };
 
 // The base of a compile: the signature and no entries.
@@ -69,7 +54,11 @@ void loadUserBase(QuillboxState& state);
 // is missing and `writeWithoutCaller` is off.
 void saveUserBase(QuillboxState& state, bool readCaller, bool writeWithoutCaller);
 
-// The bytes of USERBASE.CTL for a base.
+// The bytes of USERBASE.CTL for a base, handed to `sink` a block at a time, so that
+// the file is never held whole; the users stand in compareNames order. False when the
+// sink refused a block.
+bool encodeUserBase(const UserMailBase& base,
+                    const std::function<bool(std::span<const uint8_t>)>& sink);
 Bytes encodeUserBase(const UserMailBase& base);
 
 } // namespace qb

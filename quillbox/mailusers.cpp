@@ -1,0 +1,108 @@
+#include "quillbox/mailusers.h"
+
+#include <algorithm>
+
+#include "common/names.h"
+
+namespace qb {
+namespace {
+
+uint64_t keyOf(const MailEntry& entry) {
+  return (static_cast<uint64_t>(static_cast<uint16_t>(entry.area)) << 32) |
+         (static_cast<uint64_t>(entry.number) << 16) | entry.flags;
+}
+
+// FNV-1a over the name with A-Z folded, so that names equal under compareNames share
+// their hash.
+uint64_t hashOf(std::string_view name) {
+  uint64_t hash = 14695981039346656037u;
+  for (char c : name) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte >= 'A' && byte <= 'Z')
+      byte = static_cast<unsigned char>(byte - 'A' + 'a');
+    hash = (hash ^ byte) * 1099511628211u;
+  }
+  return hash;
+}
+
+} // namespace
+
+bool MailList::holds(const MailEntry& entry) {
+  if (!keys) {
+    keys = std::make_unique<std::unordered_set<uint64_t>>();
+    keys->reserve(entries.size());
+    for (const MailEntry& held : entries)
+      keys->insert(keyOf(held));
+  }
+  return keys->contains(keyOf(entry));
+}
+
+void MailList::append(const MailEntry& entry) {
+  entries.push_back(entry);
+  if (keys)
+    keys->insert(keyOf(entry));
+}
+
+void MailList::replace(std::vector<MailEntry> kept) {
+  entries = std::move(kept);
+  keys.reset();
+}
+
+// The slot that holds the name, or the free slot where it would go.
+size_t MailUsers::slotOf(std::string_view name) const {
+  size_t mask = slots_.size() - 1;
+  for (size_t slot = hashOf(name) & mask;; slot = (slot + 1) & mask)
+    if (slots_[slot] == 0 || sameName(users_[slots_[slot] - 1].name, name))
+      return slot;
+}
+
+MailUser* MailUsers::find(std::string_view name) {
+  if (slots_.empty())
+    return nullptr;
+  uint32_t held = slots_[slotOf(name)];
+  return held == 0 ? nullptr : &users_[held - 1];
+}
+
+const MailUser* MailUsers::find(std::string_view name) const {
+  return const_cast<MailUsers*>(this)->find(name);
+}
+
+void MailUsers::rehash(size_t slots) {
+  slots_.assign(slots, 0);
+  for (size_t i = 0; i < users_.size(); ++i)
+    slots_[slotOf(users_[i].name)] = static_cast<uint32_t>(i + 1);
+}
+
+MailUser& MailUsers::add(std::string name) {
+  if (2 * (users_.size() + 1) > slots_.size())
+    rehash(std::max<size_t>(64, 2 * slots_.size()));
+  size_t slot = slotOf(name);
+  users_.push_back({std::move(name), {}});
+  slots_[slot] = static_cast<uint32_t>(users_.size());
+  return users_.back();
+}
+
+void MailUsers::remove(std::string_view name) {
+  MailUser* user = find(name);
+  if (!user)
+    return;
+  // The last record takes the place of the removed one; the slots are made afresh,
+  // which open addressing needs after a removal (a refresh removes one user a run).
+  if (user != &users_.back())
+    *user = std::move(users_.back());
+  users_.pop_back();
+  rehash(slots_.size());
+}
+
+std::vector<const MailUser*> MailUsers::inOrder() const {
+  std::vector<const MailUser*> order;
+  order.reserve(users_.size());
+  for (const MailUser& user : users_)
+    order.push_back(&user);
+  std::sort(order.begin(), order.end(), [](const MailUser* a, const MailUser* b) {
+    return compareNames(a->name, b->name) < 0;
+  });
+  return order;
+}
+
+} // namespace qb

@@ -1,0 +1,60 @@
+// The lists of the mail base and the table of the users who have one.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "common/userbasecodec.h"
+
+namespace qb {
+
+// One list of waiting messages, in the order they were recorded.
+struct MailList {
+  std::vector<MailEntry> entries;
+  // The (area, number, flags) of every entry, so that a recompile's duplicate check
+  // costs the same however long the list is. Made at the list's first check and kept
+  // from then on: a run that recompiles nothing never pays for it.
+  std::unique_ptr<std::unordered_set<uint64_t>> keys;
+
+  bool holds(const MailEntry& entry);
+  void append(const MailEntry& entry);
+  void replace(std::vector<MailEntry> entries);
+};
+
+struct MailUser {
+  std::string name; // as first recorded
+  MailList mail;
+};
+
+// The users with mail, each found by name under compareNames in constant time: a
+// record and a hash slot per user, where an ordered tree would cost a node and a
+// dozen comparisons. USERBASE.CTL's order, by compareNames, is made when it is
+// written (inOrder).
+class MailUsers {
+public:
+  MailUser* find(std::string_view name);
+  const MailUser* find(std::string_view name) const;
+  // Adds a user that find does not know; the record stays where it is until removed.
+  MailUser& add(std::string name);
+  void remove(std::string_view name);
+  size_t size() const { return users_.size(); }
+  bool empty() const { return users_.empty(); }
+  // Every user, sorted by compareNames.
+  std::vector<const MailUser*> inOrder() const;
+
+private:
+  size_t slotOf(std::string_view name) const;
+  void rehash(size_t slots);
+
+  std::deque<MailUser> users_;
+  // Open addressing: 1 + the index of a user in users_, 0 for a free slot; never more
+  // than half of them taken.
+  std::vector<uint32_t> slots_;
+};
+
+} // namespace qb
