@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -125,6 +126,37 @@ template <size_t N> struct FixedText {
 inline void append(Bytes& out, std::span<const uint8_t> record) {
   out.insert(out.end(), record.begin(), record.end());
 }
+
+// Takes a file's records one after another and hands them on a block at a time, so
+// that a large file is never held whole. Once the sink has refused a block, nothing
+// more is handed on.
+class BlockWriter {
+public:
+  using Sink = std::function<bool(std::span<const uint8_t>)>;
+  static constexpr size_t kBlock = 64 * 1024;
+
+  explicit BlockWriter(const Sink& sink) : sink_(sink) { block_.reserve(kBlock); }
+  void put(std::span<const uint8_t> record) {
+    append(block_, record);
+    if (block_.size() >= kBlock)
+      handOn();
+  }
+  // Hands on the rest; false when the sink refused any block.
+  bool finish() {
+    if (!block_.empty())
+      handOn();
+    return ok_;
+  }
+
+private:
+  void handOn() {
+    ok_ = ok_ && sink_(block_);
+    block_.clear();
+  }
+  const Sink& sink_;
+  Bytes block_;
+  bool ok_ = true;
+};
 
 // Reads fixed-size records one after another. A file's own counts may promise more
 // records than it holds: past its end a record comes back short (or empty), and the

@@ -124,5 +124,37 @@ TEST(RecordReaderWalk, RecordsPastTheEndComeBackShortThenEmpty) {
   EXPECT_TRUE(reader.next(4).empty());
 }
 
+// Records of 42 bytes, three blocks' worth and more: the blocks together are the
+// records in order, and a sink that refuses a block is handed nothing after it.
+TEST(BlockWriterBlocks, RecordsArriveInOrderAndARefusalStopsThem) {
+  Bytes all;
+  for (size_t i = 0; i < 3 * BlockWriter::kBlock / 42 + 7; ++i)
+    for (uint8_t k = 0; k < 42; ++k)
+      all.push_back(static_cast<uint8_t>(i + k));
+  auto feed = [&](BlockWriter& writer) {
+    for (size_t at = 0; at < all.size(); at += 42)
+      writer.put(std::span(all).subspan(at, 42));
+    return writer.finish();
+  };
+  std::vector<Bytes> blocks;
+  BlockWriter::Sink keep = [&](std::span<const uint8_t> block) {
+    blocks.emplace_back(block.begin(), block.end());
+    return true;
+  };
+  BlockWriter writer(keep);
+  EXPECT_TRUE(feed(writer));
+  ASSERT_EQ(blocks.size(), 4u);
+  Bytes joined;
+  for (const Bytes& block : blocks)
+    append(joined, block);
+  EXPECT_EQ(joined, all);
+
+  int calls = 0;
+  BlockWriter::Sink refuseSecond = [&](std::span<const uint8_t>) { return ++calls != 2; };
+  BlockWriter refused(refuseSecond);
+  EXPECT_FALSE(feed(refused));
+  EXPECT_EQ(calls, 2);
+}
+
 } // namespace
 } // namespace qb

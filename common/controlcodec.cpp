@@ -119,36 +119,38 @@ RecordBytes<UserIndexHeader> encodeUserIndexHeader(const UserIndexHeader& header
   return encodeFields(header, kIndexFields);
 }
 
-Bytes encodeControlFile(const ControlFile& control) {
+bool encodeControlFile(const ControlFile& control, const BlockWriter::Sink& sink) {
   ControlHeader header = control.header;
   header.netmailRuleCount = static_cast<uint16_t>(control.netmailRules.size());
   header.aliasCount = static_cast<uint16_t>(control.aliases.size());
   header.generalCount = static_cast<uint16_t>(control.generals.size());
   header.alertCount = static_cast<uint16_t>(control.alerts.size());
   size_t areas = std::min(areaCount(header.areaList).value_or(0), kMaxAreas);
-  Bytes out;
-  out.reserve(ControlHeader::kSize + areas * AreaRecord::kSize +
-              control.netmailRules.size() * NetmailRule::kSize +
-              (control.aliases.size() + control.alerts.size() + control.generals.size()) *
-                  NamePair::kSize +
-              UserIndexHeader::kSize +
-              control.userIndex.names.size() * FieldWidth<UserName>::value);
-  append(out, encodeControlHeader(header));
+  BlockWriter out(sink);
+  out.put(encodeControlHeader(header));
   for (size_t i = 0; i < areas; ++i)
-    append(out, encodeAreaRecord(control.areas[i]));
+    out.put(encodeAreaRecord(control.areas[i]));
   for (const NetmailRule& rule : control.netmailRules)
-    append(out, encodeNetmailRule(rule));
+    out.put(encodeNetmailRule(rule));
   for (const auto* list : {&control.aliases, &control.alerts, &control.generals})
     for (const NamePair& pair : *list)
-      append(out, encodeNamePair(pair));
-  append(out,
-         encodeUserIndexHeader({static_cast<uint16_t>(control.userIndex.names.size()),
-                                control.userIndex.userFileLength}));
+      out.put(encodeNamePair(pair));
+  out.put(encodeUserIndexHeader({static_cast<uint16_t>(control.userIndex.names.size()),
+                                 control.userIndex.userFileLength}));
   for (const UserName& name : control.userIndex.names) {
     std::array<uint8_t, FieldWidth<UserName>::value> slot{};
     writeField(slot, 0, name);
-    append(out, slot);
+    out.put(slot);
   }
+  return out.finish();
+}
+
+Bytes encodeControlFile(const ControlFile& control) {
+  Bytes out;
+  encodeControlFile(control, [&](std::span<const uint8_t> block) {
+    append(out, block);
+    return true;
+  });
   return out;
 }
 

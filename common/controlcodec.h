@@ -113,6 +113,9 @@ RecordBytes<UserIndexHeader> encodeUserIndexHeader(const UserIndexHeader& header
 // The file's bytes; the header's counts come from the vectors. The caller keeps each
 // vector within 65,535 records and the area list within 100 areas.
 Bytes encodeControlFile(const ControlFile& control);
+// The same bytes handed to `sink` a block at a time (BlockWriter); false when the sink
+// refused one.
+bool encodeControlFile(const ControlFile& control, const BlockWriter::Sink& sink);
 
 // Decodes a whole file; records that the file is too short to hold read as zero.
 // Ends the run when the area list has no end marker.

@@ -15,9 +15,12 @@ constexpr const char* kControlName = "quillbox.ctl";
 
 void writeControlFile(Console& console, BoardFiles& files, const ControlFile& control) {
   write(console, "\nWriting QUILLBOX.CTL....  ");
-  Bytes bytes = encodeControlFile(control);
   auto replacement = Replacement::begin(pathForCreate(files, kControlName));
-  if (!replacement || !replacement->write(bytes) || !replacement->commit())
+  bool written =
+      replacement && encodeControlFile(control, [&](std::span<const uint8_t> block) {
+        return replacement->write(block);
+      });
+  if (!written || !replacement->commit())
     fatal("\nCould not write QUILLBOX.CTL.  Abort!\n\n");
   write(console, "We're all done!\n");
 }

@@ -111,36 +111,25 @@ std::vector<MailEntry> reverifyUserMail(QuillboxState& state,
   return kept;
 }
 
-bool encodeUserBase(const UserMailBase& base,
-                    const std::function<bool(std::span<const uint8_t>)>& sink) {
-  constexpr size_t kBlock = 64 * 1024;
+bool encodeUserBase(const UserMailBase& base, const BlockWriter::Sink& sink) {
   std::vector<const MailUser*> order = base.users.inOrder();
-  Bytes block;
-  block.reserve(kBlock + UserMailRecord::kSize);
-  auto put = [&](std::span<const uint8_t> record) {
-    append(block, record);
-    if (block.size() < kBlock)
-      return true;
-    bool taken = sink(block);
-    block.clear();
-    return taken;
-  };
+  BlockWriter out(sink);
   UserBaseHeader header;
   header.signature = base.signature;
   header.generalCount = static_cast<uint16_t>(base.general.entries.size());
   header.userCount = static_cast<uint16_t>(order.size());
-  bool ok = put(encodeUserBaseHeader(header));
+  out.put(encodeUserBaseHeader(header));
   for (const MailEntry& entry : base.general.entries)
-    ok = ok && put(encodeMailEntry(entry));
+    out.put(encodeMailEntry(entry));
   for (const MailUser* user : order) {
     UserMailRecord record;
     record.name.set(user->name);
     record.entryCount = static_cast<uint16_t>(user->mail.entries.size());
-    ok = ok && put(encodeUserMailRecord(record));
+    out.put(encodeUserMailRecord(record));
     for (const MailEntry& entry : user->mail.entries)
-      ok = ok && put(encodeMailEntry(entry));
+      out.put(encodeMailEntry(entry));
   }
-  return ok && (block.empty() || sink(block));
+  return out.finish();
 }
 
 Bytes encodeUserBase(const UserMailBase& base) {

@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -54,11 +53,10 @@ void loadUserBase(QuillboxState& state);
 // is missing and `writeWithoutCaller` is off.
 void saveUserBase(QuillboxState& state, bool readCaller, bool writeWithoutCaller);
 
-// The bytes of USERBASE.CTL for a base, handed to `sink` a block at a time, so that
-// the file is never held whole; the users stand in compareNames order. False when the
-// sink refused a block.
-bool encodeUserBase(const UserMailBase& base,
-                    const std::function<bool(std::span<const uint8_t>)>& sink);
+// The bytes of USERBASE.CTL for a base, handed to `sink` a block at a time
+// (BlockWriter), so that the file is never held whole; the users stand in compareNames
+// order. False when the sink refused a block.
+bool encodeUserBase(const UserMailBase& base, const BlockWriter::Sink& sink);
 Bytes encodeUserBase(const UserMailBase& base);
 
 } // namespace qb
