@@ -25,18 +25,20 @@ bool isEntry(const std::string& hostPath) {
   return ::stat(hostPath.c_str(), &st) == 0;
 }
 
-std::string joinPath(const std::string& dir, std::string_view name) {
+std::string joinPath(std::string_view dir, std::string_view name) {
   if (dir.empty() || dir == ".")
     return std::string(name);
-  if (dir.back() == '/')
-    return dir + std::string(name);
-  return dir + "/" + std::string(name);
+  std::string path(dir);
+  if (path.back() != '/')
+    path += '/';
+  return path.append(name);
 }
 
-// Splits "a/b/c" into its directory "a/b" and its last component "c".
-std::pair<std::string, std::string> splitLast(const std::string& path) {
+// Splits "a/b/c" into its directory "a/b" and its last component "c", both parts of
+// the text given.
+std::pair<std::string_view, std::string_view> splitLast(std::string_view path) {
   size_t slash = path.rfind('/');
-  if (slash == std::string::npos)
+  if (slash == std::string_view::npos)
     return {".", path};
   if (slash == 0)
     return {"/", path.substr(1)};
@@ -44,10 +46,10 @@ std::pair<std::string, std::string> splitLast(const std::string& path) {
 }
 
 // One key per directory, however its path text ends.
-std::string directoryKey(const std::string& hostDir) {
-  std::string key = hostDir.empty() ? "." : hostDir;
+std::string_view directoryKey(std::string_view hostDir) {
+  std::string_view key = hostDir.empty() ? "." : hostDir;
   while (key.size() > 1 && key.back() == '/')
-    key.pop_back();
+    key.remove_suffix(1);
   return key;
 }
 
@@ -70,8 +72,8 @@ std::vector<std::string> spellingsOf(std::string_view name) {
 }
 
 // The listing of a directory when one is kept, made the most recently used.
-DirectoryListing* cachedListing(BoardFiles& files, const std::string& dir) {
-  std::string key = directoryKey(dir);
+DirectoryListing* cachedListing(BoardFiles& files, std::string_view dir) {
+  std::string_view key = directoryKey(dir);
   auto& kept = files.listings;
   for (size_t i = 0; i < kept.size(); ++i) {
     if (kept[i].key != key && kept[i].hostDir != key)
@@ -145,8 +147,8 @@ std::optional<DirectoryListing> listDirectory(BoardFiles& files, const std::stri
     return std::nullopt;
   }
   DirectoryListing listing;
-  listing.key = directoryKey(key);
-  listing.hostDir = directoryKey(hostDir);
+  listing.key = std::string(directoryKey(key));
+  listing.hostDir = std::string(directoryKey(hostDir));
   listing.isArea = isArea;
   while (dirent* entry = readdir(dir.get())) {
     std::string_view name = entry->d_name;
@@ -329,8 +331,8 @@ std::string pathForCreate(BoardFiles& files, std::string_view boardText) {
   if (auto existing = resolveHostPath(files, host))
     return *existing;
   auto [dir, name] = splitLast(host);
-  auto realDir = resolveHostPath(files, dir);
-  return joinPath(realDir ? *realDir : dir, name);
+  auto realDir = resolveHostPath(files, std::string(dir));
+  return joinPath(realDir ? std::string_view(*realDir) : dir, name);
 }
 
 std::optional<File> openBoardFile(BoardFiles& files, std::string_view boardText,
@@ -371,7 +373,7 @@ bool removeBoardFile(BoardFiles& files, std::string_view boardText) {
 }
 
 const DirectoryListing* readAreaDirectory(BoardFiles& files, const std::string& hostDir) {
-  std::string asked = directoryKey(hostDir);
+  std::string asked(directoryKey(hostDir));
   auto real = resolveHostPath(files, asked);
   if (!real)
     return nullptr;
@@ -390,7 +392,7 @@ void noteCreated(BoardFiles& files, const std::string& hostPath) {
     listing->numbered.set(numbered->spelling, numbered->number, true);
   else
     listing->named.emplace(foldName(name),
-                           ListedName{name, true, !name.starts_with('.')});
+                           ListedName{std::string(name), true, !name.starts_with('.')});
 }
 
 void noteRemoved(BoardFiles& files, const std::string& hostPath) {
