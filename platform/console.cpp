@@ -1,13 +1,17 @@
 #include "platform/console.h"
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <langinfo.h>
+#include <time.h>
 #include <unistd.h>
+
+#include "platform/interrupt.h"
 
 namespace qb {
 namespace {
@@ -17,6 +21,20 @@ constexpr std::array<const char*, 128> kHighHalf = {
 };
 
 constexpr size_t kBlock = 8192;
+
+// Progress held back from a terminal (writeProgress). It is static storage, since the
+// interrupt handler writes it out before its own lines: a terminal still gets every
+// byte that was written before Ctrl-C.
+constexpr size_t kHeldSize = 4096;
+char gHeld[kHeldSize];
+std::atomic<size_t> gHeldLength{0};
+int gHeldFd = -1;
+
+int64_t steadyNow() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
 
 void writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -108,23 +126,76 @@ Console memoryConsole() {
   return console;
 }
 
+namespace {
+
+std::string shownText(const Console& console, std::string_view bytes) {
+  if (console.utf8)
+    return cp437TextToUtf8(bytes);
+  if (console.ascii)
+    return cp437TextToAscii(bytes);
+  return std::string(bytes);
+}
+
+// The held progress goes before any later byte. Its length is cleared before the
+// bytes are written, so that the interrupt handler never writes them a second time.
+void handOverHeld() {
+  size_t length = gHeldLength.load();
+  if (length == 0)
+    return;
+  std::string held(gHeld, length);
+  gHeldLength.store(0);
+  writeAll(gHeldFd, held);
+}
+
+} // namespace
+
 void write(Console& console, std::string_view bytes) {
   if (console.sink == ConsoleSink::memory) {
     console.captured.append(bytes);
     return;
   }
-  if (console.utf8)
-    console.pending.append(cp437TextToUtf8(bytes));
-  else if (console.ascii)
-    console.pending.append(cp437TextToAscii(bytes));
-  else
-    console.pending.append(bytes);
+  console.pending.append(shownText(console, bytes));
   if (console.immediate || console.pending.size() >= kBlock)
     flush(console);
 }
 
+void writeProgress(Console& console, std::string_view bytes) {
+  if (console.sink == ConsoleSink::memory || !console.immediate) {
+    write(console, bytes);
+    return;
+  }
+  std::string text = shownText(console, bytes);
+  size_t length = gHeldLength.load();
+  if (gHeldFd != console.fd || length + text.size() > kHeldSize) {
+    handOverHeld();
+    length = 0;
+    gHeldFd = console.fd;
+    setInterruptHeldOutput(gHeldFd, gHeld, &gHeldLength);
+  }
+  if (text.size() > kHeldSize) {
+    writeAll(console.fd, text);
+    return;
+  }
+  std::memcpy(gHeld + length, text.data(), text.size());
+  gHeldLength.store(length + text.size());
+  if (steadyNow() - console.lastFlush >= kProgressInterval)
+    flush(console);
+}
+
 void flush(Console& console) {
-  if (console.sink == ConsoleSink::memory || console.pending.empty())
+  if (console.sink == ConsoleSink::memory)
+    return;
+  if (console.immediate) {
+    // The held progress goes out in the same write, in front of what came after it.
+    size_t length = gHeldLength.load();
+    if (length > 0 && gHeldFd == console.fd) {
+      console.pending.insert(0, gHeld, length);
+      gHeldLength.store(0);
+    }
+    handOverHeld();
+    console.lastFlush = steadyNow();
+  }
+  if (console.pending.empty())
     return;
   writeAll(console.fd, console.pending);
   console.pending.clear();

@@ -2,6 +2,7 @@
 // sequences.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,8 @@ struct Console {
   bool ascii = false;
   std::string pending;
   std::string captured;
+  // When the terminal last got the bytes written to it (steady clock, nanoseconds).
+  int64_t lastFlush = 0;
 };
 
 // The console on standard output, set up for what standard output is.
@@ -32,6 +35,13 @@ Console openStandardConsole();
 Console memoryConsole();
 
 void write(Console& console, std::string_view bytes);
+// Progress that the next bytes overwrite at once: a counter. A terminal gets it with
+// the rest of the console's bytes, in the same order, but at most every
+// kProgressInterval (or 4 KiB) instead of one write per counter step, which would
+// cost the run as much as the work it counts. Any other write, a flush and the
+// interrupt hand over what is held; a file or a pipe gets it like any other text.
+void writeProgress(Console& console, std::string_view bytes);
+inline constexpr int64_t kProgressInterval = 50'000'000; // nanoseconds
 
 // The bytes that clear the screen. A DOS console also puts the cursor at the top left;
 // a real terminal leaves it where it was, so there the cursor is sent home as well.

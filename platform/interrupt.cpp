@@ -17,19 +17,28 @@ size_t gMessageLength = 0;
 int gStatus = 1;
 char gTempPath[4096];
 volatile sig_atomic_t gHaveTempPath = 0;
+std::atomic<int> gHeldFd{-1};
+const char* gHeldBytes = nullptr;
+const std::atomic<size_t>* gHeldLength = nullptr;
 struct termios gTerminal;
 volatile sig_atomic_t gTerminalFd = -1;
 
-void onInterrupt(int) {
-  if (gTerminalFd >= 0)
-    tcsetattr(gTerminalFd, TCSANOW, &gTerminal);
+void writeOut(int fd, const char* bytes, size_t length) {
   size_t done = 0;
-  while (done < gMessageLength) {
-    ssize_t n = ::write(STDOUT_FILENO, gMessage + done, gMessageLength - done);
+  while (done < length) {
+    ssize_t n = ::write(fd, bytes + done, length - done);
     if (n <= 0)
       break;
     done += static_cast<size_t>(n);
   }
+}
+
+void onInterrupt(int) {
+  if (gTerminalFd >= 0)
+    tcsetattr(gTerminalFd, TCSANOW, &gTerminal);
+  if (int fd = gHeldFd.load(); fd >= 0)
+    writeOut(fd, gHeldBytes, gHeldLength->load());
+  writeOut(STDOUT_FILENO, gMessage, gMessageLength);
   if (gHaveTempPath)
     unlink(gTempPath);
   _exit(gStatus);
@@ -66,6 +75,14 @@ void setInterruptTempFile(const char* hostPath) {
     return;
   std::memcpy(gTempPath, hostPath, length + 1);
   gHaveTempPath = 1;
+}
+
+void setInterruptHeldOutput(int fd, const char* bytes,
+                            const std::atomic<size_t>* length) {
+  gHeldFd = -1;
+  gHeldBytes = bytes;
+  gHeldLength = length;
+  gHeldFd = fd;
 }
 
 void setInterruptTerminal(int fd, const void* termiosBytes, unsigned size) {

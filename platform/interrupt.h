@@ -1,6 +1,8 @@
 // The keyboard interrupt (Ctrl-C): ends the command at once, from a signal handler.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <string_view>
 
 namespace qb {
@@ -12,6 +14,11 @@ void installInterruptHandler(std::string_view message, int status);
 
 // The temporary file that the handler removes; one at a time. Null clears it.
 void setInterruptTempFile(const char* hostPath);
+
+// Bytes held back from the console (a terminal's progress) that the handler writes to
+// `fd` before its message: the first `length` bytes of `bytes`, both in storage that
+// lives as long as the process.
+void setInterruptHeldOutput(int fd, const char* bytes, const std::atomic<size_t>* length);
 
 // Terminal settings that the handler puts back before it ends the process: `fd` and
 // the bytes of a `struct termios`. A negative fd clears it.

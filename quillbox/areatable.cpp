@@ -57,7 +57,7 @@ void takeNames(QuillboxState& state, std::span<const uint8_t> block,
     // field reads it.
     UserName& slot = appendName(names);
     slot.set(record.userName.text());
-    write(state.console, formatText("\b\b\b%03zu", names.size() - 1));
+    writeProgress(state.console, formatText("\b\b\b%03zu", names.size() - 1));
   }
 }
 

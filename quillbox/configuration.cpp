@@ -287,7 +287,7 @@ std::vector<std::string> splitConfigurationLines(std::string_view rawContent) {
 void compileConfigurationText(QuillboxState& state, std::string_view content) {
   unsigned long counter = 1;
   for (const std::string& text : splitConfigurationLines(content)) {
-    write(state.console, formatText("\b\b\b%03lu", counter));
+    writeProgress(state.console, formatText("\b\b\b%03lu", counter));
     LineContext line{counter++, {}};
     if (text.starts_with('%'))
       continue;

@@ -92,7 +92,7 @@ void showNumber(Console& console, uint16_t number) {
   for (size_t pad = length; pad < 4; ++pad)
     text[at++] = '0';
   std::copy_n(digits.begin(), length, text.begin() + static_cast<ptrdiff_t>(at));
-  write(console, std::string_view(text.data(), at + length));
+  writeProgress(console, std::string_view(text.data(), at + length));
 }
 
 void applyAliases(QuillboxState& state, const RuleNames& rules, File& file) {
