@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
 
-.PHONY: all deps build build-sanitize demo test clean
+.PHONY: all deps configure build build-sanitize demo test check format-check tidy format clean
 
 all: build
 
@@ -11,8 +11,10 @@ all: build
 deps:
 	@sh tools/install-deps.sh
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-sanitize: deps
@@ -22,10 +24,30 @@ build-sanitize: deps
 demo: build
 	sh examples/demo.sh $(BUILD)
 
-test: build build-sanitize
+test: check build build-sanitize
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
+
+# The gates: every tracked C++ file as clang-format lays it out, and clang-tidy's findings
+# (.clang-tidy) on every source file, $(JOBS) at a time, quiet unless one fails.
+CXX_FILES = git ls-files '*.cpp' '*.h' '*.inc'
+CXX_SOURCES = git ls-files '*.cpp'
+
+check: format-check tidy
+
+format-check: deps
+	@echo "clang-format: checking"
+	@files=$$($(CXX_FILES)) && echo "$$files" | xargs clang-format --dry-run --Werror
+
+tidy: configure
+	@echo "clang-tidy: checking with $(JOBS) jobs"
+	@files=$$($(CXX_SOURCES)) && echo "$$files" | xargs -P $(JOBS) -n 1 sh -c \
+	  'out=$$(clang-tidy -p "$$0" --quiet "$$1" 2>&1) || { printf "%s\n" "$$out"; exit 1; }' \
+	  $(BUILD)
+
+format: deps
+	@files=$$($(CXX_FILES)) && echo "$$files" | xargs clang-format -i
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) demo

@@ -72,7 +72,7 @@ TEST(ControlFileCodec, LayoutOfEveryRecord) {
   size_t alertAt = rules + 42;
   EXPECT_EQ(b[alertAt], 'W'); // the alert pair comes before the general pairs
   EXPECT_EQ(b[alertAt + 72], 'F');
-  size_t index = alertAt + 3 * 72;
+  size_t index = alertAt + size_t{3} * 72;
   EXPECT_EQ(readLe16(b, index), 2);
   EXPECT_EQ(readLe32(b, index + 2), 1800u);
   EXPECT_EQ(b[index + 10], 'A');

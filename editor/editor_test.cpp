@@ -111,7 +111,7 @@ TEST(CommandKeys, NoneChangesTheMessageUnlessItIsACommand) {
   std::string before = board.file(1);
   // "#", unknown keys, and cursor or function keys (the second byte of down arrow is
   // the letter P, of F1 a ";") do nothing.
-  Session s = run(std::string("#xYj\0P\0;\x1b\r", 11) + "q");
+  Session s = run(std::string("#xYj\0P\0;\x1b\r", 10) + "q");
   EXPECT_EQ(board.file(1), before);
   EXPECT_NE(test::rowText(s.screen, 4).find("Message :0001"), std::string::npos);
 }

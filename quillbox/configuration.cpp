@@ -49,7 +49,7 @@ struct FieldCutter {
 
   int16_t cutNumber(std::string_view delimiters) {
     auto field = cut(delimiters);
-    return field ? readDecimal(*field) : 0;
+    return field ? readDecimal(*field) : int16_t{0};
   }
 };
 

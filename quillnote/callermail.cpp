@@ -23,7 +23,8 @@ struct BaseReader {
   // Up to `bytes` bytes; what the file does not hold reads as zero.
   Bytes next(size_t bytes) {
     Bytes out(bytes, 0);
-    size_t wanted = static_cast<size_t>(std::min<int64_t>(remaining(), bytes));
+    size_t wanted =
+        static_cast<size_t>(std::min(remaining(), static_cast<int64_t>(bytes)));
     size_t got = file.read(std::span(out).first(wanted));
     at += static_cast<int64_t>(got);
     return out;
@@ -91,7 +92,7 @@ bool findCallerMail(Console& console, BoardFiles& files, QuillnoteState& state) 
       break;
     }
     bool last = i + 1 == state.baseHeader.userCount;
-    if (!last && !reader.skip(static_cast<int64_t>(record.entryCount) * MailEntry::kSize))
+    if (!last && !reader.skip(static_cast<int64_t>(record.entryCount * MailEntry::kSize)))
       break;
   }
   return state.callerFound;

@@ -1,11 +1,14 @@
 #!/bin/sh
 # Installs what the build and the tests need when it is missing: a compiler, CMake,
-# Ninja, GoogleTest and tmux (the editor's terminal tests). Only root can install.
+# Ninja, GoogleTest, tmux (the editor's terminal tests) and the gates' clang-format and
+# clang-tidy. Only root can install.
 missing=""
 command -v cmake >/dev/null 2>&1 || missing="$missing cmake"
 command -v ninja >/dev/null 2>&1 || missing="$missing ninja-build"
 command -v g++ >/dev/null 2>&1 || missing="$missing g++"
 command -v tmux >/dev/null 2>&1 || missing="$missing tmux"
+command -v clang-format >/dev/null 2>&1 || missing="$missing clang-format"
+command -v clang-tidy >/dev/null 2>&1 || missing="$missing clang-tidy"
 [ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev"
 [ -n "$missing" ] || exit 0
 if [ "$(id -u)" != 0 ] || ! command -v apt-get >/dev/null 2>&1; then

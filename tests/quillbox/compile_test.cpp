@@ -217,6 +217,7 @@ TEST(Compile, InterruptEndsTheRunAndLeavesTheOldFilesWhole) {
   ScratchDir dir;
   writeSmallBoard(dir, kFullCnf);
   std::vector<std::string> users;
+  users.reserve(65535);
   for (int i = 0; i < 65535; ++i)
     users.push_back("User " + std::to_string(65535 - i));
   writeUserFile(dir, "USERS.BBS", users);

@@ -361,7 +361,7 @@ TEST(QuillnoteTrailer, NoteProductAndLinkLines) {
 
 TEST(QuillnoteSysopTexts, OwnTextsAndTheirFallbacks) {
   auto texts = [](const char* mail, const char* nomail, bool found,
-                  std::vector<std::pair<std::string, std::string>> files) {
+                  const std::vector<std::pair<std::string, std::string>>& files) {
     return [=](Board& b) {
       b.control.header.mailText.set(mail);
       b.control.header.nomailText.set(nomail);
