@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/messageheader.h"
+#include "common/names.h"
 #include "platform/boardfiles.h"
 
 namespace qb {
@@ -14,16 +16,6 @@ bool hasMsgExtension(std::string_view name) {
 }
 
 } // namespace
-
-uint16_t messageNumberOf(std::string_view fileName) {
-  uint16_t number = 0;
-  for (char c : fileName) {
-    if (c < '0' || c > '9')
-      break;
-    number = static_cast<uint16_t>(number * 10u + static_cast<unsigned>(c - '0'));
-  }
-  return number;
-}
 
 MessageRange findMessageRange(BoardFiles& files, std::string_view directoryText) {
   // The search pattern is the text followed by "*.msg": a text that does not end in a

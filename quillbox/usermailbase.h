@@ -10,8 +10,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "common/bytes.h"
 #include "common/names.h"
-#include "common/userbase.h"
+#include "common/userbasecodec.h"
 
 namespace qb {
 
@@ -56,7 +57,9 @@ void addMailEntry(QuillboxState& state, std::string_view name, int16_t area,
 std::vector<MailEntry> reverifyUserMail(QuillboxState& state,
                                         std::span<const MailEntry> entries);
 
-// Fills the base from USERBASE.CTL (update). Ends the run when it cannot be opened.
+// Fills the base from USERBASE.CTL (update), read whole by UserBaseReader: a record
+// left without entries carries no mail and is not kept. Ends the run when the file
+// cannot be opened or read.
 void loadUserBase(QuillboxState& state);
 
 // Refreshes the caller named in QUILLBOX.DAT (with `readCaller`), writes USERBASE.CTL
@@ -66,7 +69,5 @@ void saveUserBase(QuillboxState& state, bool readCaller, bool writeWithoutCaller
 
 // The bytes of USERBASE.CTL for a base.
 Bytes encodeUserBase(const UserMailBase& base);
-// A base from the bytes of USERBASE.CTL; records the bytes do not reach read as zero.
-UserMailBase decodeUserBase(std::span<const uint8_t> bytes);
 
 } // namespace qb

@@ -1,14 +1,15 @@
 #include "tests/quillbox/runboard.h"
 
-#include <cctype>
 #include <filesystem>
 
-#include "quillbox/commands.h"
+#include "common/names.h"
 
 namespace qb::test {
 
 std::string startOfRun() {
-  return "\x1b[2J\n" + std::string(kBanner);
+  return "\x1b[2J\n"
+         "Quillbox 2.06!  Copyright (c) the Quillbox authors. All rights reserved.\n"
+         "Please report faults to the Quillbox authors with the text shown above.\n";
 }
 
 RunResult runQuillbox(const ScratchDir& dir, const std::vector<std::string>& args) {
@@ -16,14 +17,8 @@ RunResult runQuillbox(const ScratchDir& dir, const std::vector<std::string>& arg
 }
 
 std::optional<std::string> readAnyCase(const ScratchDir& dir, std::string_view name) {
-  auto folded = [](std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-  };
   for (const std::string& entry : dir.list())
-    if (folded(entry) == folded(name))
+    if (foldName(entry) == foldName(name))
       return dir.read(entry);
   return std::nullopt;
 }

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "common/controlfile.h"
-#include "common/userbase.h"
+#include "common/userbasecodec.h"
 #include "tests/support/board.h"
 #include "tests/support/testsupport.h"
 
