@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "common/areascanfile.h"
 #include "common/fatal.h"
 #include "common/names.h"
 #include "common/text.h"
@@ -22,6 +23,14 @@ constexpr std::string_view kUsage =
     "\n"
     "Quillbox is shareware. If it serves your board, please send a contribution\n"
     "to the Quillbox authors: the section \"Contributions\" of README.md says where.\n";
+
+// QUILLBOX.CTL, then AREASCAN.CTL tied to it: a run that ends between the two leaves
+// an AREASCAN.CTL that belongs to no QUILLBOX.CTL on the disk, and is not used.
+void writeScanProgress(QuillboxState& state) {
+  writeControlFile(state.console, state.files, state.control);
+  size_t areas = areaCount(state.control.header.areaList).value_or(0);
+  writeAreaScanFile(state.files, state.control, std::span(state.areaScan).first(areas));
+}
 
 } // namespace
 
@@ -71,16 +80,17 @@ void runCompile(QuillboxState& state) {
   loadAreaTable(state);
   scanAreas(state);
   saveUserBase(state, false, true);
-  writeControlFile(state.console, state.files, state.control);
+  writeScanProgress(state);
 }
 
 void runUpdate(QuillboxState& state) {
   readControlFile(state.files, state.control, state.mailSys);
+  state.previousScan = readAreaScanFile(state.files, state.control);
   loadUserBase(state);
   bool changed = scanAreas(state);
   saveUserBase(state, true, changed);
   if (changed)
-    writeControlFile(state.console, state.files, state.control);
+    writeScanProgress(state);
 }
 
 } // namespace qb

@@ -84,10 +84,10 @@ TEST_F(Forwarding, FourAttributeCasesWithTheirFilesAndTrailers) {
   struct Case {
     bool crash, move;
     uint16_t attribute;
-  } cases[] = {{false, true, 0x0081},
-               {true, true, 0x0083},
-               {false, false, 0x0085},
-               {true, false, 0x0087}};
+  } cases[] = {{false, true, 0x0181},
+               {true, true, 0x0183},
+               {false, false, 0x0185},
+               {true, false, 0x0187}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.attribute);
     SetUp();

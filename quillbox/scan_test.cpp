@@ -125,18 +125,24 @@ TEST_F(Scan, GapsAndNamesWithoutDigitsArePassedOverButCount) {
   EXPECT_EQ(entriesOf("Mary Major"), (Entries{{2, 3, 0}, {2, 4, 0}}));
 }
 
-TEST_F(Scan, ARecompileAddsOnlyEntriesWhoseFlagsChanged) {
-  setAreas({{1, "MSGS\\1\\"}});
+TEST_F(Scan, ARecompileRebuildsTheAreasEntriesAndLeavesOthers) {
+  setAreas({{1, "MSGS\\1\\"}, {2, "MSGS\\2\\"}});
   for (int n = 1; n <= 3; ++n)
     message("MSGS/1/" + std::to_string(n) + ".msg", "Fred", "John Smith");
+  message("MSGS/2/1.msg", "Fred", "John Smith");
+  message("MSGS/2/2.msg", "Sysop", "All");
+  state->control.generals = {pair("Sysop", "All")};
   scan();
-  // The board renumbers: 3 goes, and 2 becomes private.
+  // The board renumbers area 1: 3 goes, 2 becomes private, 1 is now Mary's.
   std::filesystem::remove(dir / "MSGS/1/3.msg");
   message("MSGS/1/2.msg", "Fred", "John Smith", kAttrPrivate);
+  message("MSGS/1/1.msg", "Fred", "Mary Major");
   scan();
   EXPECT_NE(console.captured.find("Recompiling area  1"), std::string::npos);
-  EXPECT_EQ(entriesOf("John Smith"),
-            (Entries{{1, 1, 0}, {1, 2, 0}, {1, 3, 0}, {1, 2, 1}}));
+  EXPECT_NE(console.captured.find("Updating area  2"), std::string::npos);
+  EXPECT_EQ(entriesOf("John Smith"), (Entries{{2, 1, 0}, {1, 2, 1}}));
+  EXPECT_EQ(entriesOf("Mary Major"), (Entries{{1, 1, 0}}));
+  EXPECT_EQ(state->base.general.entries, (Entries{{2, 2, 0}}));
   EXPECT_EQ(area(0).lastMsgNumber, 2);
 }
 
@@ -226,13 +232,14 @@ TEST_F(Scan, ForwardedMessagesAndTheNetmailAreaScannedLast) {
   scan();
   EXPECT_EQ(dir.list("NET"), (std::vector<std::string>{"41.msg", "42.msg", "43.msg"}));
   EXPECT_EQ(dir.list("MSGS/1"), (std::vector<std::string>{"1.msg", "3.msg"}));
-  EXPECT_EQ(test::readHeader(dir, "NET/42.msg").attribute, 0x0085);
-  EXPECT_EQ(test::readHeader(dir, "NET/43.msg").attribute, 0x0083);
+  EXPECT_EQ(test::readHeader(dir, "NET/42.msg").attribute, 0x0185);
+  EXPECT_EQ(test::readHeader(dir, "NET/43.msg").attribute, 0x0183);
   // The kept source takes the copy's flags; its copy carries RECV and is passed over.
   EXPECT_EQ(entriesOf("Mary Major"), (Entries{{1, 1, 5}}));
-  // The moved message is recorded where its copy now lies, and nowhere else.
+  // The moved message is recorded where its copy now lies, for its addressee and its
+  // watcher alike, and nowhere else.
   EXPECT_EQ(entriesOf("John Smith"), (Entries{{9, 43, 1}}));
-  EXPECT_EQ(entriesOf("Watcher One"), (Entries{{1, 2, 1}, {9, 43, 1}}));
+  EXPECT_EQ(entriesOf("Watcher One"), (Entries{{9, 43, 1}}));
   EXPECT_EQ(entriesOf("Sysop"), (Entries{{1, 3, 0}, {9, 41, 0}}));
   EXPECT_EQ(shownNumbers(), (std::vector<int>{1, 2, 3, 41, 42, 43}));
   EXPECT_EQ(area(2).lastMsgNumber, 43);
@@ -245,8 +252,9 @@ TEST_F(Scan, AMovedMessageMeetsNoLaterRule) {
   state->control.netmailRules = {rule("John Smith", 1, 1, false, true),
                                  rule("john smith", 2, 2, false, false)};
   scan();
-  EXPECT_EQ(dir.list("NET"), std::vector<std::string>{"1.msg"});
-  EXPECT_EQ(test::readHeader(dir, "NET/1.msg").destNet, 1);
+  // An empty netmail area's first copy is 2.msg: 1.msg is a mail processor's.
+  EXPECT_EQ(dir.list("NET"), std::vector<std::string>{"2.msg"});
+  EXPECT_EQ(test::readHeader(dir, "NET/2.msg").destNet, 1);
   EXPECT_FALSE(dir.exists("MSGS/1/1.msg"));
 }
 
