@@ -112,8 +112,9 @@ TEST_F(Scan, StoredProgressChoosesCompileUpdateOrRecompile) {
 // scan left (as AREASCAN.CTL hands it on), after the board or a tosser changed it.
 TEST_F(Scan, TheStoredRecordTellsTheExaminedMessageFromANewOne) {
   using Change = std::function<void(const test::ScratchDir&)>;
-  auto replaceTop = [](std::string_view from, std::string_view subject,
-                       std::string_view date, std::string_view text) {
+  // The texts are kept by value: the change runs long after the table is built.
+  auto replaceTop = [](std::string from, std::string subject, std::string date,
+                       std::string text) {
     return [=](const test::ScratchDir& d) {
       d.write("MSGS/1/3.msg",
               messageBytes(makeHeader(from, "John Smith", 0, subject, date), text));
