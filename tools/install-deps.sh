@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs what the build and the tests need when it is missing: a compiler, CMake,
-# Ninja, GoogleTest, tmux (the editor's terminal tests) and crashmail (the tosser that
+# Ninja, GoogleTest, tmux (the editor's terminal tests), groff (the man pages),
+# inotifywait (the example job that answers the board) and crashmail (the tosser that
 # the interop tests run beside Quillbox). Only root can install. Without crashmail the
 # build goes on and its tests are skipped.
 missing=""
@@ -8,6 +9,8 @@ command -v cmake >/dev/null 2>&1 || missing="$missing cmake"
 command -v ninja >/dev/null 2>&1 || missing="$missing ninja-build"
 command -v g++ >/dev/null 2>&1 || missing="$missing g++"
 command -v tmux >/dev/null 2>&1 || missing="$missing tmux"
+command -v groff >/dev/null 2>&1 || missing="$missing groff-base"
+command -v inotifywait >/dev/null 2>&1 || missing="$missing inotify-tools"
 [ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev"
 optional=""
 command -v crashmail >/dev/null 2>&1 || optional="$optional crashmail"
