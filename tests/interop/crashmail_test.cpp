@@ -34,18 +34,21 @@ std::string onPath(std::string_view tool) {
 }
 
 // The board is 2:250/15 and also takes netmail for 2:250/16, which crashmail tosses into
-// area 1, a local area of the board. Area 2 is the netmail area, area 3 an echo area.
-const std::string kCnf = "areas 1,2,3\r\n"
+// area 1, a local area of the board. Area 2 is the netmail area, area 3 an echo area,
+// area 4 (local) the tosser's bad mail.
+const std::string kCnf = "areas 1,2,3,4\r\n"
                          "users USERS.BBS\r\n"
                          "format 1\r\n"
                          "alert Sysop,Bill Bond\r\n"
                          "netmail Bill Bond,100/7,NOCRASH,MOVE\r\n"
                          "netmail Mary Major,100/7,CRASH,KEEP\r\n";
 
-const ListingRules kRules{
-    {{1, "board/msgs/priv/"}, {2, "board/msgs/net/"}, {3, "board/msgs/echo/"}},
-    {{"Sysop", "Bill Bond"}},
-    {}};
+const ListingRules kRules{{{1, "board/msgs/priv/"},
+                           {2, "board/msgs/net/"},
+                           {3, "board/msgs/echo/"},
+                           {4, "board/msgs/bad/"}},
+                          {{"Sysop", "Bill Bond"}},
+                          {}};
 
 class Crashmail : public ::testing::Test {
 protected:
@@ -62,7 +65,8 @@ protected:
     writeAreaDefinition(dir, 1, "msgs\\priv\\");
     writeAreaDefinition(dir, 2, "msgs\\net\\", kAreaMatrix);
     writeAreaDefinition(dir, 3, "msgs\\echo\\", kAreaEcho);
-    for (int area = 1; area <= 3; ++area)
+    writeAreaDefinition(dir, 4, "msgs\\bad\\");
+    for (int area = 1; area <= 4; ++area)
       fs::rename(dir / areaDefinitionName(area),
                  dir / "board" / areaDefinitionName(area));
     writeMailSys(dir, "msgs\\net\\", 250, 15);
@@ -147,16 +151,47 @@ protected:
     return dir.read(relative).substr(MessageHeader::kSize);
   }
   StoredBase base() const { return readStoredBase(dir.read("board/USERBASE.CTL")); }
-  // Every packet in a node's outbound, read.
-  std::vector<Packet> outbound(const std::string& node) const {
-    std::vector<Packet> found;
-    for (const std::string& name : dir.list(node + "/outb")) {
-      auto packet = readPacket(dir.read(node + "/outb/" + name));
-      EXPECT_TRUE(packet) << name;
-      if (packet)
-        found.push_back(*packet);
+  // Node a's scan and export: every message of the packets it wrote, which all go
+  // from the board to 2:100/7, ordered by subject.
+  std::vector<PackedMessage> exported() {
+    crashmailAt("a", {"SCAN"});
+    std::vector<PackedMessage> sent;
+    for (const std::string& name : dir.list("a/outb")) {
+      SCOPED_TRACE(name);
+      auto packet = readPacket(dir.read("a/outb/" + name));
+      EXPECT_TRUE(packet);
+      if (!packet)
+        continue;
+      const PacketHeader& h = packet->header;
+      EXPECT_EQ((std::tuple{h.origZone, h.origNet, h.origNode}),
+                (std::tuple<uint16_t, int16_t, int16_t>{2, 250, 15}));
+      EXPECT_EQ((std::tuple{h.destZone, h.destNet, h.destNode}),
+                (std::tuple<uint16_t, int16_t, int16_t>{2, 100, 7}));
+      sent.insert(sent.end(), packet->messages.begin(), packet->messages.end());
     }
-    return found;
+    std::sort(sent.begin(), sent.end(),
+              [](const auto& a, const auto& b) { return a.subject < b.subject; });
+    return sent;
+  }
+  // Hands node a's packets to node b, which tosses them, and scans b: the files of
+  // b's netmail area. Nothing lands in b's bad mail, and nothing goes back.
+  std::vector<std::string> deliveredToTheRulesNode() {
+    int n = 0;
+    for (const std::string& name : dir.list("a/outb"))
+      fs::copy_file(dir / "a/outb" / name,
+                    dir / "b/inb" / ("0000000" + std::to_string(++n) + ".pkt"));
+    crashmailAt("b", {"TOSS", "NOSECURITY"});
+    EXPECT_EQ(dir.list("b/msgs/bad"), std::vector<std::string>{});
+    crashmailAt("b", {"SCAN"});
+    EXPECT_EQ(dir.list("b/outb"), std::vector<std::string>{});
+    std::vector<std::string> arrived = dir.list("b/msgs/net");
+    for (const std::string& name : arrived) {
+      SCOPED_TRACE(name);
+      MessageHeader h = header("b/msgs/net/" + name);
+      EXPECT_EQ((std::tuple{h.origNet, h.origNode, h.destNet, h.destNode}),
+                (std::tuple<int16_t, int16_t, int16_t, int16_t>{250, 15, 100, 7}));
+    }
+    return arrived;
   }
 };
 
@@ -210,18 +245,8 @@ TEST_F(Crashmail, ForwardedNetmailLeavesThroughTheTosserAndArrivesAtItsNode) {
   EXPECT_EQ(entriesThatDoNotHold(dir, base(), kRules), std::vector<std::string>{});
 
   // The tosser exports the three copies, and only them, to 2:100/7.
-  crashmailAt("a", {"SCAN"});
-  std::vector<PackedMessage> sent;
-  for (const Packet& packet : outbound("a")) {
-    EXPECT_EQ(packet.header.origNet, 250);
-    EXPECT_EQ(packet.header.origNode, 15);
-    EXPECT_EQ(packet.header.destNet, 100);
-    EXPECT_EQ(packet.header.destNode, 7);
-    sent.insert(sent.end(), packet.messages.begin(), packet.messages.end());
-  }
+  std::vector<PackedMessage> sent = exported();
   ASSERT_EQ(sent.size(), 3u);
-  std::sort(sent.begin(), sent.end(),
-            [](const auto& a, const auto& b) { return a.subject < b.subject; });
   const std::pair<const char*, const char*> expected[] = {
       {"Again", "Second try.\r"},
       {"Your modem", "Is it still for sale?\r"},
@@ -247,23 +272,11 @@ TEST_F(Crashmail, ForwardedNetmailLeavesThroughTheTosserAndArrivesAtItsNode) {
   }
 
   // At 2:100/7 the copies are netmail for the node itself, and nothing goes back.
-  int n = 0;
-  for (const std::string& name : dir.list("a/outb"))
-    fs::copy_file(dir / "a/outb" / name,
-                  dir / "b/inb" / ("0000000" + std::to_string(++n) + ".pkt"));
-  crashmailAt("b", {"TOSS", "NOSECURITY"});
-  EXPECT_EQ(dir.list("b/msgs/bad"), std::vector<std::string>{});
-  std::vector<std::string> arrived = dir.list("b/msgs/net");
+  std::vector<std::string> arrived = deliveredToTheRulesNode();
   ASSERT_EQ(arrived.size(), 3u);
-  for (const std::string& name : arrived) {
-    SCOPED_TRACE(name);
-    MessageHeader h = header("b/msgs/net/" + name);
-    EXPECT_EQ((std::tuple{h.origNet, h.origNode, h.destNet, h.destNode}),
-              (std::tuple<int16_t, int16_t, int16_t, int16_t>{250, 15, 100, 7}));
-    EXPECT_TRUE(textOf("b/msgs/net/" + name).starts_with("\x01INTL 2:100/7 2:250/15\r"));
-  }
-  crashmailAt("b", {"SCAN"});
-  EXPECT_EQ(dir.list("b/outb"), std::vector<std::string>{});
+  for (const std::string& name : arrived)
+    EXPECT_TRUE(textOf("b/msgs/net/" + name).starts_with("\x01INTL 2:100/7 2:250/15\r"))
+        << name;
 
   // John's netmail is read and deleted; a pack closes the gap, so that Mary's copy
   // takes John's old number 2 and every copy moves down by one.
@@ -282,6 +295,33 @@ TEST_F(Crashmail, ForwardedNetmailLeavesThroughTheTosserAndArrivesAtItsNode) {
                                  {"Mary Major", {{3, 2, 0}}},
                                  {"Sysop", {{2, 3, 1}, {2, 4, 1}}}}}));
   EXPECT_EQ(entriesThatDoNotHold(dir, base(), kRules), std::vector<std::string>{});
+}
+
+// The tosser files echomail of an area it does not know as bad mail, with its AREA:
+// line first; a copy of it leaves as netmail and arrives as netmail.
+TEST_F(Crashmail, ACopyOfBadEchomailLeavesAsNetmail) {
+  toss({"FROMNAME", "Fred", "FROMADDR", "2:100/7", "TONAME", "Bill Bond", "TOADDR",
+        "2:250/15", "SUBJECT", "Lost echo", "AREA", "NO.SUCH.ECHO"},
+       "Where does this go?\n");
+  ASSERT_EQ(dir.list("board/msgs/bad"), (std::vector<std::string>{"2.msg", "DIR.BBS"}));
+  ASSERT_TRUE(textOf("board/msgs/bad/2.msg").starts_with("AREA:NO.SUCH.ECHO\r"));
+
+  quillbox("compile");
+  EXPECT_EQ(dir.list("board/msgs/net"), (std::vector<std::string>{"2.msg", "DIR.BBS"}));
+  std::vector<PackedMessage> sent = exported();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].toName, "Bill Bond");
+  // Without an INTL in the source the copy stays in the zone of its MSGID.
+  std::regex copyText("PKTORIG:2:100/7\\.0\r[^\x01]*"
+                      "\x01MSGID: 2:250/15 [0-9a-f]{8}\r"
+                      "Where does this go\\?\r[^\x01]*"
+                      "----\r\n \\* Forwarded by Quillbox 2\\.06! on 250/15\r\n"
+                      "\r?\x01Via 2:250/15 @[^\r]*\r");
+  EXPECT_TRUE(std::regex_match(sent[0].text, copyText)) << sent[0].text;
+
+  std::vector<std::string> arrived = deliveredToTheRulesNode();
+  ASSERT_EQ(arrived.size(), 1u);
+  EXPECT_EQ(header("b/msgs/net/" + arrived[0]).toName.text(), "Bill Bond");
 }
 
 } // namespace
