@@ -1,5 +1,6 @@
 #include "common/areascan.h"
 
+#include <algorithm>
 #include <array>
 
 namespace qb {
@@ -51,15 +52,16 @@ std::optional<AreaScanFile> decodeAreaScanFile(std::span<const uint8_t> bytes) {
     return std::nullopt;
   size_t recordSize = readLe16(bytes, 10);
   size_t count = readLe16(bytes, 16);
-  if (recordSize < AreaScanRecord::kSize ||
+  if (recordSize < AreaScanRecord::kVersion1Size ||
       bytes.size() - AreaScanFile::kHeaderSize < recordSize * count)
     return std::nullopt;
   AreaScanFile file;
   file.controlDigest = readLe32(bytes, 12);
   file.areas.reserve(count);
   for (size_t i = 0; i < count; ++i)
-    file.areas.push_back(decodeAreaScanRecord(bytes.subspan(
-        AreaScanFile::kHeaderSize + i * recordSize, AreaScanRecord::kSize)));
+    file.areas.push_back(
+        decodeAreaScanRecord(bytes.subspan(AreaScanFile::kHeaderSize + i * recordSize,
+                                           std::min(recordSize, AreaScanRecord::kSize))));
   return file;
 }
 

@@ -23,8 +23,9 @@
 //    12  4  fileLength: the last message file's length in bytes
 //
 // Growing it: a field that leaves the meaning of the others alone is appended to the
-// record and raises recordSize, and readers take the fields they know from the start
-// of each record; any other change raises the version, and a reader ignores a version
+// record and raises recordSize; readers step by the file's recordSize, take the fields
+// they know from the start of each record, and read a field that a shorter record
+// lacks as zero. Any other change raises the version, and a reader ignores a version
 // it does not know.
 #pragma once
 
@@ -44,6 +45,8 @@ inline constexpr uint16_t kLastMessageRead = 0x0001;
 
 struct AreaScanRecord {
   static constexpr size_t kSize = 16;
+  // The record of version 1: no file's records are shorter.
+  static constexpr size_t kVersion1Size = 16;
   int16_t area = 0;
   uint16_t lastMsgNumber = 0;
   uint16_t flags = 0;

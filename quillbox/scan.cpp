@@ -34,9 +34,9 @@ bool isReceived(const MessageHeader& header) {
 }
 
 // What tells one message from another stored later under its number: its sender,
-// addressee, subject and date texts. A tosser that reuses a number, or a pack that
-// moves another message under it, would have to repeat all four, to the second of
-// the date.
+// addressee, subject and date texts (and, beside them, the file's length). A tosser
+// that reuses a number, or a pack that moves another message under it, would have to
+// repeat all four, to the second of the date.
 uint32_t headerDigest(const MessageHeader& header) {
   uint32_t crc = 0;
   for (std::string_view text : {header.fromName.text(), header.toName.text(),
