@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "common/areascanfile.h"
 #include "common/fatal.h"
 #include "common/names.h"
 #include "common/text.h"
@@ -58,6 +59,14 @@ bool answerOption(Console& console, std::string_view word) {
   return true;
 }
 
+// QUILLBOX.CTL, then AREASCAN.CTL tied to it: a run that ends between the two leaves
+// an AREASCAN.CTL that belongs to no QUILLBOX.CTL on the disk, and is not used.
+void writeScanProgress(QuillboxState& state) {
+  writeControlFile(state.console, state.files, state.control);
+  size_t areas = areaCount(state.control.header.areaList).value_or(0);
+  writeAreaScanFile(state.files, state.control, std::span(state.areaScan).first(areas));
+}
+
 } // namespace
 
 bool isCommandWord(std::string_view word, std::string_view command) {
@@ -108,16 +117,17 @@ void runCompile(QuillboxState& state) {
   loadAreaTable(state);
   scanAreas(state);
   saveUserBase(state, false, true);
-  writeControlFile(state.console, state.files, state.control);
+  writeScanProgress(state);
 }
 
 void runUpdate(QuillboxState& state) {
   readControlFile(state.files, state.control, state.mailSys);
+  state.previousScan = readAreaScanFile(state.files, state.control);
   loadUserBase(state);
   bool changed = scanAreas(state);
   saveUserBase(state, true, changed);
   if (changed)
-    writeControlFile(state.console, state.files, state.control);
+    writeScanProgress(state);
 }
 
 } // namespace qb

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "tests/quillbox/runboard.h"
+#include "tests/support/userbasebytes.h"
 
 namespace qb::test {
 namespace {
@@ -152,29 +153,32 @@ TEST(Compile, WritesTheControlFileOfAFullConfiguration) {
 }
 
 // A netmail rule moves the message for Jane Doe out of area 1 into the netmail area.
-// A general pair that matches it keeps its entry under its old place all the same,
-// with the flags of the private copy; without one, only the copy is listed, for her.
-TEST(Compile, AMovedMessageKeepsItsGeneralEntry) {
+// Its number in area 1 is gone, so nothing is listed there; its copy, 2.msg of the
+// netmail area, is listed as the message would have been: general mail when it matches
+// a general pair, else for her, and for her watcher too.
+TEST(Compile, AMovedMessageIsListedUnderItsCopy) {
   struct Case {
     const char* what;
-    std::string generalPair;
+    std::string rules;
     Bytes base;
   } cases[] = {
       {"matching general pair", "general Fred,Jane Doe\r\n",
-       userBaseBytes({{1, 1, 1}, {2, 1, 1}}, {})},
-      {"no general pair", "", userBaseBytes({}, {{"Jane Doe", {{2, 1, 1}}}})},
+       userBaseBytes({{2, 2, 1}}, {})},
+      {"no general pair", "", userBaseBytes({}, {{"Jane Doe", {{2, 2, 1}}}})},
+      {"an alert pair", "alert Sysop,Jane Doe\r\n",
+       userBaseBytes({}, {{"Jane Doe", {{2, 2, 1}}}, {"Sysop", {{2, 2, 1}}}})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchDir dir;
     writeSmallBoard(dir, "areas 1,2,3,4\r\nusers USERS.BBS\r\n"
                          "netmail Jane Doe,1/2,CRASH,MOVE\r\n" +
-                             c.generalPair);
+                             c.rules);
     writeMessage(dir, "MSGS/1/1.msg", makeHeader("Fred", "Jane Doe"));
     RunResult run = runQuillbox(dir, {"compile"});
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(dir.list("MSGS/1"), std::vector<std::string>{"DIR.BBS"});
-    EXPECT_EQ(dir.list("MSGS/NET"), (std::vector<std::string>{"1.msg", "DIR.BBS"}));
+    EXPECT_EQ(dir.list("MSGS/NET"), (std::vector<std::string>{"2.msg", "DIR.BBS"}));
     EXPECT_EQ(asBytes(dir.read("USERBASE.CTL")), c.base);
   }
 }
