@@ -120,14 +120,6 @@ void editAddress(EditorState& state, std::string_view prompt, int16_t& net,
   writeHeader(state);
 }
 
-// Opens the first message that opens of `first`, `first` + `step`, ... up to and
-// including `last`; nothing changes when none does.
-void openFirstOf(EditorState& state, int first, int last, int step) {
-  for (int n = first; step > 0 ? n <= last : n >= last; n += step)
-    if (openMessage(state, static_cast<int16_t>(n)))
-      return;
-}
-
 void stepForward(EditorState& state) {
   openFirstOf(state, state.currentNumber + 1, state.highNumber + 1, 1);
 }
@@ -372,6 +364,13 @@ void runSession(Console& console, BoardFiles& files, Keyboard& keyboard,
 
 } // namespace
 
+bool openFirstOf(EditorState& state, int first, int last, int step) {
+  for (int n = first; step > 0 ? n <= last : n >= last; n += step)
+    if (openMessage(state, static_cast<int16_t>(n)))
+      return true;
+  return false;
+}
+
 bool isMatrixArea(const EditorState& state) {
   return (state.currentArea.areaType & kAreaMatrix) != 0;
 }
@@ -390,14 +389,14 @@ void runEditor(Console& console, BoardFiles& files, AlternateScreen* screen) {
   // Restored when this returns, when a fatal end unwinds through it, and by the
   // interrupt handler on Ctrl-C.
   std::optional<RawTerminal> raw = RawTerminal::enter(0);
-  // A terminal's screen is kept, so that it can be drawn again when the window
-  // changes size.
+  // On a terminal the screen is kept, so that it can be drawn again whole when the
+  // window changes size.
   std::optional<ResizeWatch> resizes;
   if (console.terminal)
     resizes = ResizeWatch::start();
+  console.keepsScreen = resizes.has_value();
   Keyboard keyboard =
       standardKeyboard(raw ? raw->eraseByte() : 0x7F, resizes ? resizes->fd() : -1);
-  console.keepsScreen = console.terminal;
   runSession(console, files, keyboard, screen);
   console.keepsScreen = false;
 }

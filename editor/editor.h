@@ -67,6 +67,9 @@ bool openArea(EditorState& state, int16_t area);
 // Makes message n of the current area current and paints it; false, with nothing
 // changed, when it has no message file that opens for reading and writing.
 bool openMessage(EditorState& state, int16_t number);
+// Opens the first of `first`, `first` + `step`, ... up to and including `last` that
+// opens; false, with nothing changed, when none does.
+bool openFirstOf(EditorState& state, int first, int last, int step);
 void writeHeader(EditorState& state);
 void toggleBit(EditorState& state, uint16_t mask);
 

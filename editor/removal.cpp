@@ -40,17 +40,13 @@ bool writeCopy(EditorState& state, const std::string& target, const std::string&
 }
 
 void searchDown(EditorState& state) {
-  for (int n = state.currentNumber - 1; n >= state.lowNumber - 1; --n)
-    if (openMessage(state, static_cast<int16_t>(n)))
-      return;
-  state.currentNumber = state.lowNumber;
+  if (!openFirstOf(state, state.currentNumber - 1, state.lowNumber - 1, -1))
+    state.currentNumber = state.lowNumber;
 }
 
 void searchUp(EditorState& state) {
-  for (int n = state.currentNumber + 1; n <= state.highNumber + 1; ++n)
-    if (openMessage(state, static_cast<int16_t>(n)))
-      return;
-  state.currentNumber = state.highNumber;
+  if (!openFirstOf(state, state.currentNumber + 1, state.highNumber + 1, 1))
+    state.currentNumber = state.highNumber;
 }
 
 } // namespace
