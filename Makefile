@@ -1,9 +1,13 @@
-# Two set-up commands: `make demo` and `make test`. Everything else is a helper of those.
+# Two set-up commands: `make demo` and `make test`. Everything else is a helper of those,
+# except `make install` and `make package`, which need only CMake and a C++ compiler.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
+RELEASE_BUILD ?= build-release
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all deps build build-sanitize demo test clean
+.PHONY: all deps build build-sanitize build-release demo test install package clean
 
 all: build
 
@@ -12,12 +16,18 @@ deps:
 	@sh tools/install-deps.sh
 
 build: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-sanitize: deps
-	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLBOX_SANITIZE=ON >/dev/null
+	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLBOX_SANITIZE=ON \
+	  -DBUILD_TESTING=ON >/dev/null
 	cmake --build $(SAN_BUILD) -j $(JOBS)
+
+# The programs alone, for installing and packaging: no tests, CMake's default generator.
+build-release:
+	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
 demo: build
 	sh examples/demo.sh $(BUILD)
@@ -27,5 +37,14 @@ test: build build-sanitize
 	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
+# make install [PREFIX=/usr/local] [DESTDIR=/staging]
+install: build-release
+	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_BUILD) --prefix "$(PREFIX)"
+
+# The Debian package quillbox_VERSION_ARCH.deb, in the release build directory.
+package: build-release
+	cd $(RELEASE_BUILD) && cpack -G DEB
+	@ls $(RELEASE_BUILD)/quillbox_*.deb
+
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) demo
+	rm -rf $(BUILD) $(SAN_BUILD) $(RELEASE_BUILD) demo

@@ -1,4 +1,9 @@
 // Little-endian fields and fixed-width texts over byte buffers.
+//
+// Every reader is bounded by its span: a byte past the end reads as zero, so a record
+// that a file holds only in part decodes with its missing fields zero and no caller
+// has to pad it first. Every writer is bounded the same way: a byte past the end is
+// not written.
 #pragma once
 
 #include <algorithm>
@@ -14,29 +19,87 @@ namespace qb {
 
 using Bytes = std::vector<uint8_t>;
 
+// Byte `at + i` of `b`, or zero past its end; `at + i` is never formed where it could
+// wrap around.
+inline uint8_t byteAt(std::span<const uint8_t> b, size_t at, size_t i = 0) {
+  return at < b.size() && i < b.size() - at ? b[at + i] : 0;
+}
+inline bool holdsAt(std::span<uint8_t> b, size_t at, size_t i) {
+  return at < b.size() && i < b.size() - at;
+}
+
+inline uint8_t readU8(std::span<const uint8_t> b, size_t at) {
+  return byteAt(b, at);
+}
 inline uint16_t readLe16(std::span<const uint8_t> b, size_t at) {
-  return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
+  return static_cast<uint16_t>(byteAt(b, at) | (byteAt(b, at, 1) << 8));
 }
 inline int16_t readLe16s(std::span<const uint8_t> b, size_t at) {
   return static_cast<int16_t>(readLe16(b, at));
 }
 inline uint32_t readLe32(std::span<const uint8_t> b, size_t at) {
-  return static_cast<uint32_t>(b[at]) | (static_cast<uint32_t>(b[at + 1]) << 8) |
-         (static_cast<uint32_t>(b[at + 2]) << 16) |
-         (static_cast<uint32_t>(b[at + 3]) << 24);
+  uint32_t value = 0;
+  for (size_t i = 0; i < 4; ++i)
+    value |= static_cast<uint32_t>(byteAt(b, at, i)) << (8 * i);
+  return value;
+}
+inline int32_t readLe32s(std::span<const uint8_t> b, size_t at) {
+  return static_cast<int32_t>(readLe32(b, at));
+}
+// Copies out.size() bytes from `at`; what lies past the end of `b` comes out zero.
+inline void readBytes(std::span<const uint8_t> b, size_t at, std::span<uint8_t> out) {
+  size_t held = at < b.size() ? std::min(out.size(), b.size() - at) : 0;
+  if (held > 0)
+    std::memcpy(out.data(), b.data() + at, held);
+  std::fill(out.begin() + static_cast<ptrdiff_t>(held), out.end(), 0);
+}
+// The text from `at` up to its NUL or `width` bytes, whichever comes first; the end
+// of `b` ends it too.
+inline std::string readText(std::span<const uint8_t> b, size_t at, size_t width) {
+  std::string text;
+  for (size_t i = 0; i < width && byteAt(b, at, i) != 0; ++i)
+    text.push_back(static_cast<char>(byteAt(b, at, i)));
+  return text;
+}
+
+inline void writeU8(std::span<uint8_t> b, size_t at, uint8_t v) {
+  if (holdsAt(b, at, 0))
+    b[at] = v;
 }
 inline void writeLe16(std::span<uint8_t> b, size_t at, uint16_t v) {
-  b[at] = static_cast<uint8_t>(v & 0xFF);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
+  for (size_t i = 0; i < 2; ++i)
+    if (holdsAt(b, at, i))
+      b[at + i] = static_cast<uint8_t>((v >> (8 * i)) & 0xFF);
 }
 inline void writeLe32(std::span<uint8_t> b, size_t at, uint32_t v) {
   for (size_t i = 0; i < 4; ++i)
-    b[at + i] = static_cast<uint8_t>((v >> (8 * i)) & 0xFF);
+    if (holdsAt(b, at, i))
+      b[at + i] = static_cast<uint8_t>((v >> (8 * i)) & 0xFF);
+}
+// Copies `in` to `at`; the part that would fall past the end of `b` is dropped.
+inline void writeBytes(std::span<uint8_t> b, size_t at, std::span<const uint8_t> in) {
+  size_t room = at < b.size() ? std::min(in.size(), b.size() - at) : 0;
+  if (room > 0)
+    std::memcpy(b.data() + at, in.data(), room);
+}
+// The text and a NUL in a field of `width` bytes: a longer text is cut to width - 1
+// bytes so that the NUL always fits. The bytes behind the NUL are left as they are.
+inline void writeText(std::span<uint8_t> b, size_t at, size_t width,
+                      std::string_view text) {
+  if (width == 0)
+    return;
+  size_t length = std::min(text.size(), width - 1);
+  for (size_t i = 0; i < length; ++i)
+    if (holdsAt(b, at, i))
+      b[at + i] = static_cast<uint8_t>(text[i]);
+  if (holdsAt(b, at, length))
+    b[at + length] = 0;
 }
 
 // A text field of N bytes, kept byte for byte: the bytes after the NUL are kept too,
 // since a header rewritten in place must give them back unchanged.
 template <size_t N> struct FixedText {
+  static_assert(N > 0);
   std::array<char, N> bytes{};
 
   // The text up to its NUL. A field without a NUL reads as its first N-1 bytes, as
@@ -56,23 +119,8 @@ template <size_t N> struct FixedText {
   }
   static constexpr size_t capacity = N - 1;
 
-  void decode(std::span<const uint8_t> b, size_t at) {
-    std::memcpy(bytes.data(), b.data() + at, N);
-  }
-  void encode(std::span<uint8_t> b, size_t at) const {
-    std::memcpy(b.data() + at, bytes.data(), N);
-  }
   bool operator==(const FixedText&) const = default;
 };
-
-// A copy of `bytes` padded with zeros to at least `size`: a record that a file holds
-// only in part reads its missing bytes as zero.
-inline Bytes paddedTo(std::span<const uint8_t> bytes, size_t size) {
-  Bytes out(bytes.begin(), bytes.end());
-  if (out.size() < size)
-    out.resize(size, 0);
-  return out;
-}
 
 inline void append(Bytes& out, std::span<const uint8_t> record) {
   out.insert(out.end(), record.begin(), record.end());

@@ -1,7 +1,5 @@
 #include "common/fatal.h"
 
-#include "platform/console.h"
-
 namespace qb {
 
 void fatal(std::string message) {
@@ -10,20 +8,6 @@ void fatal(std::string message) {
 
 void endRun(std::string message, int status) {
   throw RunEnd{std::move(message), status, false};
-}
-
-int runGuarded(Console& console, const std::function<int()>& body) {
-  try {
-    int status = body();
-    flush(console);
-    return status;
-  } catch (const RunEnd& end) {
-    write(console, end.message);
-    flush(console);
-    if (end.abnormal)
-      writeError("\nAbnormal program termination\n");
-    return end.status;
-  }
 }
 
 } // namespace qb

@@ -1,16 +1,13 @@
 // The one way a run ends early. An operation that meets a fatal condition throws
-// RunEnd; only `main` catches it (runGuarded), so that the message, the closing line
-// on the error stream and the exit status are written in one place and tests can check
-// a failure in-process.
+// RunEnd; only `main` catches it (runGuarded, common/guardedrun.h), so that the
+// message, the closing line on the error stream and the exit status are written in one
+// place and tests can check a failure in-process.
 #pragma once
 
-#include <functional>
 #include <new>
 #include <string>
 
 namespace qb {
-
-struct Console;
 
 struct RunEnd {
   std::string message;  // written to standard output
@@ -32,9 +29,5 @@ template <typename Work> decltype(auto) withStorage(const char* message, Work&& 
     fatal(message);
   }
 }
-
-// Runs a program body; a RunEnd thrown inside it is reported and becomes the exit
-// status. Returns the status.
-int runGuarded(Console& console, const std::function<int()>& body);
 
 } // namespace qb

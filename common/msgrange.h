@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace qb {
 
@@ -14,13 +15,17 @@ struct MessageRange {
   bool operator==(const MessageRange&) const = default;
 };
 
-// The number that a message file's name gives: the decimal digits at its start (up to
-// its first dot), 0 when it starts with no digit; wraps at 65536.
-uint16_t messageNumberOf(std::string_view fileName);
-
-// Lowest and highest number among the ordinary files "*.msg" (extension in any case)
-// of a board directory text; 0 and 0 when there are none or the directory cannot be
-// read. Reads the directory once and keeps it for the file-name matches that follow.
+// Lowest and highest number (messageNumberOf) among the ordinary files "*.msg" (extension
+// in any case) of a board directory text; 0 and 0 when there are none or the directory
+// cannot be read. Reads the directory once and keeps it for the file-name matches that
+// follow.
 MessageRange findMessageRange(BoardFiles& files, std::string_view directoryText);
+
+// The numbers of those same files, ascending and each once (0 for a name that starts
+// with no digit); read from the directory as findMessageRange reads it.
+std::vector<uint16_t> findMessageNumbers(BoardFiles& files,
+                                         std::string_view directoryText);
+// The lowest and the highest of such numbers; 0 and 0 for none.
+MessageRange rangeOf(const std::vector<uint16_t>& numbers);
 
 } // namespace qb

@@ -8,13 +8,6 @@
 namespace qb {
 namespace {
 
-TEST(MessageNumber, DigitsAtTheStartOfTheName) {
-  EXPECT_EQ(messageNumberOf("12.msg"), 12);
-  EXPECT_EQ(messageNumberOf("0012.MSG"), 12);
-  EXPECT_EQ(messageNumberOf("notes.msg"), 0);
-  EXPECT_EQ(messageNumberOf("65537.msg"), 1);
-}
-
 TEST(FindMessageRange, LowestAndHighestInAnyCase) {
   test::ScratchDir dir(true);
   dir.write("msgs/3.MSG", "");

@@ -1,21 +1,28 @@
 #include "common/names.h"
 
+#include <algorithm>
+
 namespace qb {
 namespace {
 
-unsigned char fold(char c) {
-  auto byte = static_cast<unsigned char>(c);
-  if (byte >= 'A' && byte <= 'Z')
-    return static_cast<unsigned char>(byte - 'A' + 'a');
-  return byte;
+char foldLetter(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 } // namespace
 
+std::string foldName(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded)
+    c = foldLetter(c);
+  return folded;
+}
+
 int compareNames(std::string_view a, std::string_view b) {
   size_t common = std::min(a.size(), b.size());
   for (size_t i = 0; i < common; ++i) {
-    int difference = fold(a[i]) - fold(b[i]);
+    int difference = static_cast<unsigned char>(foldLetter(a[i])) -
+                     static_cast<unsigned char>(foldLetter(b[i]));
     if (difference != 0)
       return difference;
   }

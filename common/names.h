@@ -2,9 +2,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace qb {
+
+// The one letter fold of the board, for names of users and of files alike: A-Z onto
+// a-z and no other byte (code page 437 letters and the locale play no part).
+std::string foldName(std::string_view name);
 
 // Compares two names byte by byte after folding A-Z onto a-z (and no other byte);
 // bytes compare unsigned; a name that ends first is the smaller. Negative, zero or

@@ -322,7 +322,7 @@ void writeAreas(const fs::path& target, const Board& board) {
   for (const AreaSpec& area : board.areas) {
     makeAreaDirectory(target, area.diskDirectory);
     writeFile(target / area.definitionFile,
-              qb::encodeBoardAreaRecord(area.directoryText, area.areaType));
+              qb::encodeBoardAreaRecord({area.directoryText, area.areaType}));
     writeFile(target / area.diskDirectory / area.titleFile, dosText(area.title + "\n"));
   }
   writeFile(target / board.mailSys.fileName,
@@ -337,7 +337,9 @@ void writeUsers(const fs::path& examples, const fs::path& target) {
     std::string name = trimmed(line);
     if (name.empty() || name.front() == '%')
       continue;
-    qb::Bytes record = qb::encodeUserFileRecord(name);
+    qb::UserFileRecord user;
+    user.userName.set(name);
+    auto record = qb::encodeUserFileRecord(user);
     records.append(record.begin(), record.end());
   }
   writeFile(target / "user.bbs", records);

@@ -9,6 +9,7 @@
 
 #include "common/boardrecords.h"
 #include "common/controlfile.h"
+#include "common/names.h"
 #include "common/text.h"
 #include "examples/userbasefile.h"
 #include "tests/support/testsupport.h"
@@ -22,13 +23,6 @@ using qb::test::RunResult;
 using qb::test::ScratchDir;
 
 const std::string kCaller = "1 John Smith\tother\r\n";
-
-std::string folded(std::string name) {
-  for (char& c : name)
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  return name;
-}
 
 class SampleBoard : public ::testing::Test {
 protected:
@@ -51,13 +45,13 @@ protected:
   // create some files in lower case.
   std::string read(const std::string& name) const {
     for (const auto& entry : fs::directory_iterator(board.path()))
-      if (folded(entry.path().filename().string()) == folded(name))
+      if (qb::foldName(entry.path().filename().string()) == qb::foldName(name))
         return board.read(entry.path().filename().string());
     return {};
   }
   bool exists(const std::string& name) const {
     for (const auto& entry : fs::directory_iterator(board.path()))
-      if (folded(entry.path().filename().string()) == folded(name))
+      if (qb::foldName(entry.path().filename().string()) == qb::foldName(name))
         return true;
     return false;
   }
@@ -187,9 +181,9 @@ TEST_F(SampleBoard, ForwardingWritesCopiesIntoTheNetmailArea) {
   };
   // Mary Jones's rule moves with crash; Bob Wilson's keeps the source.
   const Copy copies[] = {
-      {"MSGS/NET/5.msg", "Peter Nash", "Mary Jones", 0x0083, 30,
+      {"MSGS/NET/5.msg", "Peter Nash", "Mary Jones", 0x0183, 30,
        "Mary, is your old modem still for sale?\r"},
-      {"MSGS/NET/6.msg", "Tom Riley", "Bob Wilson", 0x0085, 44,
+      {"MSGS/NET/6.msg", "Tom Riley", "Bob Wilson", 0x0185, 44,
        "Bob, does mail reach you at your new node?\r"},
   };
   for (const Copy& copy : copies) {

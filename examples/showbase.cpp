@@ -8,18 +8,12 @@
 
 #include "common/controlfile.h"
 #include "common/fatal.h"
+#include "common/names.h"
 #include "examples/userbasefile.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string folded(std::string name) {
-  for (char& c : name)
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  return name;
-}
 
 // Reads a file of the directory matched without regard to case: the system creates
 // some of its files in lower case (quillbox.ctl).
@@ -27,7 +21,7 @@ bool readFile(const fs::path& directory, const std::string& name, std::string& c
   fs::path path = directory / name;
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(directory, error))
-    if (folded(entry.path().filename().string()) == folded(name))
+    if (qb::foldName(entry.path().filename().string()) == qb::foldName(name))
       path = entry.path();
   std::ifstream in(path, std::ios::binary);
   if (!in)

@@ -1,49 +1,23 @@
 #include "examples/userbasefile.h"
 
-#include <algorithm>
+#include "common/userbasereader.h"
 
 namespace qb::examples {
-namespace {
-
-std::span<const uint8_t> recordAt(std::span<const uint8_t> bytes, size_t at,
-                                  size_t size) {
-  if (at >= bytes.size())
-    return {};
-  return bytes.subspan(at, std::min(size, bytes.size() - at));
-}
-
-std::vector<MailEntry> entriesAt(std::span<const uint8_t> bytes, size_t& at,
-                                 size_t count) {
-  std::vector<MailEntry> entries;
-  for (size_t i = 0; i < count && at < bytes.size(); ++i, at += MailEntry::kSize)
-    entries.push_back(decodeMailEntry(recordAt(bytes, at, MailEntry::kSize)));
-  return entries;
-}
-
-} // namespace
 
 UserBaseFile decodeUserBaseFile(std::span<const uint8_t> bytes) {
+  SpanSource source{bytes};
+  UserBaseReader reader(source);
+  constexpr const char* kNoRoom = "No room for USERBASE.CTL.\n";
   UserBaseFile base;
-  base.header = decodeUserBaseHeader(recordAt(bytes, 0, UserBaseHeader::kSize));
-  size_t at = UserBaseHeader::kSize;
-  base.general = entriesAt(bytes, at, base.header.generalCount);
-  for (size_t i = 0; i < base.header.userCount && at < bytes.size(); ++i) {
-    UserMailRecord record =
-        decodeUserMailRecord(recordAt(bytes, at, UserMailRecord::kSize));
-    at += UserMailRecord::kSize;
-    base.users.push_back(
-        {std::string(record.name.text()), entriesAt(bytes, at, record.entryCount)});
-  }
+  base.header = reader.header();
+  base.general = reader.entries(kNoRoom);
+  while (auto record = reader.nextUser())
+    base.users.push_back({std::string(record->name.text()), reader.entries(kNoRoom)});
   return base;
 }
 
 std::string entryText(const MailEntry& entry) {
-  std::string text = std::to_string(entry.number);
-  if (entry.flags & 0x0001)
-    text += 'p';
-  if (entry.flags & 0x0004)
-    text += 'r';
-  return text;
+  return std::to_string(entry.number) + std::string(entrySuffix(entry.flags));
 }
 
 } // namespace qb::examples

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/userbase.h"
+#include "common/userbasecodec.h"
 
 namespace qb::examples {
 
@@ -21,8 +21,8 @@ struct UserBaseFile {
   std::vector<UserMail> users;
 };
 
-// Reads as many records as the counts announce and the bytes hold; records cut short
-// by the end of the file read as zero, as the programs' own readers do.
+// Every record as the programs' own walk (UserBaseReader) finds it, records without
+// entries included.
 UserBaseFile decodeUserBaseFile(std::span<const uint8_t> bytes);
 
 // "3p" for message 3, private: the number with the notice's suffixes.

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "common/names.h"
+
 namespace qb {
 namespace {
 
@@ -89,14 +91,6 @@ std::optional<std::string> resolveHostPath(BoardFiles& files, const std::string&
 }
 
 } // namespace
-
-std::string foldName(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded)
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  return folded;
-}
 
 std::string hostPathOf(BoardFiles& files, std::string_view boardText) {
   std::string text(boardText);

@@ -56,7 +56,4 @@ const DirectoryListing& readDirectory(BoardFiles& files, const std::string& host
 void noteCreated(BoardFiles& files, const std::string& hostPath);
 void noteRemoved(BoardFiles& files, const std::string& hostPath);
 
-// Folds A-Z onto a-z and no other byte, as the board's file system does.
-std::string foldName(std::string_view name);
-
 } // namespace qb

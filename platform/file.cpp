@@ -7,7 +7,7 @@
 
 namespace qb {
 
-File::File(File&& other) noexcept : fd_(other.fd_) {
+File::File(File&& other) noexcept : fd_(other.fd_), readError_(other.readError_) {
   other.fd_ = -1;
 }
 
@@ -15,6 +15,7 @@ File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     close();
     fd_ = other.fd_;
+    readError_ = other.readError_;
     other.fd_ = -1;
   }
   return *this;
@@ -68,6 +69,8 @@ size_t File::read(std::span<uint8_t> buffer) {
     ssize_t n = ::read(fd_, buffer.data() + done, buffer.size() - done);
     if (n < 0 && errno == EINTR)
       continue;
+    if (n < 0)
+      readError_ = errno;
     if (n <= 0)
       break;
     done += static_cast<size_t>(n);

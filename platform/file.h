@@ -31,8 +31,12 @@ public:
   // tells why).
   static std::optional<File> open(const std::string& hostPath, OpenMode mode);
 
-  // Reads as many bytes as the file still holds, up to the buffer's size.
+  // Reads as many bytes as the file still holds, up to the buffer's size. A read that
+  // fails returns what came before the failure and leaves its errno in readError().
   size_t read(std::span<uint8_t> buffer);
+  // The errno of the last read that failed, 0 when none has: a short read alone does
+  // not tell a failure from the end of the file.
+  int readError() const { return readError_; }
   // Writes every byte or reports failure.
   bool write(std::span<const uint8_t> bytes);
   bool write(std::string_view text);
@@ -46,6 +50,7 @@ public:
 private:
   explicit File(int fd) : fd_(fd) {}
   int fd_ = -1;
+  int readError_ = 0;
 };
 
 // The whole content of a host file, or empty when it cannot be read.

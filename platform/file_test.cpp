@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +27,23 @@ TEST(FileOpen, AFifoIsRefusedWithoutWaiting) {
         },
         ::testing::ExitedWithCode(0), "");
   }
+}
+
+// A short read alone cannot tell a failure from the end of the file; readError can.
+TEST(FileRead, AFailureIsToldFromTheEnd) {
+  test::ScratchDir dir;
+  dir.write("plain", "abc");
+  auto plain = File::open((dir.path() / "plain").string(), OpenMode::read);
+  ASSERT_TRUE(plain);
+  std::array<uint8_t, 8> buffer{};
+  EXPECT_EQ(plain->read(buffer), 3u);
+  EXPECT_EQ(plain->read(buffer), 0u);
+  EXPECT_EQ(plain->readError(), 0);
+
+  auto failing = File::open("/proc/self/mem", OpenMode::read); // unmapped at offset 0
+  ASSERT_TRUE(failing);
+  EXPECT_EQ(failing->read(buffer), 0u);
+  EXPECT_EQ(failing->readError(), EIO);
 }
 
 } // namespace

@@ -101,7 +101,9 @@ TEST(BuildUserIndex, MissingFileEndsTheRun) {
 // The file's user count is 16-bit: one user more would wrap it.
 TEST(BuildUserIndex, RefusesMoreUsersThanTheCountHolds) {
   Board board;
-  Bytes record = encodeUserFileRecord("Someone");
+  UserFileRecord someone;
+  someone.userName.set("Someone");
+  auto record = encodeUserFileRecord(someone);
   std::string file;
   file.reserve(65536 * 180);
   for (int i = 0; i < 65536; ++i)

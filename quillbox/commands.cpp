@@ -3,9 +3,11 @@
 #include <memory>
 #include <optional>
 
+#include "common/areascanfile.h"
 #include "common/fatal.h"
 #include "common/names.h"
 #include "common/text.h"
+#include "common/version.h"
 #include "editor/editor.h"
 #include "platform/console.h"
 #include "platform/interrupt.h"
@@ -25,6 +27,48 @@ constexpr std::string_view kUsage =
     "Quillbox is shareware. If it serves your board, please send a contribution\n"
     "to the Quillbox authors: the section \"Contributions\" of README.md says where.\n";
 
+// For shells and scripts: plain text, without the screen clear and the banner.
+constexpr std::string_view kHelp =
+    "Usage: quillbox COMMAND\n"
+    "Keeps the mail base that tells the callers of an OPUS board which messages wait\n"
+    "for them. Run it in the board's directory.\n"
+    "\n"
+    "Commands, in any letter case:\n"
+    "  compile    read QUILLBOX.CNF, the user file and the areas, scan every message,\n"
+    "             and write QUILLBOX.CTL and USERBASE.CTL afresh\n"
+    "  update     scan the messages added since the last run, refresh the caller\n"
+    "             named in QUILLBOX.DAT, and write what changed\n"
+    "  editor     edit, move, delete and print the stored messages\n"
+    "\n"
+    "Options:\n"
+    "  --help     show this text\n"
+    "  --version  show the program's name and version\n"
+    "\n"
+    "Without a command the usage screen is shown.\n"
+    "Exit status: 0 done; 1 interrupted, or an area file or MAIL.SYS missing at\n"
+    "compile; 2 the editor's screen is smaller than 80 x 25; 3 any other failure.\n"
+    "See quillbox(1) and quillbox.cnf(5).\n";
+
+// Options are matched exactly, as on every Linux tool; any other spelling is a
+// command word like the rest.
+bool answerOption(Console& console, std::string_view word) {
+  if (word == "--help")
+    write(console, kHelp);
+  else if (word == "--version")
+    write(console, "quillbox " + std::string(kVersion) + "\n");
+  else
+    return false;
+  return true;
+}
+
+// QUILLBOX.CTL, then AREASCAN.CTL tied to it: a run that ends between the two leaves
+// an AREASCAN.CTL that belongs to no QUILLBOX.CTL on the disk, and is not used.
+void writeScanProgress(QuillboxState& state) {
+  writeControlFile(state.console, state.files, state.control);
+  size_t areas = areaCount(state.control.header.areaList).value_or(0);
+  writeAreaScanFile(state.files, state.control, std::span(state.areaScan).first(areas));
+}
+
 } // namespace
 
 bool isCommandWord(std::string_view word, std::string_view command) {
@@ -32,6 +76,8 @@ bool isCommandWord(std::string_view word, std::string_view command) {
 }
 
 int runQuillbox(Console& console, const std::vector<std::string_view>& args) {
+  if (!args.empty() && answerOption(console, args.front()))
+    return 0;
   // The editor has the terminal's alternate screen from the banner on, so that the
   // shell's screen comes back as it was, however the run ends.
   std::optional<AlternateScreen> screen;
@@ -78,16 +124,17 @@ void runCompile(QuillboxState& state) {
   loadAreaTable(state);
   scanAreas(state);
   saveUserBase(state, false, true);
-  writeControlFile(state.console, state.files, state.control);
+  writeScanProgress(state);
 }
 
 void runUpdate(QuillboxState& state) {
   readControlFile(state.files, state.control, state.mailSys);
+  state.previousScan = readAreaScanFile(state.files, state.control);
   loadUserBase(state);
   bool changed = scanAreas(state);
   saveUserBase(state, true, changed);
   if (changed)
-    writeControlFile(state.console, state.files, state.control);
+    writeScanProgress(state);
 }
 
 } // namespace qb

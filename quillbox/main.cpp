@@ -1,7 +1,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/fatal.h"
+#include "common/guardedrun.h"
 #include "platform/console.h"
 #include "quillbox/commands.h"
 

@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "common/fatal.h"
+#include "common/filesource.h"
+#include "common/logonfile.h"
 #include "common/text.h"
+#include "common/userbasereader.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
 #include "platform/replacement.h"
@@ -46,14 +49,6 @@ bool isBoardUser(const UserIndex& index, std::string_view name) {
                             [](const auto& a, const auto& b) {
                               return compareNames(textOf(a), textOf(b)) < 0;
                             });
-}
-
-std::vector<MailEntry> readEntries(RecordReader& reader, size_t count) {
-  std::vector<MailEntry> entries;
-  entries.reserve(std::min(count, reader.bytes.size() / MailEntry::kSize + 1));
-  for (size_t i = 0; i < count; ++i)
-    entries.push_back(decodeMailEntry(reader.next(MailEntry::kSize)));
-  return entries;
 }
 
 } // namespace
@@ -104,6 +99,22 @@ void addMailEntry(QuillboxState& state, std::string_view name, int16_t area,
   withStorage("Memory allocation error 4.  Abort! \n\n", [&] { list.append(entry); });
 }
 
+void dropAreaEntries(UserMailBase& base, int16_t area) {
+  auto dropFrom = [area](MailList& list) {
+    std::vector<MailEntry> kept = list.entries;
+    std::erase_if(kept, [area](const MailEntry& entry) { return entry.area == area; });
+    if (kept.size() != list.entries.size())
+      list.replace(std::move(kept));
+  };
+  dropFrom(base.general);
+  for (auto& [name, list] : base.users)
+    dropFrom(list);
+}
+
+void dropEmptyUsers(UserMailBase& base) {
+  std::erase_if(base.users, [](const auto& user) { return user.second.entries.empty(); });
+}
+
 std::vector<MailEntry> reverifyUserMail(QuillboxState& state,
                                         std::span<const MailEntry> entries) {
   const ControlFile& control = state.control;
@@ -118,13 +129,13 @@ std::vector<MailEntry> reverifyUserMail(QuillboxState& state,
     if (position == begin + static_cast<ptrdiff_t>(areas))
       continue;
     const AreaRecord& record = control.areas[static_cast<size_t>(position - begin)];
-    auto file =
-        openBoardFile(state.files, messageFileName(record.msgPath.text(), entry.number),
-                      OpenMode::read);
+    std::string name = messageFileName(record.msgPath.text(), entry.number);
+    auto file = openBoardFile(state.files, name, OpenMode::read);
     if (!file)
       continue;
-    std::array<uint8_t, MessageHeader::kSize> head{};
+    RecordBytes<MessageHeader> head{};
     size_t got = file->read(head);
+    endOnReadError(*file, name);
     file->close();
     MessageHeader header = decodeMessageHeader(std::span(head).first(got));
     if (control.header.showReceived == 0 && (header.attribute & kAttrReceived) != 0)
@@ -140,7 +151,8 @@ Bytes encodeUserBase(const UserMailBase& base) {
   header.signature = base.signature;
   header.generalCount = static_cast<uint16_t>(base.general.entries.size());
   header.userCount = static_cast<uint16_t>(base.users.size());
-  Bytes out = encodeUserBaseHeader(header);
+  Bytes out;
+  append(out, encodeUserBaseHeader(header));
   for (const MailEntry& entry : base.general.entries)
     append(out, encodeMailEntry(entry));
   for (const auto& [name, list] : base.users) {
@@ -154,28 +166,28 @@ Bytes encodeUserBase(const UserMailBase& base) {
   return out;
 }
 
-UserMailBase decodeUserBase(std::span<const uint8_t> bytes) {
-  RecordReader reader{bytes};
-  UserBaseHeader header = decodeUserBaseHeader(reader.next(UserBaseHeader::kSize));
+void loadUserBase(QuillboxState& state) {
+  auto file = openBoardFile(state.files, kBaseName, OpenMode::read);
+  if (!file)
+    fatal("Could not find USERBASE.CTL.  Abort!\n\n");
+  FileSource source(*file, kBaseName);
+  UserBaseReader reader(source);
   UserMailBase base;
-  base.signature = header.signature;
+  base.signature = reader.header().signature;
+  std::vector<MailEntry> general =
+      reader.entries("Memory allocation error 301! Abort!\n");
   withStorage("Memory allocation error 301! Abort!\n",
-              [&] { base.general.replace(readEntries(reader, header.generalCount)); });
-  for (size_t i = 0; i < header.userCount; ++i) {
-    // Records the file does not reach are zero: no name, no entries, nothing to keep.
-    if (reader.exhausted())
-      break;
-    UserMailRecord record = decodeUserMailRecord(reader.next(UserMailRecord::kSize));
-    std::vector<MailEntry> entries;
-    withStorage("Memory allocation error 10. Abort!\n",
-                [&] { entries = readEntries(reader, record.entryCount); });
+              [&] { base.general.replace(std::move(general)); });
+  while (auto record = reader.nextUser()) {
+    std::vector<MailEntry> entries =
+        reader.entries("Memory allocation error 10. Abort!\n");
     if (entries.empty())
       continue;
     // A file whose names repeat (under compareNames) gets one record per name, holding
     // the entries of all of them in file order.
     MailList& list =
         withStorage("Memory allocation error 302! Abort!\n", [&]() -> MailList& {
-          return base.users[std::string(record.name.text())];
+          return base.users[std::string(record->name.text())];
         });
     withStorage("Memory allocation error 10. Abort!\n", [&] {
       for (const MailEntry& entry : entries)
@@ -183,15 +195,7 @@ UserMailBase decodeUserBase(std::span<const uint8_t> bytes) {
           list.append(entry);
     });
   }
-  return base;
-}
-
-void loadUserBase(QuillboxState& state) {
-  auto path = findExisting(state.files, kBaseName);
-  auto content = path ? readWholeFile(*path) : std::nullopt;
-  if (!content)
-    fatal("Could not find USERBASE.CTL.  Abort!\n\n");
-  state.base = decodeUserBase(asBytes(*content));
+  state.base = std::move(base);
 }
 
 void saveUserBase(QuillboxState& state, bool readCaller, bool writeWithoutCaller) {

@@ -10,8 +10,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "common/bytes.h"
 #include "common/names.h"
-#include "common/userbase.h"
+#include "common/userbasecodec.h"
 
 namespace qb {
 
@@ -51,12 +52,22 @@ void makeEmptyUserBase(QuillboxState& state);
 void addMailEntry(QuillboxState& state, std::string_view name, int16_t area,
                   uint16_t number, uint16_t flags, bool duplicateCheck, bool general);
 
+// Takes every entry of an area out of the general list and every user's list, before
+// a recompile of that area records again the ones that still hold. A user record left
+// without entries stays until dropEmptyUsers, so that it keeps its spelling when the
+// rescan gives it entries again.
+void dropAreaEntries(UserMailBase& base, int16_t area);
+// Removes the user records that hold no entry.
+void dropEmptyUsers(UserMailBase& base);
+
 // The entries whose message still exists in a configured area and, unless received
 // messages are shown, has not been received; each with the message's current flags.
 std::vector<MailEntry> reverifyUserMail(QuillboxState& state,
                                         std::span<const MailEntry> entries);
 
-// Fills the base from USERBASE.CTL (update). Ends the run when it cannot be opened.
+// Fills the base from USERBASE.CTL (update), read whole by UserBaseReader: a record
+// left without entries carries no mail and is not kept. Ends the run when the file
+// cannot be opened or read.
 void loadUserBase(QuillboxState& state);
 
 // Refreshes the caller named in QUILLBOX.DAT (with `readCaller`), writes USERBASE.CTL
@@ -66,7 +77,5 @@ void saveUserBase(QuillboxState& state, bool readCaller, bool writeWithoutCaller
 
 // The bytes of USERBASE.CTL for a base.
 Bytes encodeUserBase(const UserMailBase& base);
-// A base from the bytes of USERBASE.CTL; records the bytes do not reach read as zero.
-UserMailBase decodeUserBase(std::span<const uint8_t> bytes);
 
 } // namespace qb

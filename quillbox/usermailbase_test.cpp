@@ -4,12 +4,16 @@
 
 #include "common/fatal.h"
 #include "quillbox/boardstate_test.h"
+#include "tests/support/runend.h"
 
 namespace qb {
 namespace {
 
+using test::baseHeaderBytes;
 using test::BoardState;
+using test::entryBytes;
 using test::makeHeader;
+using test::userRecordBytes;
 using Entries = std::vector<MailEntry>;
 
 class MailBase : public BoardState {
@@ -166,36 +170,13 @@ protected:
   }
 };
 
-std::string entryBytes(int16_t area, uint16_t number, uint16_t flags) {
-  Bytes b = encodeMailEntry({area, number, flags});
-  return std::string(b.begin(), b.end());
-}
-
-std::string recordBytes(std::string_view name, uint16_t count) {
-  UserMailRecord record;
-  record.name.set(name);
-  record.entryCount = count;
-  Bytes b = encodeUserMailRecord(record);
-  return std::string(b.begin(), b.end());
-}
-
-std::string headerBytes(uint16_t general, uint16_t users) {
-  std::string h("Quillbox 2.06!\n\x1a", 16);
-  h.append(24, '\0');
-  h += static_cast<char>(general);
-  h += '\0';
-  h += static_cast<char>(users);
-  h += '\0';
-  return h;
-}
-
 TEST_F(SaveAndLoad, CompileWritesTheWholeBaseAndDeletesTheLogonRecord) {
   dir.write("QUILLBOX.DAT", "  Adam\tx\r\n");
   saveUserBase(*state, false, true);
-  EXPECT_EQ(userBase(), headerBytes(1, 2) + entryBytes(1, 4, 5) + recordBytes("Adam", 3) +
-                            entryBytes(1, 1, 0) + entryBytes(1, 2, 0) +
-                            entryBytes(1, 3, 1) + recordBytes("bob", 1) +
-                            entryBytes(1, 2, 0));
+  EXPECT_EQ(userBase(), baseHeaderBytes(1, 2) + entryBytes(1, 4, 5) +
+                            userRecordBytes("Adam", 3) + entryBytes(1, 1, 0) +
+                            entryBytes(1, 2, 0) + entryBytes(1, 3, 1) +
+                            userRecordBytes("bob", 1) + entryBytes(1, 2, 0));
   EXPECT_FALSE(dir.exists("QUILLBOX.DAT"));
   EXPECT_EQ(console.captured, "\n\nWriting USERBASE.CTL...");
 }
@@ -203,7 +184,7 @@ TEST_F(SaveAndLoad, CompileWritesTheWholeBaseAndDeletesTheLogonRecord) {
 TEST_F(SaveAndLoad, AnEmptyBaseIsTheHeaderAlone) {
   makeEmptyUserBase(*state);
   saveUserBase(*state, false, true);
-  EXPECT_EQ(userBase(), headerBytes(0, 0));
+  EXPECT_EQ(userBase(), baseHeaderBytes(0, 0));
 }
 
 TEST_F(SaveAndLoad, TheCallerIsRefreshedAndNobodyElse) {
@@ -211,9 +192,9 @@ TEST_F(SaveAndLoad, TheCallerIsRefreshedAndNobodyElse) {
   saveUserBase(*state, true, false);
   // bob's only message was received: his record goes, and the count with it. Adam's
   // entries stay as they were although two of them are stale.
-  EXPECT_EQ(userBase(), headerBytes(1, 1) + entryBytes(1, 4, 5) + recordBytes("Adam", 3) +
-                            entryBytes(1, 1, 0) + entryBytes(1, 2, 0) +
-                            entryBytes(1, 3, 1));
+  EXPECT_EQ(userBase(), baseHeaderBytes(1, 1) + entryBytes(1, 4, 5) +
+                            userRecordBytes("Adam", 3) + entryBytes(1, 1, 0) +
+                            entryBytes(1, 2, 0) + entryBytes(1, 3, 1));
   EXPECT_FALSE(dir.exists("QUILLBOX.DAT"));
 }
 
@@ -262,8 +243,8 @@ TEST_F(SaveAndLoad, LoadKeepsAForeignSignatureAndOrdersNamesItself) {
   std::string signature = "Some other text";
   signature.resize(36, '\x7f');
   std::string file = signature + "REFS" + std::string("\0\0\x02\0", 4) +
-                     recordBytes("zed", 1) + entryBytes(1, 1, 0) + recordBytes("Amy", 1) +
-                     entryBytes(1, 2, 0);
+                     userRecordBytes("zed", 1) + entryBytes(1, 1, 0) +
+                     userRecordBytes("Amy", 1) + entryBytes(1, 2, 0);
   dir.write("userbase.ctl", file);
   loadUserBase(*state);
   EXPECT_EQ(usersWithMail(), (std::vector<std::string>{"Amy", "zed"}));
@@ -274,11 +255,30 @@ TEST_F(SaveAndLoad, LoadKeepsAForeignSignatureAndOrdersNamesItself) {
 TEST_F(SaveAndLoad, AShortFileReadsItsMissingRecordsAsZero) {
   // Two users announced; the first announces three entries and the file ends after one.
   dir.write("USERBASE.CTL",
-            headerBytes(0, 2) + recordBytes("Adam", 3) + entryBytes(1, 9, 1));
+            baseHeaderBytes(0, 2) + userRecordBytes("Adam", 3) + entryBytes(1, 9, 1));
   loadUserBase(*state);
   EXPECT_EQ(usersWithMail(), std::vector<std::string>{"Adam"});
   EXPECT_EQ(entriesOf("Adam"), (Entries{{1, 9, 1}, {0, 0, 0}, {0, 0, 0}}));
   EXPECT_TRUE(state->base.general.entries.empty());
+}
+
+TEST_F(SaveAndLoad, ARecordCutShortIsNoUser) {
+  // bob's record ends one byte into its count: the low byte alone would promise five
+  // entries of zeros, but a record the file does not hold whole ends the walk.
+  std::string bob = userRecordBytes("bob", 5);
+  dir.write("USERBASE.CTL", baseHeaderBytes(0, 2) + userRecordBytes("Adam", 1) +
+                                entryBytes(1, 9, 1) + bob.substr(0, 41));
+  loadUserBase(*state);
+  EXPECT_EQ(usersWithMail(), std::vector<std::string>{"Adam"});
+}
+
+TEST_F(SaveAndLoad, AReadErrorEndsTheRun) {
+  std::filesystem::create_symlink("/proc/self/mem", dir / "USERBASE.CTL");
+  auto end = test::runEndOf([&] { loadUserBase(*state); });
+  ASSERT_TRUE(end) << "a failed read was taken for the end of the file";
+  EXPECT_EQ(end->message,
+            "\nCould not read USERBASE.CTL: Input/output error.  Abort!\n\n");
+  EXPECT_EQ(end->status, 3);
 }
 
 TEST_F(SaveAndLoad, LoadWithoutAFileEndsTheRun) {

@@ -3,53 +3,15 @@
 #include <new>
 
 #include "common/fatal.h"
+#include "common/filesource.h"
+#include "common/logonfile.h"
 #include "common/names.h"
+#include "common/userbasereader.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
 
 namespace qb {
 namespace {
-
-// Reads USERBASE.CTL front to back. Records are read only as far as the file holds
-// them, so counts that promise more than the file has cannot lead past its end.
-struct BaseReader {
-  File& file;
-  int64_t size = 0;
-  int64_t at = 0;
-
-  int64_t remaining() const { return at < size ? size - at : 0; }
-  bool holds(size_t bytes) const { return remaining() >= static_cast<int64_t>(bytes); }
-
-  // Up to `bytes` bytes; what the file does not hold reads as zero.
-  Bytes next(size_t bytes) {
-    Bytes out(bytes, 0);
-    size_t wanted = static_cast<size_t>(std::min<int64_t>(remaining(), bytes));
-    size_t got = file.read(std::span(out).first(wanted));
-    at += static_cast<int64_t>(got);
-    return out;
-  }
-
-  // False when the skipped bytes reach beyond the end: nothing follows them.
-  bool skip(int64_t bytes) {
-    if (bytes >= remaining())
-      return false;
-    at += bytes;
-    return file.seek(at);
-  }
-};
-
-std::vector<MailEntry> readEntries(BaseReader& reader, size_t count, const char* noRoom) {
-  std::vector<MailEntry> entries;
-  Bytes bytes;
-  withStorage(noRoom, [&] {
-    entries.resize(count);
-    bytes = reader.next(count * MailEntry::kSize);
-  });
-  for (size_t i = 0; i < count; ++i)
-    entries[i] =
-        decodeMailEntry(std::span(bytes).subspan(i * MailEntry::kSize, MailEntry::kSize));
-  return entries;
-}
 
 bool listed(const MailEntry& entry) {
   return entry.number != 0 && entry.area >= 0 &&
@@ -68,31 +30,24 @@ bool findCallerMail(Console& console, BoardFiles& files, QuillnoteState& state) 
   state.callerName = name.value_or("");
   write(console, "\nSearching for " + state.callerName + "...");
 
-  BaseReader reader{*base, base->size()};
-  state.baseHeader = decodeUserBaseHeader(reader.next(UserBaseHeader::kSize));
+  FileSource source(*base, "USERBASE.CTL");
+  UserBaseReader reader(source);
+  state.baseHeader = reader.header();
   if (state.baseHeader.generalCount != 0)
-    state.generalMail = readEntries(reader, state.baseHeader.generalCount,
-                                    "Memory Allocation error 401. Abort!\n");
+    state.generalMail = reader.entries("Memory Allocation error 401. Abort!\n");
 
   state.callerFound = false;
   // An empty name stands for no caller; it must not match a record without a name.
   if (state.callerName.empty())
     return false;
-  for (size_t i = 0; i < state.baseHeader.userCount; ++i) {
-    if (!reader.holds(UserMailRecord::kSize))
-      break;
-    UserMailRecord record = decodeUserMailRecord(reader.next(UserMailRecord::kSize));
-    if (sameName(record.name.text(), state.callerName)) {
-      write(console, "Found!\n");
-      state.callerRecord = record;
-      state.callerMail =
-          readEntries(reader, record.entryCount, "Memory Allocation error 402. Abort!\n");
-      state.callerFound = true;
-      break;
-    }
-    bool last = i + 1 == state.baseHeader.userCount;
-    if (!last && !reader.skip(static_cast<int64_t>(record.entryCount) * MailEntry::kSize))
-      break;
+  while (auto record = reader.nextUser()) {
+    if (!sameName(record->name.text(), state.callerName))
+      continue;
+    write(console, "Found!\n");
+    state.callerRecord = *record;
+    state.callerMail = reader.entries("Memory Allocation error 402. Abort!\n");
+    state.callerFound = true;
+    break;
   }
   return state.callerFound;
 }

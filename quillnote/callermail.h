@@ -9,10 +9,10 @@ struct Console;
 struct BoardFiles;
 
 // Reads the caller's name from QUILLBOX.DAT, the general mail of USERBASE.CTL and,
-// when the caller has a record there, his record and entries. Walks the file record
-// by record and never reads past its end: a file shorter than its counts ends the
-// search, and entries that it does not hold stay zero. Ends the run when USERBASE.CTL
-// cannot be opened. Returns whether the caller was found.
+// when the caller has a record there, his record and entries. Walks the file with
+// UserBaseReader and stops at the caller's record: a file shorter than its counts ends
+// the search, and entries that it does not hold stay zero. Ends the run when
+// USERBASE.CTL cannot be opened or read. Returns whether the caller was found.
 bool findCallerMail(Console& console, BoardFiles& files, QuillnoteState& state);
 
 // Groups the caller's entries, then the general ones, by area 0 to 99. Entries with

@@ -1,8 +1,12 @@
-#include "common/fatal.h"
+#include <string_view>
+#include <vector>
+
+#include "common/guardedrun.h"
 #include "platform/console.h"
 #include "quillnote/run.h"
 
-int main() {
+int main(int argc, char** argv) {
   qb::Console console = qb::openStandardConsole();
-  return qb::runGuarded(console, [&] { return qb::runQuillnote(console); });
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  return qb::runGuarded(console, [&] { return qb::runQuillnote(console, args); });
 }

@@ -98,11 +98,6 @@ struct NoticeWriter {
     return std::nullopt;
   }
 
-  static std::string_view suffixOf(uint16_t flags) {
-    static constexpr std::array<std::string_view, 4> suffixes{"", "p", "r", "pr"};
-    return suffixes[(flags & 1) | ((flags & 4) >> 1)];
-  }
-
   void areaLine(size_t area, const std::optional<std::string>& title) {
     std::string number = formatText("%zu:", area);
     out += " \n   " + colour(areaLabelColour) + "Msg Area " + colour(areaNumberColour) +
@@ -145,7 +140,7 @@ struct NoticeWriter {
       out +=
           colour(messageColour) + formatText("%u", static_cast<unsigned>(entry.number));
       if (format != 3)
-        out += suffixOf(entry.flags);
+        out += entrySuffix(entry.flags);
       if (k < entries.size())
         out += colour(separatorColour) + ", ";
       if (format == 3 && k % 8 == 0)

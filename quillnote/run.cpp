@@ -2,14 +2,63 @@
 
 #include <optional>
 
+#include "common/version.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
 #include "quillnote/callermail.h"
 #include "quillnote/notice.h"
 
 namespace qb {
+namespace {
 
-int runQuillnote(Console& console) {
+constexpr std::string_view kUsageLine = "usage: quillnote [--help | --version]\n";
+
+constexpr std::string_view kHelp =
+    "Usage: quillnote [--help | --version]\n"
+    "Writes the logon notice QUILLBOX.BBS, and QUILLBOX.GBS when colours are\n"
+    "configured, for the caller named in QUILLBOX.DAT, from QUILLBOX.CTL and\n"
+    "USERBASE.CTL. The board runs it in its directory at each logon, after it has\n"
+    "written QUILLBOX.DAT. It changes no other file.\n"
+    "\n"
+    "Options:\n"
+    "  --help     show this text\n"
+    "  --version  show the program's name and version\n"
+    "\n"
+    "Exit status: 0 the notice is written; 2 an argument it does not know (no file\n"
+    "is read or written); 3 a failure (the notices of the last logon stay).\n"
+    "See quillnote(1).\n";
+
+// An argument as the error stream shows it: a terminal would obey control bytes.
+std::string shownArgument(std::string_view argument) {
+  std::string shown(argument);
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+      c = '?';
+  return shown;
+}
+
+// The board starts quillnote without arguments; a word it does not know is refused
+// before anything is read, so that a mistyped batch line rewrites no notice.
+int answerArguments(Console& console, const std::vector<std::string_view>& args) {
+  for (std::string_view argument : args) {
+    if (argument != "--help" && argument != "--version") {
+      writeError("quillnote: unknown argument \"" + shownArgument(argument) + "\"\n" +
+                 "quillnote: " + std::string(kUsageLine));
+      return 2;
+    }
+  }
+  if (args.front() == "--help")
+    write(console, kHelp);
+  else
+    write(console, "quillnote " + std::string(kVersion) + "\n");
+  return 0;
+}
+
+} // namespace
+
+int runQuillnote(Console& console, const std::vector<std::string_view>& args) {
+  if (!args.empty())
+    return answerArguments(console, args);
   write(console, std::string(clearScreenText(console)) + "\n");
   write(console, "Quillbox 2.06!  The mail notice of the logon\n");
   write(console, "Looking up the messages that wait for the caller.\n");

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/controlfile.h"
-#include "common/userbase.h"
+#include "common/userbasecodec.h"
 
 namespace qb {
 

@@ -1,8 +1,8 @@
 #include "tests/quillbox/runboard.h"
 
-#include <cctype>
 #include <filesystem>
 
+#include "common/names.h"
 #include "quillbox/commands.h"
 
 namespace qb::test {
@@ -16,14 +16,8 @@ RunResult runQuillbox(const ScratchDir& dir, const std::vector<std::string>& arg
 }
 
 std::optional<std::string> readAnyCase(const ScratchDir& dir, std::string_view name) {
-  auto folded = [](std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-  };
   for (const std::string& entry : dir.list())
-    if (folded(entry) == folded(name))
+    if (foldName(entry) == foldName(name))
       return dir.read(entry);
   return std::nullopt;
 }

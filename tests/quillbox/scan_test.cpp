@@ -5,7 +5,6 @@
 #include <chrono>
 #include <filesystem>
 
-#include "common/userbase.h"
 #include "quillbox/commands.h"
 #include "tests/support/board.h"
 
@@ -29,28 +28,6 @@ const std::string kText("Hello\r\nthere\r\n\0", 15);
 std::string messageBytes(const MessageHeader& header, std::string_view text = kText) {
   auto head = encodeMessageHeader(header);
   return std::string(head.begin(), head.end()) + std::string(text);
-}
-
-std::string entry(int16_t area, uint16_t number, uint16_t flags) {
-  Bytes b = encodeMailEntry({area, number, flags});
-  return std::string(b.begin(), b.end());
-}
-
-std::string user(std::string_view name, uint16_t count) {
-  UserMailRecord record;
-  record.name.set(name);
-  record.entryCount = count;
-  Bytes b = encodeUserMailRecord(record);
-  return std::string(b.begin(), b.end());
-}
-
-std::string baseHeader(uint16_t general, uint16_t users) {
-  UserBaseHeader header;
-  header.signature = newUserBaseSignature();
-  header.generalCount = general;
-  header.userCount = users;
-  Bytes b = encodeUserBaseHeader(header);
-  return std::string(b.begin(), b.end());
 }
 
 std::string areaLine(std::string_view kind, int area) {
@@ -131,10 +108,11 @@ protected:
 
 // What the compile of the board above records.
 const std::string kCompiledBase =
-    baseHeader(1, 5) + entry(1, 3, 0) + user("Bill Bond", 1) + entry(1, 5, 5) +
-    user("Jane Doe", 1) + entry(1, 2, 1) + user("John Smith", 1) + entry(1, 1, 0) +
-    user("Mary Major", 2) + entry(3, 1, 0) + entry(2, 11, 1) + user("Sysop", 2) +
-    entry(1, 2, 1) + entry(2, 10, 1);
+    baseHeaderBytes(1, 5) + entryBytes(1, 3, 0) + userRecordBytes("Bill Bond", 1) +
+    entryBytes(1, 5, 5) + userRecordBytes("Jane Doe", 1) + entryBytes(1, 2, 1) +
+    userRecordBytes("John Smith", 1) + entryBytes(1, 1, 0) +
+    userRecordBytes("Mary Major", 2) + entryBytes(3, 1, 0) + entryBytes(2, 11, 1) +
+    userRecordBytes("Sysop", 2) + entryBytes(1, 2, 1) + entryBytes(2, 10, 1);
 
 TEST_F(Board, CompileScansAppliesEveryRuleAndWritesTheBase) {
   RunResult result = compiled();
@@ -160,7 +138,8 @@ TEST_F(Board, AliasPairsChainInTheirConfiguredOrder) {
   MessageHeader switched = makeHeader("Fred", "Johnny");
   switched.toName.set("John Smith");
   EXPECT_EQ(dir.read("MSGS/1/1.msg"), messageBytes(switched));
-  EXPECT_NE(userBase().find(user("John Smith", 1) + entry(1, 1, 0)), std::string::npos);
+  EXPECT_NE(userBase().find(userRecordBytes("John Smith", 1) + entryBytes(1, 1, 0)),
+            std::string::npos);
 }
 
 TEST_F(Board, ForwardedCopiesLandInTheNetmailAreaThatIsScannedLast) {
@@ -181,8 +160,8 @@ TEST_F(Board, ForwardedCopiesLandInTheNetmailAreaThatIsScannedLast) {
     return messageBytes(h, "Hello\r\nthere\r\n----\r\n * Forwarded by Quillbox 2.06! on "
                            "123/45\r\n");
   };
-  EXPECT_EQ(dir.read("MSGS/NET/11.msg"), copyOf("Mary Major", 100, 7, 0x0083));
-  EXPECT_EQ(dir.read("MSGS/NET/12.msg"), copyOf("Bill Bond", 100, 8, 0x0085));
+  EXPECT_EQ(dir.read("MSGS/NET/11.msg"), copyOf("Mary Major", 100, 7, 0x0183));
+  EXPECT_EQ(dir.read("MSGS/NET/12.msg"), copyOf("Bill Bond", 100, 8, 0x0185));
   EXPECT_EQ(dir.read("MSGS/1/5.msg"),
             messageBytes(
                 makeHeader("Fred", "Bill Bond", kAttrReceived),
@@ -222,15 +201,17 @@ TEST_F(Board, FourOutcomesOfUpdate) {
 
     // The caller's received message goes, and his record with it; nobody else's
     // entries are looked at.
-    std::string john = c.logon ? "" : user("John Smith", 1) + entry(1, 1, 0);
-    std::string sysop =
-        c.newMessage
-            ? user("Sysop", 3) + entry(1, 2, 1) + entry(2, 10, 1) + entry(4, 2, 0)
-            : user("Sysop", 2) + entry(1, 2, 1) + entry(2, 10, 1);
-    EXPECT_EQ(userBase(),
-              baseHeader(1, c.logon ? 4 : 5) + entry(1, 3, 0) + user("Bill Bond", 1) +
-                  entry(1, 5, 5) + user("Jane Doe", 1) + entry(1, 2, 1) + john +
-                  user("Mary Major", 2) + entry(3, 1, 0) + entry(2, 11, 1) + sysop);
+    std::string john =
+        c.logon ? "" : userRecordBytes("John Smith", 1) + entryBytes(1, 1, 0);
+    std::string sysop = c.newMessage ? userRecordBytes("Sysop", 3) + entryBytes(1, 2, 1) +
+                                           entryBytes(2, 10, 1) + entryBytes(4, 2, 0)
+                                     : userRecordBytes("Sysop", 2) + entryBytes(1, 2, 1) +
+                                           entryBytes(2, 10, 1);
+    EXPECT_EQ(userBase(), baseHeaderBytes(1, c.logon ? 4 : 5) + entryBytes(1, 3, 0) +
+                              userRecordBytes("Bill Bond", 1) + entryBytes(1, 5, 5) +
+                              userRecordBytes("Jane Doe", 1) + entryBytes(1, 2, 1) +
+                              john + userRecordBytes("Mary Major", 2) +
+                              entryBytes(3, 1, 0) + entryBytes(2, 11, 1) + sysop);
 
     std::string scan = "\n" + areaLine("Updating", 4) + (c.newMessage ? shown({2}) : "") +
                        areaLine("Updating", 1) + areaLine("Updating", 3) +
@@ -253,15 +234,17 @@ TEST_F(Board, UpdateContinuesBehindTheStoredProgress) {
   RunResult second = run("update");
   EXPECT_NE(second.out.find(areaLine("Updating", 1) + areaLine("Updating", 3)),
             std::string::npos);
-  EXPECT_EQ(userBase(), baseHeader(1, 5) + entry(1, 3, 0) + user("Bill Bond", 1) +
-                            entry(1, 5, 5) + user("Jane Doe", 2) + entry(1, 2, 1) +
-                            entry(1, 7, 0) + user("John Smith", 2) + entry(1, 1, 0) +
-                            entry(1, 9, 0) + user("Mary Major", 2) + entry(3, 1, 0) +
-                            entry(2, 11, 1) + user("Sysop", 3) + entry(1, 2, 1) +
-                            entry(2, 10, 1) + entry(1, 7, 0));
+  EXPECT_EQ(
+      userBase(),
+      baseHeaderBytes(1, 5) + entryBytes(1, 3, 0) + userRecordBytes("Bill Bond", 1) +
+          entryBytes(1, 5, 5) + userRecordBytes("Jane Doe", 2) + entryBytes(1, 2, 1) +
+          entryBytes(1, 7, 0) + userRecordBytes("John Smith", 2) + entryBytes(1, 1, 0) +
+          entryBytes(1, 9, 0) + userRecordBytes("Mary Major", 2) + entryBytes(3, 1, 0) +
+          entryBytes(2, 11, 1) + userRecordBytes("Sysop", 3) + entryBytes(1, 2, 1) +
+          entryBytes(2, 10, 1) + entryBytes(1, 7, 0));
 }
 
-TEST_F(Board, ARenumberedAreaIsRecompiledWithoutDoubledEntries) {
+TEST_F(Board, ARenumberedAreaIsRecompiledFromItsMessagesAlone) {
   compiled();
   // The board purges the last message of area 1 and makes message 2 public.
   fs::remove(dir / "MSGS/1/6.MSG");
@@ -274,12 +257,14 @@ TEST_F(Board, ARenumberedAreaIsRecompiledWithoutDoubledEntries) {
       << result.out;
   EXPECT_EQ(dir.list("MSGS/NET"),
             (std::vector<std::string>{"10.msg", "11.msg", "12.msg"}));
-  EXPECT_EQ(userBase(), baseHeader(1, 5) + entry(1, 3, 0) + user("Bill Bond", 1) +
-                            entry(1, 5, 5) + user("Jane Doe", 2) + entry(1, 2, 1) +
-                            entry(1, 2, 0) + user("John Smith", 1) + entry(1, 1, 0) +
-                            user("Mary Major", 2) + entry(3, 1, 0) + entry(2, 11, 1) +
-                            user("Sysop", 3) + entry(1, 2, 1) + entry(2, 10, 1) +
-                            entry(1, 2, 0));
+  // Area 1's entries are those of its rescan alone: Jane's message is public now, and
+  // Bill's kept source, marked received, is passed over.
+  EXPECT_EQ(userBase(), baseHeaderBytes(1, 4) + entryBytes(1, 3, 0) +
+                            userRecordBytes("Jane Doe", 1) + entryBytes(1, 2, 0) +
+                            userRecordBytes("John Smith", 1) + entryBytes(1, 1, 0) +
+                            userRecordBytes("Mary Major", 2) + entryBytes(3, 1, 0) +
+                            entryBytes(2, 11, 1) + userRecordBytes("Sysop", 2) +
+                            entryBytes(2, 10, 1) + entryBytes(1, 2, 0));
 }
 
 TEST_F(Board, AUserBaseThatCannotBeWrittenEndsTheRunAndKeepsTheOldFiles) {

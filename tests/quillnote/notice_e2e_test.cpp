@@ -8,7 +8,7 @@
 
 #include "common/controlfile.h"
 #include "common/text.h"
-#include "common/userbase.h"
+#include "common/userbasecodec.h"
 #include "tests/support/board.h"
 #include "tests/support/testsupport.h"
 

@@ -27,7 +27,8 @@ MessageHeader readHeader(const ScratchDir& dir, std::string_view relative) {
 
 void writeAreaDefinition(const ScratchDir& dir, int area, std::string_view msgPath,
                          uint16_t areaType) {
-  dir.write(areaDefinitionName(area), encodeBoardAreaRecord(msgPath, areaType));
+  dir.write(areaDefinitionName(area),
+            encodeBoardAreaRecord({std::string(msgPath), areaType}));
 }
 
 void writeMailSys(const ScratchDir& dir, std::string_view netmailPath, int16_t net,
@@ -43,38 +44,12 @@ void writeUserFile(const ScratchDir& dir, std::string_view relative,
                    const std::vector<std::string>& names) {
   std::string content;
   for (const std::string& name : names) {
-    Bytes record = encodeUserFileRecord(name);
+    UserFileRecord user;
+    user.userName.set(name);
+    auto record = encodeUserFileRecord(user);
     content.append(record.begin(), record.end());
   }
   dir.write(relative, content);
-}
-
-Bytes userBaseBytes(const std::vector<MailEntry>& general,
-                    const std::vector<UserMail>& users, uint16_t generalCount,
-                    uint16_t userCount) {
-  UserBaseHeader header;
-  header.signature = newUserBaseSignature();
-  header.generalCount = generalCount;
-  header.userCount = userCount;
-  Bytes out = encodeUserBaseHeader(header);
-  for (const MailEntry& e : general)
-    append(out, encodeMailEntry(e));
-  for (const UserMail& user : users) {
-    UserMailRecord record;
-    record.name.set(user.name);
-    record.entryCount = user.countOverride ? user.countOverride
-                                           : static_cast<uint16_t>(user.entries.size());
-    append(out, encodeUserMailRecord(record));
-    for (const MailEntry& e : user.entries)
-      append(out, encodeMailEntry(e));
-  }
-  return out;
-}
-
-Bytes userBaseBytes(const std::vector<MailEntry>& general,
-                    const std::vector<UserMail>& users) {
-  return userBaseBytes(general, users, static_cast<uint16_t>(general.size()),
-                       static_cast<uint16_t>(users.size()));
 }
 
 } // namespace qb::test

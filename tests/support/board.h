@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "common/boardrecords.h"
-#include "common/userbase.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/userbasebytes.h"
 
 namespace qb::test {
 
@@ -28,18 +28,5 @@ void writeMailSys(const ScratchDir& dir, std::string_view netmailPath, int16_t n
                   int16_t node);
 void writeUserFile(const ScratchDir& dir, std::string_view relative,
                    const std::vector<std::string>& names);
-
-// USERBASE.CTL's bytes: the header with the given counts (by default those of the
-// lists), the general entries, then each user's record and entries.
-struct UserMail {
-  std::string name;
-  std::vector<MailEntry> entries;
-  uint16_t countOverride = 0; // a stored entry count that differs from the entries
-};
-Bytes userBaseBytes(const std::vector<MailEntry>& general,
-                    const std::vector<UserMail>& users);
-Bytes userBaseBytes(const std::vector<MailEntry>& general,
-                    const std::vector<UserMail>& users, uint16_t generalCount,
-                    uint16_t userCount);
 
 } // namespace qb::test

@@ -42,9 +42,9 @@ void ScratchDir::write(std::string_view relative, std::string_view bytes) const 
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-void ScratchDir::write(std::string_view relative,
-                       const std::vector<uint8_t>& bytes) const {
-  write(relative, asString(bytes));
+void ScratchDir::write(std::string_view relative, std::span<const uint8_t> bytes) const {
+  write(relative,
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 std::string ScratchDir::read(std::string_view relative) const {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +27,7 @@ public:
 
   // Writes a file (creating its directories) relative to the scratch directory.
   void write(std::string_view relative, std::string_view bytes) const;
-  void write(std::string_view relative, const std::vector<uint8_t>& bytes) const;
+  void write(std::string_view relative, std::span<const uint8_t> bytes) const;
   std::string read(std::string_view relative) const;
   bool exists(std::string_view relative) const;
   // The names of the entries of a directory below it, sorted.

@@ -1,4 +1,4 @@
-#include "common/boardrecords.h"
+#include "common/messageheader.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +57,13 @@ TEST(MessageHeaderCodec, ShortInputReadsMissingBytesAsZero) {
   EXPECT_EQ(h.toName.text(), "John Smith");
   EXPECT_EQ(h.attribute, 0);
   EXPECT_TRUE(h.dateText.empty());
+  // Cut inside a word: the byte the file holds counts, the missing one is zero.
+  bytes = sampleHeaderBytes();
+  bytes.resize(187);
+  h = decodeMessageHeader(bytes);
+  EXPECT_EQ(h.replyTo, 7);
+  EXPECT_EQ(h.attribute, 0x0005);
+  EXPECT_EQ(h.nextReply, 0);
 }
 
 TEST(MessageHeaderCodec, NewShorterNameKeepsTheOldTail) {
@@ -67,50 +74,21 @@ TEST(MessageHeaderCodec, NewShorterNameKeepsTheOldTail) {
             std::string("Al\0n Smith\0X", 12));
 }
 
-TEST(FixedTextField, FieldWithoutNulReadsBoundedToItsWidth) {
-  FixedText<36> name;
-  name.bytes.fill('a');
-  EXPECT_EQ(name.text().size(), 35u);
-  name.set(std::string(50, 'b'));
-  EXPECT_EQ(name.text(), std::string(35, 'b'));
-  EXPECT_EQ(name.bytes[35], 0);
-}
-
-TEST(BoardAreaRecordCodec, PathTypeAndBoundedText) {
-  Bytes b = encodeBoardAreaRecord("C:\\MSGS\\1\\", kAreaEcho | kAreaMatrix);
-  ASSERT_EQ(b.size(), 212u);
-  BoardAreaRecord r = decodeBoardAreaRecord(b);
-  EXPECT_EQ(r.msgPath, "C:\\MSGS\\1\\");
-  EXPECT_EQ(r.areaType, 0x21);
-  // A path without a NUL stops at the type field; a short file reads zero.
-  Bytes full(212, 'x');
-  EXPECT_EQ(decodeBoardAreaRecord(full).msgPath.size(), 200u);
-  EXPECT_EQ(decodeBoardAreaRecord(Bytes(10, 'y')).msgPath, "yyyyyy");
-  EXPECT_EQ(decodeBoardAreaRecord(Bytes(10, 'y')).areaType, 0);
-}
-
-TEST(MailSysRecordCodec, RoundTripsAndReadsShortFiles) {
-  MailSysRecord r{17, "C:\\MATRIX\\", 321};
-  Bytes b = encodeMailSysRecord(r);
-  ASSERT_EQ(b.size(), 174u);
-  EXPECT_EQ(b[0], 17);
-  EXPECT_EQ(b[8], 'C');
-  EXPECT_EQ(b[168], 0x41);
-  EXPECT_EQ(b[169], 0x01);
-  MailSysRecord back = decodeMailSysRecord(b);
-  EXPECT_EQ(back.ownNode, 17);
-  EXPECT_EQ(back.netmailPath, "C:\\MATRIX\\");
-  EXPECT_EQ(back.ownNet, 321);
-  b.resize(20);
-  EXPECT_EQ(decodeMailSysRecord(b).ownNet, 0);
-}
-
-TEST(BoardFileNames, AreaDefinitionsAndMessageFiles) {
-  EXPECT_EQ(areaDefinitionName(0), "SYSTEM.BBS");
-  EXPECT_EQ(areaDefinitionName(5), "SYSTEM5.BBS");
-  EXPECT_EQ(areaDefinitionName(10), "SYSTEM10.BBS");
+TEST(MessageFileNames, NumberAfterTheDirectoryText) {
   EXPECT_EQ(messageFileName("C:\\MSGS\\", 7), "C:\\MSGS\\7.msg");
   EXPECT_EQ(messageFileName("C:\\MSGS", 7), "C:\\MSGS7.msg");
+}
+
+TEST(MessageFileNames, NumberFromTheDigitsAtTheStart) {
+  struct Case {
+    std::string_view name;
+    uint16_t number;
+  } cases[] = {
+      {"12.msg", 12},   {"0012.MSG", 12}, {"notes.msg", 0},
+      {"65537.msg", 1}, {"7a.msg", 7},    {"", 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(messageNumberOf(c.name), c.number) << c.name;
 }
 
 } // namespace

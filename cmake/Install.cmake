@@ -1,0 +1,50 @@
+# What `cmake --install` puts where (CMAKE_INSTALL_PREFIX and DESTDIR are honoured),
+# and the Debian package that CPack makes of the same files.
+if(NOT DEFINED CMAKE_INSTALL_DOCDIR)
+  set(CMAKE_INSTALL_DOCDIR share/doc/quillbox CACHE PATH "The user guides")
+endif()
+include(GNUInstallDirs)
+
+install(TARGETS ${QUILLBOX_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+foreach(program IN LISTS QUILLBOX_PROGRAMS)
+  install(FILES doc/man/${program}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+install(FILES doc/man/quillbox.cnf.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
+
+install(FILES README.md doc/quillbox.md doc/editor.md doc/quillnote.md doc/setup.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# A starting point for a board's own QUILLBOX.CNF, and the jobs of the set-up guide.
+install(FILES examples/board/QUILLBOX.CNF DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(DIRECTORY examples/systemd DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME quillbox)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "the Quillbox authors")
+set(CPACK_PACKAGE_CONTACT "the Quillbox authors")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "mail waiting notices for the callers of an OPUS FidoNet board")
+# Lines of the extended description; CPack indents them for the control file.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+       "A sysop's toolkit for an OPUS bulletin board run under a DOS emulator, with"
+       "the board's directory shared to Linux. quillbox compile and quillbox update"
+       "scan the board's stored messages, apply the sysop's rules (alias switching,"
+       "netmail forwarding, alert and general mail) and keep the mail base."
+       "quillbox editor mends message headers, moves, deletes and prints messages."
+       "quillnote, run at each logon, writes the notice that tells the caller which"
+       "messages wait for him.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "the Quillbox authors")
+set(CPACK_DEBIAN_PACKAGE_SECTION comm)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The editor prints through lp.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS cups-client)
+find_program(QUILLBOX_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(QUILLBOX_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
+endif()
+include(CPack)

@@ -1,0 +1,39 @@
+// A board file as the byte source of the record readers (common/userbasereader.h).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "common/bytes.h"
+
+namespace qb {
+
+class File;
+
+// Ends the run when a read of the file has failed, with the file's name and the
+// system's reason: a read error is never taken for the end of a file.
+void endOnReadError(const File& file, std::string_view name);
+
+// The rest of an open file; a read that fails ends the run.
+Bytes readAll(File& file, std::string_view name);
+
+// Reads a file front to back, exactly as far as asked. A read that fails ends the run
+// (endOnReadError), so fewer bytes than asked mean the end of the file.
+class FileSource {
+public:
+  // `file` is open at its start; `name` is the board's name for it.
+  FileSource(File& file, std::string_view name) : file_(file), name_(name) {}
+
+  size_t read(std::span<uint8_t> out);
+  // Moves forward; past the end of the file every read gives nothing.
+  void skip(size_t bytes);
+
+private:
+  File& file_;
+  std::string name_;
+  int64_t at_ = 0;
+};
+
+} // namespace qb

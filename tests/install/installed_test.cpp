@@ -1,0 +1,231 @@
+// The programs installed into a staging directory and run from there, and the Debian
+// package of the same files. Both are made once, from this build tree, with the tools
+// a sysop uses: cmake --install with DESTDIR, cpack, dpkg-deb and dpkg.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "tests/install/installboard.h"
+#include "tests/quillbox/runboard.h"
+
+namespace qb::test {
+namespace {
+namespace fs = std::filesystem;
+
+// Neither CMake's default prefix nor the package's: a rule that ignores the prefix
+// given at install time shows.
+const std::string kPrefix = "/opt/quillbox";
+
+struct Staging {
+  ScratchDir destdir;
+  RunResult install;
+  Staging() {
+    install = runProgram("/usr/bin/env",
+                         {"DESTDIR=" + destdir.path().string(), CMAKE_BIN, "--install",
+                          BUILD_DIR, "--prefix", kPrefix},
+                         destdir.path());
+  }
+  fs::path root() const { return destdir.path().string() + kPrefix; }
+};
+
+const Staging& staging() {
+  static const Staging made;
+  return made;
+}
+
+struct Package {
+  ScratchDir dir;
+  RunResult cpack;
+  std::string deb;
+  Package() {
+    cpack = runProgram(CPACK_BIN,
+                       {"--config", std::string(BUILD_DIR) + "/CPackConfig.cmake", "-B",
+                        dir.path().string()},
+                       dir.path());
+    for (const std::string& name : dir.list())
+      if (name.ends_with(".deb"))
+        deb = (dir.path() / name).string();
+  }
+};
+
+const Package& package() {
+  static const Package made;
+  return made;
+}
+
+// The files every installation holds, below the prefix.
+std::vector<std::string> expectedFiles() {
+  std::vector<std::string> files;
+  for (const std::string& program : installedPrograms()) {
+    files.push_back("bin/" + program);
+    files.push_back("share/man/man1/" + program + ".1");
+  }
+  files.push_back("share/man/man5/quillbox.cnf.5");
+  for (const char* guide :
+       {"README.md", "quillbox.md", "editor.md", "quillnote.md", "setup.md"})
+    files.push_back(std::string("share/doc/quillbox/") + guide);
+  files.push_back("share/doc/quillbox/examples/QUILLBOX.CNF");
+  for (const auto& entry :
+       fs::directory_iterator(fs::path(SOURCE_DIR) / "examples/systemd"))
+    files.push_back("share/doc/quillbox/examples/systemd/" +
+                    entry.path().filename().string());
+  return files;
+}
+
+bool isExecutable(const fs::path& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+         (info.st_mode & 0111) == 0111;
+}
+
+TEST(Install, PutsEveryFileBelowThePrefixInDestdir) {
+  const Staging& s = staging();
+  ASSERT_EQ(s.install.status, 0) << s.install.out << s.install.err;
+  for (const std::string& file : expectedFiles())
+    EXPECT_TRUE(fs::is_regular_file(s.root() / file)) << file;
+  for (const std::string& program : installedPrograms())
+    EXPECT_TRUE(isExecutable(s.root() / "bin" / program)) << program;
+  std::string outside;
+  for (const auto& entry : fs::recursive_directory_iterator(s.destdir.path()))
+    if (!entry.is_directory() &&
+        !entry.path().string().starts_with(s.root().string() + "/"))
+      outside += entry.path().string() + " ";
+  EXPECT_EQ(outside, "");
+}
+
+TEST(Install, EachInstalledProgramNamesItsVersion) {
+  const Staging& s = staging();
+  for (const std::string& program : installedPrograms()) {
+    SCOPED_TRACE(program);
+    ScratchDir dir;
+    RunResult run =
+        runProgram((s.root() / "bin" / program).string(), {"--version"}, dir.path());
+    EXPECT_EQ(run.out, program + " " + QUILLBOX_VERSION + "\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(dir.list().empty());
+  }
+}
+
+// The README's commands, typed in the board's directory, find the programs on the
+// PATH: compile, a logon, an update.
+TEST(Install, InstalledProgramsServeABoardFromThePath) {
+  const Staging& s = staging();
+  ScratchDir board;
+  writeMailBoard(board);
+  const char* path = std::getenv("PATH");
+  std::string searchPath =
+      "PATH=" + (s.root() / "bin").string() + ":" + (path ? path : "");
+  auto run = [&](std::vector<std::string> command) {
+    command.insert(command.begin(), searchPath);
+    return runProgram("/usr/bin/env", command, board.path());
+  };
+  RunResult compile = run({"quillbox", "compile"});
+  ASSERT_EQ(compile.status, 0) << compile.out << compile.err;
+  EXPECT_TRUE(compile.out.ends_with("We're all done!\n")) << compile.out;
+  logOnJohn(board);
+  RunResult logon = run({"quillnote"});
+  EXPECT_EQ(logon.status, 0) << logon.out << logon.err;
+  EXPECT_EQ(readAnyCase(board, "QUILLBOX.BBS"), johnsNotice());
+  RunResult update = run({"quillbox", "update"});
+  EXPECT_EQ(update.status, 0) << update.out << update.err;
+  EXPECT_FALSE(readAnyCase(board, "QUILLBOX.DAT"));
+}
+
+std::string dpkgDeb() {
+  return findOnPath("dpkg-deb");
+}
+
+RunResult runTool(const std::string& tool, const std::vector<std::string>& args) {
+  return runProgram(tool, args, fs::temp_directory_path());
+}
+
+TEST(Package, CarriesTheNameVersionAndMaintainer) {
+  const Package& p = package();
+  ASSERT_EQ(p.cpack.status, 0) << p.cpack.out << p.cpack.err;
+  ASSERT_FALSE(p.deb.empty()) << p.cpack.out;
+  if (dpkgDeb().empty())
+    GTEST_SKIP() << "no dpkg-deb";
+  std::map<std::string, std::string> expected = {
+      {"Package", "quillbox\n"},
+      {"Version", std::string(QUILLBOX_VERSION) + "\n"},
+      {"Maintainer", "the Quillbox authors\n"},
+      {"Section", "comm\n"},
+      {"Priority", "optional\n"},
+      {"Architecture", runTool(findOnPath("dpkg"), {"--print-architecture"}).out},
+  };
+  for (const auto& [field, value] : expected)
+    EXPECT_EQ(runTool(dpkgDeb(), {"-f", p.deb, field}).out, value) << field;
+  EXPECT_NE(runTool(dpkgDeb(), {"-f", p.deb, "Depends"}).out.find("libc6"),
+            std::string::npos);
+  std::string description = runTool(dpkgDeb(), {"-f", p.deb, "Description"}).out;
+  EXPECT_TRUE(description.starts_with("mail waiting notices")) << description;
+  EXPECT_NE(description.find("\n quillnote, run at each logon"), std::string::npos);
+}
+
+TEST(Package, HoldsTheProgramsManPagesAndGuidesBelowUsr) {
+  const Package& p = package();
+  ASSERT_FALSE(p.deb.empty()) << p.cpack.out << p.cpack.err;
+  if (dpkgDeb().empty())
+    GTEST_SKIP() << "no dpkg-deb";
+  RunResult listing = runTool(dpkgDeb(), {"-c", p.deb});
+  ASSERT_EQ(listing.status, 0) << listing.err;
+  // "-rwxr-xr-x root/root 400264 2026-12-22 08:18 ./usr/bin/quillbox"
+  std::map<std::string, std::string> modes;
+  std::stringstream lines(listing.out);
+  for (std::string line; std::getline(lines, line);) {
+    std::stringstream fields(line);
+    std::string mode, owner, size, date, time, path;
+    fields >> mode >> owner >> size >> date >> time >> path;
+    EXPECT_EQ(owner, "root/root") << line;
+    EXPECT_TRUE(path.starts_with("./usr/")) << line;
+    modes[path] = mode;
+  }
+  for (const std::string& file : expectedFiles())
+    EXPECT_TRUE(modes.count("./usr/" + file)) << file;
+  for (const std::string& program : installedPrograms())
+    EXPECT_EQ(modes["./usr/bin/" + program], "-rwxr-xr-x") << program;
+}
+
+// dpkg on a root of its own: the package goes in and out again without a trace.
+TEST(Package, InstallsAndRemovesCleanlyWithDpkg) {
+  const Package& p = package();
+  ASSERT_FALSE(p.deb.empty()) << p.cpack.out << p.cpack.err;
+  std::string dpkg = findOnPath("dpkg");
+  if (dpkg.empty())
+    GTEST_SKIP() << "no dpkg";
+  ScratchDir root;
+  root.write("var/lib/dpkg/status", "");
+  fs::create_directories(root / "var/lib/dpkg/info");
+  fs::create_directories(root / "var/lib/dpkg/updates");
+  auto runDpkg = [&](std::vector<std::string> args) {
+    // The libraries the package depends on are the host's, not the empty root's.
+    std::vector<std::string> all = {"--root=" + root.path().string(), "--log=/dev/null",
+                                    "--force-not-root", "--force-depends"};
+    all.insert(all.end(), args.begin(), args.end());
+    return runTool(dpkg, all);
+  };
+  RunResult install = runDpkg({"-i", p.deb});
+  ASSERT_EQ(install.status, 0) << install.out << install.err;
+  for (const std::string& file : expectedFiles())
+    EXPECT_TRUE(fs::is_regular_file(root / ("usr/" + file))) << file;
+  EXPECT_NE(runDpkg({"-s", "quillbox"}).out.find("Status: install ok installed"),
+            std::string::npos);
+
+  RunResult purge = runDpkg({"-P", "quillbox"});
+  EXPECT_EQ(purge.status, 0) << purge.out << purge.err;
+  std::string left;
+  for (const auto& entry : fs::recursive_directory_iterator(root.path())) {
+    std::string relative = fs::relative(entry.path(), root.path()).string();
+    if (!relative.starts_with("var"))
+      left += relative + " ";
+  }
+  EXPECT_EQ(left, "");
+  EXPECT_EQ(runDpkg({"-s", "quillbox"}).status, 1);
+}
+
+} // namespace
+} // namespace qb::test
