@@ -129,6 +129,14 @@ protected:
     return "still running";
   }
 
+  // Ends this round's server and the shell's notes, for another start on the same
+  // board. A server of its own each round: a killed server may still hold its socket.
+  void endRound() {
+    tmuxCommand({"kill-server"});
+    for (const char* note : {"after", "status", "pid"})
+      fs::remove(board.path() / note);
+  }
+
   void keys(std::vector<std::string> names) {
     names.insert(names.begin(), "send-keys");
     tmuxCommand(names);
@@ -207,7 +215,6 @@ TEST_F(TerminalTest, AFatalEndLeavesItsMessageOnTheShellsScreen) {
 TEST_F(TerminalTest, EndingSignalsRestoreTheTerminal) {
   for (int signal : {SIGTERM, SIGHUP, SIGABRT}) {
     SCOPED_TRACE(signal);
-    // A server of its own each round: a killed server may still hold its socket.
     socketName = "sock" + std::to_string(signal);
     start(80, 25);
     ASSERT_TRUE(waitFor("Enter command :"));
@@ -218,9 +225,7 @@ TEST_F(TerminalTest, EndingSignalsRestoreTheTerminal) {
     EXPECT_EQ(board.read("after"), board.read("before"));
     EXPECT_EQ(rows().at(0), kShellLine);
     EXPECT_EQ(screen().find("Commmands"), std::string::npos);
-    tmuxCommand({"kill-server"});
-    for (const char* note : {"after", "status", "pid"})
-      fs::remove(board.path() / note);
+    endRound();
   }
 }
 
@@ -347,9 +352,7 @@ TEST_F(TerminalTest, TheViewerShowsEachLineAndTheLettersOfTheCodePage) {
     ASSERT_TRUE(waitFor("Commmands"));
     typed("q");
     EXPECT_EQ(waitForStatus(), "0\n");
-    tmuxCommand({"kill-server"});
-    for (const char* note : {"after", "status", "pid"})
-      fs::remove(board.path() / note);
+    endRound();
   }
 }
 
