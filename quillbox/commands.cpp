@@ -1,6 +1,7 @@
 #include "quillbox/commands.h"
 
 #include <memory>
+#include <optional>
 
 #include "common/areascanfile.h"
 #include "common/fatal.h"
@@ -10,6 +11,7 @@
 #include "editor/editor.h"
 #include "platform/console.h"
 #include "platform/interrupt.h"
+#include "platform/terminal.h"
 #include "quillbox/areatable.h"
 #include "quillbox/configuration.h"
 #include "quillbox/scan.h"
@@ -76,6 +78,11 @@ bool isCommandWord(std::string_view word, std::string_view command) {
 int runQuillbox(Console& console, const std::vector<std::string_view>& args) {
   if (!args.empty() && answerOption(console, args.front()))
     return 0;
+  // The editor has the terminal's alternate screen from the banner on, so that the
+  // shell's screen comes back as it was, however the run ends.
+  std::optional<AlternateScreen> screen;
+  if (!args.empty() && isCommandWord(args.front(), "editor"))
+    screen = AlternateScreen::enter(console);
   write(console, std::string(clearScreenText(console)) + "\n");
   write(console, kBanner);
   if (args.empty()) {
@@ -96,7 +103,7 @@ int runQuillbox(Console& console, const std::vector<std::string_view>& args) {
     matched = true;
   }
   if (isCommandWord(word, "editor")) {
-    runEditor(console, state->files);
+    runEditor(console, state->files, screen ? &*screen : nullptr);
     matched = true;
   }
   if (!matched)
