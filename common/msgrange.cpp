@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <string>
+#include <vector>
 
 #include "common/messageheader.h"
 #include "common/names.h"
@@ -17,48 +18,23 @@ bool hasMsgExtension(std::string_view name) {
   return foldName(name.substr(name.size() - 4)) == ".msg";
 }
 
-struct RangeFinder {
-  MessageRange range;
-  bool found = false;
-
-  void add(uint16_t number) {
-    range.lowest = found ? std::min(range.lowest, number) : number;
-    range.highest = found ? std::max(range.highest, number) : number;
-    found = true;
-  }
-};
-
-uint16_t numberAt(size_t word, int bit) {
-  return static_cast<uint16_t>(word * 64 + static_cast<size_t>(bit));
-}
-
-// The numbers of a set of message files that count: with no prefix only its lowest
-// and highest, else those whose (folded) name begins with the prefix.
-void addNumbered(RangeFinder& finder, const std::vector<uint64_t>& set,
+// Adds the numbers of one set of message files, ascending; with a prefix only those
+// whose (folded) name begins with it.
+void addNumbered(std::vector<uint16_t>& numbers, const std::vector<uint64_t>& set,
                  std::string_view prefix) {
-  auto nonZero = [](uint64_t word) { return word != 0; };
-  if (prefix.empty()) {
-    auto first = std::find_if(set.begin(), set.end(), nonZero);
-    if (first == set.end())
-      return;
-    auto last = std::find_if(set.rbegin(), set.rend(), nonZero);
-    finder.add(
-        numberAt(static_cast<size_t>(first - set.begin()), std::countr_zero(*first)));
-    finder.add(numberAt(set.size() - 1 - static_cast<size_t>(last - set.rbegin()),
-                        63 - std::countl_zero(*last)));
-    return;
-  }
   for (size_t word = 0; word < set.size(); ++word)
     for (uint64_t bits = set[word]; bits != 0; bits &= bits - 1) {
-      uint16_t number = numberAt(word, std::countr_zero(bits));
-      if ((std::to_string(number) + ".msg").starts_with(prefix))
-        finder.add(number);
+      auto number =
+          static_cast<uint16_t>(word * 64 + static_cast<size_t>(std::countr_zero(bits)));
+      if (prefix.empty() || (std::to_string(number) + ".msg").starts_with(prefix))
+        numbers.push_back(number);
     }
 }
 
 } // namespace
 
-MessageRange findMessageRange(BoardFiles& files, std::string_view directoryText) {
+std::vector<uint16_t> findMessageNumbers(BoardFiles& files,
+                                         std::string_view directoryText) {
   // The search pattern is the text followed by "*.msg": a text that does not end in a
   // separator searches its parent for names that begin with its last part.
   std::string host = hostPathOf(files, directoryText);
@@ -69,13 +45,27 @@ MessageRange findMessageRange(BoardFiles& files, std::string_view directoryText)
   const DirectoryListing* listing = readAreaDirectory(files, parent);
   if (!listing)
     return {};
-  RangeFinder finder;
+  std::vector<uint16_t> numbers;
   for (const std::vector<uint64_t>& set : listing->numbered.bits)
-    addNumbered(finder, set, prefix);
+    addNumbered(numbers, set, prefix);
   for (const auto& [folded, entry] : listing->named)
     if (entry.plain && hasMsgExtension(folded) && folded.starts_with(prefix))
-      finder.add(messageNumberOf(folded));
-  return finder.range;
+      numbers.push_back(messageNumberOf(folded));
+  // The numbers of one spelling of the extension come in order already.
+  if (!std::is_sorted(numbers.begin(), numbers.end()))
+    std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  return numbers;
+}
+
+MessageRange rangeOf(const std::vector<uint16_t>& numbers) {
+  if (numbers.empty())
+    return {};
+  return {numbers.front(), numbers.back()};
+}
+
+MessageRange findMessageRange(BoardFiles& files, std::string_view directoryText) {
+  return rangeOf(findMessageNumbers(files, directoryText));
 }
 
 } // namespace qb

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <atomic>
-#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "platform/descriptor.h"
 #include "platform/interrupt.h"
 
 namespace qb {
@@ -36,18 +36,29 @@ int64_t steadyNow() {
   return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-void writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return; // a closed console is no reason to stop the run
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
+std::string shownText(const Console& console, std::string_view bytes) {
+  if (console.utf8)
+    return cp437TextToUtf8(bytes);
+  if (console.ascii)
+    return cp437TextToAscii(bytes);
+  return std::string(bytes);
 }
 
-bool localeIsUtf8() {
+// The held progress of another console, or of this one when nothing follows it. Its
+// length is cleared before the bytes are written, so that the interrupt handler never
+// writes them a second time.
+void handOverHeld() {
+  size_t length = gHeldLength.load();
+  if (length == 0)
+    return;
+  std::string held(gHeld, length);
+  gHeldLength.store(0);
+  writeAll(gHeldFd, held);
+}
+
+} // namespace
+
+bool localeUsesUtf8() {
   // The terminal's character set is the locale's; nothing else of it is used.
   if (!std::setlocale(LC_CTYPE, ""))
     return false;
@@ -57,8 +68,6 @@ bool localeIsUtf8() {
   std::setlocale(LC_CTYPE, "C");
   return utf8;
 }
-
-} // namespace
 
 std::string_view cp437ToUtf8(unsigned char byte) {
   static constexpr std::array<char, 128> kLowHalf = [] {
@@ -83,6 +92,13 @@ std::string cp437TextToUtf8(std::string_view bytes) {
       out.append(kHighHalf[byte - 0x80]);
   }
   return out;
+}
+
+std::optional<unsigned char> cp437ByteOf(std::string_view utf8) {
+  for (size_t i = 0; i < kHighHalf.size(); ++i)
+    if (utf8 == kHighHalf[i])
+      return static_cast<unsigned char>(0x80 + i);
+  return std::nullopt;
 }
 
 std::string cp437TextToAscii(std::string_view bytes) {
@@ -112,11 +128,11 @@ Console openStandardConsole() {
   sigaction(SIGPIPE, &ignore, nullptr);
   Console console;
   console.fd = STDOUT_FILENO;
-  console.immediate = isatty(STDOUT_FILENO) == 1;
-  console.utf8 = console.immediate && localeIsUtf8();
+  console.terminal = isatty(STDOUT_FILENO) == 1;
+  console.utf8 = console.terminal && localeUsesUtf8();
   // Bytes above 0x7F that a terminal cannot read as its own characters would be
   // taken as parts of other ones, and the columns after them would slip.
-  console.ascii = console.immediate && !console.utf8;
+  console.ascii = console.terminal && !console.utf8;
   return console;
 }
 
@@ -126,41 +142,24 @@ Console memoryConsole() {
   return console;
 }
 
-namespace {
-
-std::string shownText(const Console& console, std::string_view bytes) {
-  if (console.utf8)
-    return cp437TextToUtf8(bytes);
-  if (console.ascii)
-    return cp437TextToAscii(bytes);
-  return std::string(bytes);
-}
-
-// The held progress goes before any later byte. Its length is cleared before the
-// bytes are written, so that the interrupt handler never writes them a second time.
-void handOverHeld() {
-  size_t length = gHeldLength.load();
-  if (length == 0)
-    return;
-  std::string held(gHeld, length);
-  gHeldLength.store(0);
-  writeAll(gHeldFd, held);
-}
-
-} // namespace
-
 void write(Console& console, std::string_view bytes) {
+  if (console.keepsScreen)
+    feedScreen(console.screen, bytes);
+  writeTransient(console, bytes);
+}
+
+void writeTransient(Console& console, std::string_view bytes) {
   if (console.sink == ConsoleSink::memory) {
     console.captured.append(bytes);
     return;
   }
   console.pending.append(shownText(console, bytes));
-  if (console.immediate || console.pending.size() >= kBlock)
+  if (console.terminal || console.pending.size() >= kBlock)
     flush(console);
 }
 
 void writeProgress(Console& console, std::string_view bytes) {
-  if (console.sink == ConsoleSink::memory || !console.immediate) {
+  if (console.sink == ConsoleSink::memory || !console.terminal) {
     write(console, bytes);
     return;
   }
@@ -182,10 +181,14 @@ void writeProgress(Console& console, std::string_view bytes) {
     flush(console);
 }
 
+void redrawScreen(Console& console) {
+  writeTransient(console, screenDrawing(console.screen));
+}
+
 void flush(Console& console) {
   if (console.sink == ConsoleSink::memory)
     return;
-  if (console.immediate) {
+  if (console.terminal) {
     // The held progress goes out in the same write, in front of what came after it.
     size_t length = gHeldLength.load();
     if (length > 0 && gHeldFd == console.fd) {
@@ -197,6 +200,7 @@ void flush(Console& console) {
   }
   if (console.pending.empty())
     return;
+  // A closed console is no reason to stop the run: what it did not take is lost.
   writeAll(console.fd, console.pending);
   console.pending.clear();
 }

@@ -42,10 +42,18 @@ public:
   // Adds a user that find does not know; the record stays where it is until removed.
   MailUser& add(std::string name);
   void remove(std::string_view name);
+  // Removes every user for whom `drop` is true, all in one go.
+  template <typename Drop> void removeIf(Drop drop) {
+    std::erase_if(users_, drop);
+    rehash(slots_.size());
+  }
   size_t size() const { return users_.size(); }
   bool empty() const { return users_.empty(); }
   // Every user, sorted by compareNames.
   std::vector<const MailUser*> inOrder() const;
+  // Every user, in no order that means anything.
+  auto begin() { return users_.begin(); }
+  auto end() { return users_.end(); }
 
 private:
   size_t slotOf(std::string_view name) const;

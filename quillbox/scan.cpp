@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/crc32.h"
 #include "common/msgrange.h"
 #include "common/names.h"
 #include "common/text.h"
@@ -20,28 +21,93 @@ namespace {
 
 constexpr int kNoAlert = -1;
 
-// Reads the 190-byte header of an open message into the current header; a file
-// shorter than that gives zeros for the bytes it lacks.
-void readCurrentHeader(QuillboxState& state, File& file) {
+// The 190-byte header of an open message; a file shorter than that gives zeros for
+// the bytes it lacks.
+MessageHeader readHeader(File& file) {
   std::array<uint8_t, MessageHeader::kSize> head{};
   size_t got = file.read(head);
-  state.currentHeader = decodeMessageHeader(std::span(head).first(got));
+  return decodeMessageHeader(std::span(head).first(got));
+}
+
+void readCurrentHeader(QuillboxState& state, File& file) {
+  state.currentHeader = readHeader(file);
 }
 
 bool isReceived(const MessageHeader& header) {
   return (header.attribute & kAttrReceived) != 0;
 }
 
+// What tells one message from another stored later under its number: its sender,
+// addressee, subject and date texts (and, beside them, the file's length). A tosser
+// that reuses a number, or a pack that moves another message under it, would have to
+// repeat all four, to the second of the date.
+uint32_t headerDigest(const MessageHeader& header) {
+  uint32_t crc = 0;
+  for (std::string_view text : {header.fromName.text(), header.toName.text(),
+                                header.subject.text(), header.dateText.text()}) {
+    crc = crc32(text, crc);
+    crc = crc32(std::string_view("\0", 1), crc);
+  }
+  return crc;
+}
+
+// What AREASCAN.CTL keeps of a message, taken when it is read anyway: the area's
+// last message need not be opened again to store the progress.
+struct LastMessage {
+  uint16_t number = 0;
+  uint32_t headerDigest = 0;
+  uint32_t fileLength = 0;
+  std::string toName;
+};
+
+LastMessage lastMessageOf(uint16_t number, const MessageHeader& header,
+                          const File& file) {
+  return {number, headerDigest(header), static_cast<uint32_t>(file.size()),
+          std::string(header.toName.text())};
+}
+
+// How many of the numbers lie from 1 to `last`.
+uint16_t countUpTo(const std::vector<uint16_t>& numbers, uint16_t last) {
+  auto from = std::upper_bound(numbers.begin(), numbers.end(), uint16_t{0});
+  auto to = std::upper_bound(numbers.begin(), numbers.end(), last);
+  return static_cast<uint16_t>(to > from ? to - from : 0);
+}
+
+// AREASCAN.CTL's record of this area, when it describes the stored progress.
+const AreaScanRecord* previousRecord(const QuillboxState& state, size_t areaIndex) {
+  if (areaIndex >= state.previousScan.size())
+    return nullptr;
+  const AreaScanRecord& previous = state.previousScan[areaIndex];
+  if (previous.area != state.control.header.areaList[areaIndex] ||
+      previous.lastMsgNumber != state.control.areas[areaIndex].lastMsgNumber)
+    return nullptr;
+  return &previous;
+}
+
 // True when the area's stored progress no longer fits its messages: the last message
 // examined is gone or now has another addressee (compared exactly, case included).
-bool needsRecompile(QuillboxState& state, const AreaRecord& record) {
+// With AREASCAN.CTL's record also when another message stands under its number, or
+// a message below it has gone or come.
+bool needsRecompile(QuillboxState& state, size_t areaIndex,
+                    const std::vector<uint16_t>& numbers, LastMessage& last) {
+  const AreaRecord& record = state.control.areas[areaIndex];
   auto file = openBoardFile(state.files,
                             messageFileName(record.msgPath.text(), record.lastMsgNumber),
                             OpenMode::read);
   if (!file)
     return true;
   readCurrentHeader(state, *file);
-  return state.currentHeader.toName.text() != record.lastToName.text();
+  last = lastMessageOf(record.lastMsgNumber, state.currentHeader, *file);
+  if (state.currentHeader.toName.text() != record.lastToName.text())
+    return true;
+  const AreaScanRecord* previous = previousRecord(state, areaIndex);
+  if (!previous)
+    return false;
+  if (countUpTo(numbers, record.lastMsgNumber) != previous->messageCount)
+    return true;
+  return (previous->flags & kLastMessageRead) != 0 &&
+         (last.headerDigest != previous->headerDigest ||
+          last.fileLength != previous->fileLength);
 }
 
 // The names the rules compare with, taken out of their fields once for the scan
@@ -139,44 +205,111 @@ bool isGeneral(const MessageHeader& header, const RuleNames& rules) {
   return general;
 }
 
-void examineMessage(QuillboxState& state, const RuleNames& rules, const AreaScan& area,
-                    uint16_t number) {
+// Examines message N; true when forwarding moved it away, so that its file is gone.
+// The area's highest message, which the progress stores, leaves its digest in `last`.
+bool examineMessage(QuillboxState& state, const RuleNames& rules, const AreaScan& area,
+                    uint16_t number, uint16_t highest, LastMessage& last) {
   std::string fileName = messageFileName(area.msgPath, number);
   auto file = openBoardFile(state.files, fileName, OpenMode::readWrite);
   if (!file)
-    return;
+    return false;
   showNumber(state.console, number);
   readCurrentHeader(state, *file);
-  if (state.control.header.showReceived == 0 && isReceived(state.currentHeader))
-    return;
+  if (state.control.header.showReceived == 0 && isReceived(state.currentHeader)) {
+    if (number == highest)
+      last = lastMessageOf(number, state.currentHeader, *file);
+    return false;
+  }
   applyAliases(state, rules, *file);
   int alert = alertFor(state.currentHeader.toName.text(), rules);
-  bool moved = applyForwarding(state, rules, *file, fileName, area);
+  // A moved message is recorded nowhere here: its number is gone. Its copy is a new
+  // message of the netmail area, scanned last, which records it for its addressee,
+  // its watcher and the general list alike.
+  if (applyForwarding(state, rules, *file, fileName, area))
+    return true;
+  // A message that forwarding kept has been changed behind the header read: only an
+  // untouched one (or one whose alias was switched in place) gives its digest here.
+  if (number == highest && file->isOpen())
+    last = lastMessageOf(number, state.currentHeader, *file);
   bool general = isGeneral(state.currentHeader, rules);
   uint16_t flags = static_cast<uint16_t>(state.currentHeader.attribute & kEntryFlagMask);
-  if (!moved || general)
-    addMailEntry(state, state.currentHeader.toName.text(), area.number, number, flags,
-                 area.recompile, general);
+  addMailEntry(state, state.currentHeader.toName.text(), area.number, number, flags,
+               area.recompile, general);
   if (alert != kNoAlert)
     addMailEntry(state, rules.watchers[static_cast<size_t>(alert)], area.number, number,
                  flags, area.recompile, false);
+  return false;
 }
 
-// Scans one area from behind its stored progress; true when a number was examined.
+// Stores the area's progress: the last message examined that is still there, so that
+// a message that forwarding moved away from the top leaves no number for the next
+// update to trip over, and a tosser's next message, numbered above what is left, is
+// examined. AREASCAN.CTL's record keeps what tells that message from another.
+void storeProgress(QuillboxState& state, size_t areaIndex,
+                   const std::vector<uint16_t>& numbers,
+                   const std::vector<uint16_t>& movedAway, uint16_t running,
+                   const LastMessage& known) {
+  AreaRecord& record = state.control.areas[areaIndex];
+  AreaScanRecord scan;
+  scan.area = state.control.header.areaList[areaIndex];
+  uint16_t last = 0;
+  // Both lists ascend: one walk through them, however many messages moved away.
+  auto moved = movedAway.begin();
+  for (uint16_t n : numbers) {
+    while (moved != movedAway.end() && *moved < n)
+      ++moved;
+    bool gone = moved != movedAway.end() && *moved == n;
+    if (n >= 1 && n <= running && !gone) {
+      last = n;
+      ++scan.messageCount;
+    }
+  }
+  record.lastMsgNumber = last;
+  scan.lastMsgNumber = last;
+  std::string lastTo(state.currentHeader.toName.text());
+  if (last > 0 && known.number == last) {
+    lastTo = known.toName;
+    scan.flags = kLastMessageRead;
+    scan.headerDigest = known.headerDigest;
+    scan.fileLength = known.fileLength;
+  } else if (last > 0) {
+    if (auto file = openBoardFile(
+            state.files, messageFileName(record.msgPath.text(), last), OpenMode::read)) {
+      MessageHeader header = readHeader(*file);
+      LastMessage read = lastMessageOf(last, header, *file);
+      lastTo = read.toName;
+      scan.flags = kLastMessageRead;
+      scan.headerDigest = read.headerDigest;
+      scan.fileLength = read.fileLength;
+    }
+  }
+  // Zeros behind the name: nothing of an earlier, longer name stays in QUILLBOX.CTL.
+  record.lastToName = {};
+  record.lastToName.set(lastTo);
+  state.areaScan[areaIndex] = scan;
+}
+
+// Scans one area from behind its stored progress; true when a number was examined or
+// the stored progress moved.
 bool scanArea(QuillboxState& state, const RuleNames& rules, size_t areaIndex) {
   AreaRecord& record = state.control.areas[areaIndex];
   int16_t area = state.control.header.areaList[areaIndex];
   // The directory is read once here; every file of the area is matched from that.
-  MessageRange range = findMessageRange(state.files, record.msgPath.text());
+  std::vector<uint16_t> numbers = findMessageNumbers(state.files, record.msgPath.text());
+  MessageRange range = rangeOf(numbers);
+  uint16_t before = record.lastMsgNumber;
   uint16_t running = record.lastMsgNumber;
   bool recompile = false;
+  LastMessage last;
   if (running == 0) {
     write(state.console, formatText("\r\x1b[K\rCompiling area %2d :    ", area));
   } else {
-    recompile = needsRecompile(state, record);
+    recompile = needsRecompile(state, areaIndex, numbers, last);
     if (recompile) {
       running = 0;
       write(state.console, formatText("\r\x1b[K\rRecompiling area %2d :    ", area));
+      // The rescan records again exactly the entries that still hold.
+      dropAreaEntries(state.base, area);
     } else {
       write(state.console, formatText("\r\x1b[K\rUpdating area %2d :    ", area));
     }
@@ -186,28 +319,34 @@ bool scanArea(QuillboxState& state, const RuleNames& rules, size_t areaIndex) {
   AreaScan scan{areaIndex, area, record.msgPath.text(),
                 sameName(record.msgPath.text(), state.mailSys.netmailPath), recompile};
   bool examined = false;
+  std::vector<uint16_t> movedAway;
+  // What the check read of the last message holds only while no rule has been at it.
+  if (running < range.highest)
+    last = {};
   while (running < range.highest) {
     examined = true;
     ++running;
-    examineMessage(state, rules, scan, running);
+    if (examineMessage(state, rules, scan, running, range.highest, last))
+      movedAway.push_back(running);
   }
-  record.lastMsgNumber = running;
-  // Zeros behind the name: nothing of an earlier, longer name stays in QUILLBOX.CTL.
-  record.lastToName = {};
-  record.lastToName.set(state.currentHeader.toName.text());
-  return examined;
+  storeProgress(state, areaIndex, numbers, movedAway, running, last);
+  return examined || record.lastMsgNumber != before;
 }
 
 } // namespace
 
 bool scanAreas(QuillboxState& state) {
-  state.netmailHigh = findMessageRange(state.files, state.mailSys.netmailPath).highest;
+  // 1.msg is the highwater mark of many mail processors, which never export it and
+  // may overwrite it: the first copy in an empty netmail area is 2.msg.
+  state.netmailHigh = std::max<uint16_t>(
+      findMessageRange(state.files, state.mailSys.netmailPath).highest, 1);
   write(state.console, "\n");
   size_t areas = areaCount(state.control.header.areaList).value_or(0);
   RuleNames rules = ruleNamesOf(state.control);
   bool changed = false;
   for (size_t i = 0; i < areas; ++i)
     changed = scanArea(state, rules, i) || changed;
+  dropEmptyUsers(state.base);
   write(state.console, "\n\nAreas were accessed in the following order:\n");
   for (size_t i = 0; i < areas; ++i)
     write(state.console, formatText("%2d ", state.control.header.areaList[i]));
