@@ -188,6 +188,63 @@ TEST_F(Scan, TheStoredRecordTellsTheExaminedMessageFromANewOne) {
   }
 }
 
+// The record of the top message describes it as the rules left it, whether the
+// update examined it or only checked it: the next updates find it unchanged.
+TEST_F(Scan, TheStoredRecordDescribesTheTopMessageAsTheRulesLeftIt) {
+  struct Case {
+    const char* what;
+    const char* to;
+    uint16_t attribute;
+    std::vector<int> firstShown; // the netmail area shows the copy as a new message
+  } cases[] = {
+      {"no rule", "John Smith", 0, {2}},
+      {"an alias rewrites its addressee in place", "Johnny", 0, {2}},
+      {"forwarding keeps it, marked received and with a note behind it",
+       "Bill Bond",
+       0,
+       {2, 2}},
+      {"received, so passed over", "John Smith", kAttrReceived, {2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    std::filesystem::remove_all(dir / "MSGS");
+    std::filesystem::remove_all(dir / "NET");
+    std::filesystem::create_directories(dir / "NET");
+    setAreas({{1, "MSGS\\1\\"}, {9, "NET\\"}});
+    state->control.aliases = {pair("Johnny", "John Smith")};
+    state->control.netmailRules = {rule("Bill Bond", 100, 8, false, false)};
+    message("MSGS/1/1.msg", "Fred", "Mary Major");
+    scan();
+    message("MSGS/1/2.msg", "Fred", c.to, c.attribute);
+    for (int run = 0; run < 3; ++run) {
+      state->previousScan = {state->areaScan[0], state->areaScan[1]};
+      scan();
+      EXPECT_NE(console.captured.find("Updating area  1"), std::string::npos) << run;
+      EXPECT_EQ(shownNumbers(), run == 0 ? c.firstShown : std::vector<int>{}) << run;
+    }
+  }
+}
+
+// A recompile that finds another message under the top number, which a rule then
+// changes: what the check read of it no longer holds, and the record says what stands.
+TEST_F(Scan, ATopMessageThatARuleChangesInARecompileIsStoredAsChanged) {
+  setAreas({{1, "MSGS\\1\\"}, {9, "NET\\"}});
+  std::filesystem::create_directories(dir / "NET");
+  state->control.netmailRules = {rule("Bill Bond", 100, 8, false, false)};
+  for (int n = 1; n <= 3; ++n)
+    message("MSGS/1/" + std::to_string(n) + ".msg", "Fred", "John Smith");
+  scan();
+  message("MSGS/1/3.msg", "Fred", "Bill Bond");
+  state->previousScan = {state->areaScan[0], state->areaScan[1]};
+  scan();
+  ASSERT_NE(console.captured.find("Recompiling area  1"), std::string::npos);
+  state->previousScan = {state->areaScan[0], state->areaScan[1]};
+  scan();
+  EXPECT_NE(console.captured.find("Updating area  1"), std::string::npos);
+  EXPECT_EQ(shownNumbers(), std::vector<int>{});
+}
+
 TEST_F(Scan, ARecordOfAnotherAreaOrNumberIsNotUsed) {
   setAreas({{1, "MSGS\\1\\"}});
   for (int n = 1; n <= 3; ++n)
