@@ -24,6 +24,7 @@ constexpr auto kRecordFields = [](auto& f) {
   f(6, &AreaScanRecord::messageCount);
   f(8, &AreaScanRecord::headerDigest);
   f(12, &AreaScanRecord::fileLength);
+  f(16, &AreaScanRecord::titleName);
 };
 static_assert(fieldsCoverRecord<AreaScanRecord>(kRecordFields));
 

@@ -21,6 +21,9 @@
 //     8  4  headerDigest: CRC-32 of the last message's sender, addressee, subject
 //           and date texts, each with its NUL
 //    12  4  fileLength: the last message file's length in bytes
+//    16  8  titleName: the name, in its own letter case, under which the area's
+//           directory held its DIR.BBS when it was read, NUL-terminated; empty when
+//           it held none. Added in records of 24 bytes; a record of 16 has none.
 //
 // Growing it: a field that leaves the meaning of the others alone is appended to the
 // record and raises recordSize; readers step by the file's recordSize, take the fields
@@ -45,7 +48,7 @@ inline constexpr uint16_t kAreaScanVersion = 1;
 inline constexpr uint16_t kLastMessageRead = 0x0001;
 
 struct AreaScanRecord {
-  static constexpr size_t kSize = 16;
+  static constexpr size_t kSize = 24;
   // The record of version 1: no file's records are shorter.
   static constexpr size_t kVersion1Size = 16;
   int16_t area = 0;
@@ -54,6 +57,8 @@ struct AreaScanRecord {
   uint16_t messageCount = 0;
   uint32_t headerDigest = 0;
   uint32_t fileLength = 0;
+  // "DIR.BBS" in any letter case: 7 characters and the NUL.
+  FixedText<8> titleName;
   bool operator==(const AreaScanRecord&) const = default;
 };
 

@@ -18,16 +18,29 @@ uint32_t controlFileDigest(const ControlFile& control) {
   return crc;
 }
 
-std::vector<AreaScanRecord> readAreaScanFile(BoardFiles& files,
-                                             const ControlFile& control) {
+namespace {
+
+std::optional<AreaScanFile> readAreaScan(BoardFiles& files) {
   auto path = findExisting(files, kAreaScanName);
   auto content = path ? readWholeFile(*path) : std::nullopt;
   if (!content)
-    return {};
-  auto file = decodeAreaScanFile(asBytes(*content));
+    return std::nullopt;
+  return decodeAreaScanFile(asBytes(*content));
+}
+
+} // namespace
+
+std::vector<AreaScanRecord> readAreaScanFile(BoardFiles& files,
+                                             const ControlFile& control) {
+  auto file = readAreaScan(files);
   if (!file || file->controlDigest != controlFileDigest(control))
     return {};
   return std::move(file->areas);
+}
+
+std::vector<AreaScanRecord> readAreaScanHints(BoardFiles& files) {
+  auto file = readAreaScan(files);
+  return file ? std::move(file->areas) : std::vector<AreaScanRecord>{};
 }
 
 void writeAreaScanFile(BoardFiles& files, const ControlFile& control,

@@ -23,6 +23,12 @@ uint32_t controlFileDigest(const ControlFile& control);
 std::vector<AreaScanRecord> readAreaScanFile(BoardFiles& files,
                                              const ControlFile& control);
 
+// The records of AREASCAN.CTL whatever QUILLBOX.CTL it was written with, for a reader
+// that takes them as hints and checks each where it uses it (the notice writer, which
+// reads only the head of QUILLBOX.CTL); empty when the file is missing, cannot be read
+// or is not such a file.
+std::vector<AreaScanRecord> readAreaScanHints(BoardFiles& files);
+
 // Replaces AREASCAN.CTL whole with these records, tied to this QUILLBOX.CTL. Ends the
 // run when it cannot be written; the old file then stays and, tied to an older
 // QUILLBOX.CTL, is not used.

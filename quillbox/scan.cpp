@@ -241,6 +241,16 @@ bool examineMessage(QuillboxState& state, const RuleNames& rules, const AreaScan
   return false;
 }
 
+// The spelling of the area's title file, from the listing just read: the notice
+// writer opens it by that name, without a read of the directory of its own.
+std::string titleNameOf(QuillboxState& state, std::string_view msgPath) {
+  auto path = findExisting(state.files, std::string(msgPath) + "DIR.BBS");
+  if (!path)
+    return {};
+  size_t slash = path->rfind('/');
+  return slash == std::string::npos ? *path : path->substr(slash + 1);
+}
+
 // Stores the area's progress: the last message examined that is still there, so that
 // a message that forwarding moved away from the top leaves no number for the next
 // update to trip over, and a tosser's next message, numbered above what is left, is
@@ -248,10 +258,11 @@ bool examineMessage(QuillboxState& state, const RuleNames& rules, const AreaScan
 void storeProgress(QuillboxState& state, size_t areaIndex,
                    const std::vector<uint16_t>& numbers,
                    const std::vector<uint16_t>& movedAway, uint16_t running,
-                   const LastMessage& known) {
+                   const LastMessage& known, std::string_view titleName) {
   AreaRecord& record = state.control.areas[areaIndex];
   AreaScanRecord scan;
   scan.area = state.control.header.areaList[areaIndex];
+  scan.titleName.set(titleName);
   uint16_t last = 0;
   // Both lists ascend: one walk through them, however many messages moved away.
   auto moved = movedAway.begin();
@@ -296,6 +307,7 @@ bool scanArea(QuillboxState& state, const RuleNames& rules, size_t areaIndex) {
   int16_t area = state.control.header.areaList[areaIndex];
   // The directory is read once here; every file of the area is matched from that.
   std::vector<uint16_t> numbers = findMessageNumbers(state.files, record.msgPath.text());
+  std::string titleName = titleNameOf(state, record.msgPath.text());
   MessageRange range = rangeOf(numbers);
   uint16_t before = record.lastMsgNumber;
   uint16_t running = record.lastMsgNumber;
@@ -329,7 +341,7 @@ bool scanArea(QuillboxState& state, const RuleNames& rules, size_t areaIndex) {
     if (examineMessage(state, rules, scan, running, range.highest, last))
       movedAway.push_back(running);
   }
-  storeProgress(state, areaIndex, numbers, movedAway, running, last);
+  storeProgress(state, areaIndex, numbers, movedAway, running, last, titleName);
   return examined || record.lastMsgNumber != before;
 }
 

@@ -245,14 +245,31 @@ TEST_F(Scan, ATopMessageThatARuleChangesInARecompileIsStoredAsChanged) {
   EXPECT_EQ(shownNumbers(), std::vector<int>{});
 }
 
+// The record keeps the name the area's title file stands under, from the listing the
+// scan reads anyway, so that the notice writer need not look for it.
+TEST_F(Scan, TheRecordNamesTheTitleFileAsItStands) {
+  message("MSGS/1/1.msg", "Fred", "John Smith");
+  dir.write("MSGS/1/Dir.Bbs", "Chat\r\n");
+  message("MSGS/2/1.msg", "Fred", "John Smith");
+  std::filesystem::create_directories(dir / "NET");
+  unsigned reads = state->files.directoryReads;
+  scan();
+  EXPECT_EQ(state->areaScan[0].titleName.text(), "Dir.Bbs");
+  EXPECT_EQ(state->areaScan[1].titleName.text(), "");
+  // The netmail directory for its highest number, then each area's once.
+  EXPECT_EQ(state->files.directoryReads - reads, 4u);
+}
+
 TEST_F(Scan, ARecordOfAnotherAreaOrNumberIsNotUsed) {
   setAreas({{1, "MSGS\\1\\"}});
   for (int n = 1; n <= 3; ++n)
     message("MSGS/1/" + std::to_string(n) + ".msg", "Fred", "John Smith");
   scan();
   AreaScanRecord record = state->areaScan[0];
-  EXPECT_EQ(record, (AreaScanRecord{1, 3, kLastMessageRead, 3, record.headerDigest,
-                                    MessageHeader::kSize + 4}));
+  EXPECT_EQ(
+      record,
+      (AreaScanRecord{
+          1, 3, kLastMessageRead, 3, record.headerDigest, MessageHeader::kSize + 4, {}}));
   // A record whose count disagrees would recompile the area, were it used.
   record.messageCount = 9;
   struct Case {

@@ -94,8 +94,17 @@ struct NoticeWriter {
     const auto& list = header().areaList;
     for (size_t i = 0; i < list.size() && i < kMaxAreas && list[i] != kAreaListEnd; ++i)
       if (list[i] == static_cast<int16_t>(area))
-        return areaTitle(files, state.areas[i].msgPath.text());
+        return areaTitle(files, state.areas[i].msgPath.text(), knownTitleName(i));
     return std::nullopt;
+  }
+
+  // The name under which the last scan found the area's title file, when its record
+  // stands at the area's place in the area list.
+  std::optional<std::string> knownTitleName(size_t index) const {
+    if (index >= state.areaScan.size() ||
+        state.areaScan[index].area != header().areaList[index])
+      return std::nullopt;
+    return std::string(state.areaScan[index].titleName.text());
   }
 
   void areaLine(size_t area, const std::optional<std::string>& title) {
@@ -257,11 +266,17 @@ std::optional<std::string> readBoardText(BoardFiles& files, std::string_view boa
   return fromDosText(raw);
 }
 
-std::string areaTitle(BoardFiles& files, std::string_view msgPath) {
+std::string areaTitle(BoardFiles& files, std::string_view msgPath,
+                      const std::optional<std::string>& knownName) {
   std::string title = std::string(msgPath) + "\n";
-  // Asked for as the board spells it, the title file is found with one open; another
-  // case is still matched, and only a mixed one ("Dir.Bbs") costs a directory read.
-  auto file = openBoardFile(files, std::string(msgPath) + "DIR.BBS", OpenMode::read);
+  // The scan, which reads the area's directory anyway, found the file's name: it opens
+  // at once, and an area that had none costs no search. Without that, asked for as the
+  // board spells it, the file is found with one open; another case is still matched,
+  // and only a mixed one ("Dir.Bbs") costs a directory read.
+  if (knownName && knownName->empty())
+    return title;
+  auto file = openBoardFile(files, std::string(msgPath) + knownName.value_or("DIR.BBS"),
+                            OpenMode::read);
   if (!file)
     return title;
   // Only a CR LF line end reads as one character from two bytes, so the first 80

@@ -34,8 +34,11 @@ std::optional<std::string> readBoardText(BoardFiles& files, std::string_view boa
 
 // The first line of the area's DIR.BBS (at most 79 characters, its line end included
 // when it falls within them), or the area's directory text and a line feed when there
-// is no such file or it is empty.
-std::string areaTitle(BoardFiles& files, std::string_view msgPath);
+// is no such file or it is empty. `knownName` is what the last scan found: the name
+// the file stands under, opened as it is, or empty when there was none; without it the
+// name is matched in any case.
+std::string areaTitle(BoardFiles& files, std::string_view msgPath,
+                      const std::optional<std::string>& knownName = std::nullopt);
 
 // Writes QUILLBOX.BBS, resp. QUILLBOX.GBS, beside the old notice. Nothing replaces the
 // old notice until the returned replacement is committed (commitNotice), so that both

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "common/areascanfile.h"
 #include "common/version.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
@@ -66,6 +67,7 @@ int runQuillnote(Console& console, const std::vector<std::string_view>& args) {
   BoardFiles files;
   QuillnoteState state;
   readControlAreas(files, state.header, state.areas);
+  state.areaScan = readAreaScanHints(files);
   bool found = findCallerMail(console, files, state);
   if (found)
     buildAreaMailTable(state);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/areascan.h"
 #include "common/controlfile.h"
 #include "common/userbasecodec.h"
 
@@ -38,6 +39,9 @@ struct QuillnoteState {
   UserMailRecord callerRecord;
   std::vector<MailEntry> callerMail;
   AreaMailTable table;
+  // What the last scan found of each area, in the order of the area list: the name
+  // of its title file among it. Empty without AREASCAN.CTL.
+  std::vector<AreaScanRecord> areaScan;
 };
 
 } // namespace qb
