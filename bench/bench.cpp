@@ -133,6 +133,7 @@ Sample runOnce(const Command& command, const fs::path& dir) {
   std::vector<std::string> argv{SPAWN_BIN, command.program};
   argv.insert(argv.end(), command.args.begin(), command.args.end());
   std::vector<char*> cargv;
+  cargv.reserve(argv.size() + 1);
   for (std::string& a : argv)
     cargv.push_back(a.data());
   cargv.push_back(nullptr);

@@ -305,7 +305,7 @@ void floorUpdate() {
 // Reads USERBASE.CTL front to back in large blocks, as far as the caller's record.
 struct BlockReader {
   int fd;
-  std::vector<uint8_t> block = std::vector<uint8_t>(64 * 1024);
+  std::vector<uint8_t> block = std::vector<uint8_t>(size_t{64} * 1024);
   size_t at = 0;
   size_t end = 0;
 

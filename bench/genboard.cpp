@@ -184,24 +184,25 @@ std::string configuration(int areas) {
   // The areas line comes last and without a line end: a line end behind a lone first
   // number would be read as a second area, 0.
   return dosLines({
-      "users USER.BBS",
-      "format 2",
-      "rmsgs nodisplay 0",
-      "copyright display",
-      "link MAINMENU",
-      "mail MAILHEAD",
-      "nomail NOMAIL",
-      "path C:\\OPUS\\",
-      "colors 1,32,0,36,1,33,0,33,0,35,0,36,1,37",
-      // Two rewrites that give the message back its own addressee: the rule fires in
-      // every run and the board stays as it was.
-      "alias Sysop,The Sysop",
-      "alias The Sysop,Sysop",
-      "alert Sysop,Help Desk",
-      "general Sysop,All",
-      "netmail Mary Jones,250/30,CRASH,MOVE",
-      "netmail Bob Wilson,250/44,NORMAL,KEEP",
-  }) + list;
+             "users USER.BBS",
+             "format 2",
+             "rmsgs nodisplay 0",
+             "copyright display",
+             "link MAINMENU",
+             "mail MAILHEAD",
+             "nomail NOMAIL",
+             "path C:\\OPUS\\",
+             "colors 1,32,0,36,1,33,0,33,0,35,0,36,1,37",
+             // Two rewrites that give the message back its own addressee: the rule fires
+             // in every run and the board stays as it was.
+             "alias Sysop,The Sysop",
+             "alias The Sysop,Sysop",
+             "alert Sysop,Help Desk",
+             "general Sysop,All",
+             "netmail Mary Jones,250/30,CRASH,MOVE",
+             "netmail Bob Wilson,250/44,NORMAL,KEEP",
+         }) +
+         list;
 }
 
 void writeBoardFiles(const fs::path& dir, int areas, const People& people) {

@@ -133,7 +133,7 @@ inline void append(Bytes& out, std::span<const uint8_t> record) {
 class BlockWriter {
 public:
   using Sink = std::function<bool(std::span<const uint8_t>)>;
-  static constexpr size_t kBlock = 64 * 1024;
+  static constexpr size_t kBlock = size_t{64} * 1024;
 
   explicit BlockWriter(const Sink& sink) : sink_(sink) { block_.reserve(kBlock); }
   void put(std::span<const uint8_t> record) {

@@ -25,7 +25,7 @@ Bytes readAll(File& file, std::string_view name);
 // bytes than asked mean the end of the file.
 class FileSource {
 public:
-  static constexpr size_t kWalkBlock = 64 * 1024;
+  static constexpr size_t kWalkBlock = size_t{64} * 1024;
 
   // `file` is open at its start; `name` is the board's name for it. With a block size
   // the file is read ahead that far; a skip within the block read costs no call.

@@ -1,5 +1,6 @@
 #include "platform/console.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <clocale>
@@ -175,7 +176,7 @@ void writeProgress(Console& console, std::string_view bytes) {
     writeAll(console.fd, text);
     return;
   }
-  std::memcpy(gHeld + length, text.data(), text.size());
+  std::copy_n(text.data(), text.size(), gHeld + length);
   gHeldLength.store(length + text.size());
   if (steadyNow() - console.lastFlush >= kProgressInterval)
     flush(console);
