@@ -158,6 +158,17 @@ private:
   bool ok_ = true;
 };
 
+// The bytes that an encoder hands to a BlockWriter sink, joined: `encode` is called
+// with the sink and returns what the encoder does.
+template <typename Encode> Bytes joinedBlocks(Encode&& encode) {
+  Bytes out;
+  encode(BlockWriter::Sink([&](std::span<const uint8_t> block) {
+    append(out, block);
+    return true;
+  }));
+  return out;
+}
+
 // Reads fixed-size records one after another. A file's own counts may promise more
 // records than it holds: past its end a record comes back short (or empty), and the
 // record decoders read the missing bytes as zero.

@@ -146,12 +146,8 @@ bool encodeControlFile(const ControlFile& control, const BlockWriter::Sink& sink
 }
 
 Bytes encodeControlFile(const ControlFile& control) {
-  Bytes out;
-  encodeControlFile(control, [&](std::span<const uint8_t> block) {
-    append(out, block);
-    return true;
-  });
-  return out;
+  return joinedBlocks(
+      [&](const BlockWriter::Sink& sink) { return encodeControlFile(control, sink); });
 }
 
 ControlFile decodeControlFile(std::span<const uint8_t> bytes) {

@@ -171,21 +171,35 @@ DirectoryListing& keep(BoardFiles& files, DirectoryListing listing) {
   return files.listings.back();
 }
 
-// The entry `name` of directory `dir` in any case, as a host path: from the listing
-// at hand, else in one of the usual spellings, else from a read of the directory.
-std::optional<std::string> matchInDirectory(BoardFiles& files, const std::string& dir,
-                                            std::string_view name) {
+// What is known of the entry `name` of directory `dir` without reading the directory:
+// from the listing at hand, or in one of the usual spellings.
+struct QuickMatch {
+  bool decided = false;
+  std::optional<std::string> path; // the entry's host path; empty for none
+};
+
+QuickMatch matchWithoutReading(BoardFiles& files, std::string_view dir,
+                               std::string_view name) {
   if (DirectoryListing* listing = cachedListing(files, dir)) {
     if (auto hit = lookup(*listing, name))
-      return joinPath(listing->hostDir, hit->name);
+      return {true, joinPath(listing->hostDir, hit->name)};
     if (listingIsFinalFor(name))
-      return std::nullopt;
+      return {true, std::nullopt};
   }
   for (const std::string& spelling : spellingsOf(name)) {
     std::string path = joinPath(dir, spelling);
     if (isEntry(path))
-      return path;
+      return {true, path};
   }
+  return {};
+}
+
+// The entry `name` of directory `dir` in any case, as a host path: from the listing
+// at hand, else in one of the usual spellings, else from a read of the directory.
+std::optional<std::string> matchInDirectory(BoardFiles& files, const std::string& dir,
+                                            std::string_view name) {
+  if (QuickMatch quick = matchWithoutReading(files, dir, name); quick.decided)
+    return quick.path;
   DirectoryListing* listing = cachedListing(files, dir);
   if (!listing) {
     auto read = listDirectory(files, dir, dir, false);
@@ -202,18 +216,9 @@ std::optional<std::string> matchInDirectory(BoardFiles& files, const std::string
 std::optional<std::string> resolveHostPath(BoardFiles& files, const std::string& path) {
   auto [dir, name] = splitLast(path);
   if (!name.empty()) {
-    if (DirectoryListing* listing = cachedListing(files, dir)) {
-      if (auto hit = lookup(*listing, name))
-        return joinPath(listing->hostDir, hit->name);
-      if (listingIsFinalFor(name))
-        return std::nullopt;
-    }
     // Mostly only the file's own name is spelt otherwise than it stands.
-    for (const std::string& spelling : spellingsOf(name)) {
-      std::string candidate = joinPath(dir, spelling);
-      if (isEntry(candidate))
-        return candidate;
-    }
+    if (QuickMatch quick = matchWithoutReading(files, dir, name); quick.decided)
+      return quick.path;
   } else if (isEntry(path)) {
     return path;
   }

@@ -149,12 +149,8 @@ bool encodeUserBase(const UserMailBase& base, const BlockWriter::Sink& sink) {
 }
 
 Bytes encodeUserBase(const UserMailBase& base) {
-  Bytes out;
-  encodeUserBase(base, [&](std::span<const uint8_t> block) {
-    append(out, block);
-    return true;
-  });
-  return out;
+  return joinedBlocks(
+      [&](const BlockWriter::Sink& sink) { return encodeUserBase(base, sink); });
 }
 
 void loadUserBase(QuillboxState& state) {
