@@ -49,36 +49,45 @@ void MailList::replace(std::vector<MailEntry> kept) {
 }
 
 // The slot that holds the name, or the free slot where it would go.
-size_t MailUsers::slotOf(std::string_view name) const {
+size_t MailUsers::slotOf(std::string_view name, uint64_t hash) const {
   size_t mask = slots_.size() - 1;
-  for (size_t slot = hashOf(name) & mask;; slot = (slot + 1) & mask)
-    if (slots_[slot] == 0 || sameName(users_[slots_[slot] - 1].name, name))
+  uint64_t check = hash >> 32 << 32;
+  for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    uint64_t held = slots_[slot];
+    // The hash's upper half in the slot spares a look at another user's name.
+    if (held == 0 || ((held & ~kIndexMask) == check &&
+                      sameName(users_[(held & kIndexMask) - 1].name, name)))
       return slot;
+  }
 }
 
 MailUser* MailUsers::find(std::string_view name) {
   if (slots_.empty())
     return nullptr;
-  uint32_t held = slots_[slotOf(name)];
-  return held == 0 ? nullptr : &users_[held - 1];
+  uint64_t held = slots_[slotOf(name, hashOf(name))];
+  return held == 0 ? nullptr : &users_[(held & kIndexMask) - 1];
 }
 
 const MailUser* MailUsers::find(std::string_view name) const {
   return const_cast<MailUsers*>(this)->find(name);
 }
 
+void MailUsers::place(size_t index) {
+  uint64_t hash = hashOf(users_[index].name);
+  slots_[slotOf(users_[index].name, hash)] = (hash >> 32 << 32) | (index + 1);
+}
+
 void MailUsers::rehash(size_t slots) {
   slots_.assign(slots, 0);
   for (size_t i = 0; i < users_.size(); ++i)
-    slots_[slotOf(users_[i].name)] = static_cast<uint32_t>(i + 1);
+    place(i);
 }
 
 MailUser& MailUsers::add(std::string name) {
   if (2 * (users_.size() + 1) > slots_.size())
     rehash(std::max<size_t>(64, 2 * slots_.size()));
-  size_t slot = slotOf(name);
   users_.push_back({std::move(name), {}});
-  slots_[slot] = static_cast<uint32_t>(users_.size());
+  place(users_.size() - 1);
   return users_.back();
 }
 

@@ -56,13 +56,16 @@ public:
   auto end() { return users_.end(); }
 
 private:
-  size_t slotOf(std::string_view name) const;
+  static constexpr uint64_t kIndexMask = 0xFFFFFFFF;
+  size_t slotOf(std::string_view name, uint64_t hash) const;
+  void place(size_t index);
   void rehash(size_t slots);
 
   std::deque<MailUser> users_;
-  // Open addressing: 1 + the index of a user in users_, 0 for a free slot; never more
-  // than half of them taken.
-  std::vector<uint32_t> slots_;
+  // Open addressing, never more than half of the slots taken. A slot holds 1 + the
+  // index of a user in users_ in its lower half and the upper half of the name's hash
+  // in its upper half; 0 is a free slot.
+  std::vector<uint64_t> slots_;
 };
 
 } // namespace qb

@@ -177,13 +177,14 @@ int alertFor(std::string_view toName, const RuleNames& rules) {
 
 // Applies the netmail rules in order; true when one of them deleted the message.
 bool applyForwarding(QuillboxState& state, const RuleNames& rules, File& file,
-                     std::string_view fileName, const AreaScan& area) {
+                     std::string_view fileName, const AreaScan& area,
+                     std::string_view toName) {
   if (area.isNetmail)
     return false;
   for (size_t k = 0; k < rules.forwarded.size(); ++k) {
-    const MessageHeader& header = state.currentHeader;
-    if (rules.forwarded[k].empty() ||
-        !sameName(header.toName.text(), rules.forwarded[k]) || isReceived(header))
+    // A forwarding that keeps the source leaves the addressee as it was, with RECV.
+    if (rules.forwarded[k].empty() || !sameName(toName, rules.forwarded[k]) ||
+        isReceived(state.currentHeader))
       continue;
     // Forwarding closes the message: a later rule has nothing left to act on, least
     // of all a deleted file or a copy that could not be written.
@@ -195,9 +196,9 @@ bool applyForwarding(QuillboxState& state, const RuleNames& rules, File& file,
   return false;
 }
 
-bool isGeneral(const MessageHeader& header, const RuleNames& rules) {
+bool isGeneral(const MessageHeader& header, std::string_view toName,
+               const RuleNames& rules) {
   bool general = false;
-  std::string_view toName = header.toName.text();
   std::string_view fromName = header.fromName.text();
   for (size_t j = 0; j < rules.generalTo.size(); ++j)
     if (sameName(toName, rules.generalTo[j]) && sameName(fromName, rules.generalFrom[j]))
@@ -221,20 +222,21 @@ bool examineMessage(QuillboxState& state, const RuleNames& rules, const AreaScan
     return false;
   }
   applyAliases(state, rules, *file);
-  int alert = alertFor(state.currentHeader.toName.text(), rules);
+  std::string_view toName = state.currentHeader.toName.text();
+  int alert = alertFor(toName, rules);
   // A moved message is recorded nowhere here: its number is gone. Its copy is a new
   // message of the netmail area, scanned last, which records it for its addressee,
   // its watcher and the general list alike.
-  if (applyForwarding(state, rules, *file, fileName, area))
+  if (applyForwarding(state, rules, *file, fileName, area, toName))
     return true;
+  toName = state.currentHeader.toName.text();
   // A message that forwarding kept has been changed behind the header read: only an
   // untouched one (or one whose alias was switched in place) gives its digest here.
   if (number == highest && file->isOpen())
     last = lastMessageOf(number, state.currentHeader, *file);
-  bool general = isGeneral(state.currentHeader, rules);
+  bool general = isGeneral(state.currentHeader, toName, rules);
   uint16_t flags = static_cast<uint16_t>(state.currentHeader.attribute & kEntryFlagMask);
-  addMailEntry(state, state.currentHeader.toName.text(), area.number, number, flags,
-               area.recompile, general);
+  addMailEntry(state, toName, area.number, number, flags, area.recompile, general);
   if (alert != kNoAlert)
     addMailEntry(state, rules.watchers[static_cast<size_t>(alert)], area.number, number,
                  flags, area.recompile, false);
