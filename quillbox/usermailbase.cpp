@@ -35,18 +35,40 @@ void addToList(MailList& list, const MailEntry& entry, bool duplicateCheck,
               [&] { list.append(entry); });
 }
 
-std::string_view textOf(std::string_view text) {
-  return text;
+unsigned char foldedByte(char c) {
+  auto byte = static_cast<unsigned char>(c);
+  return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
 }
-std::string_view textOf(const UserName& name) {
-  return name.text();
+
+// compareNames of a name and a slot of the user index, read up to the slot's NUL as
+// far as the first difference: a binary search need not measure every slot it passes.
+int compareWithSlot(std::string_view name, const UserName& slot) {
+  for (size_t i = 0; i < UserName::capacity; ++i) {
+    if (slot.bytes[i] == '\0')
+      return i < name.size() ? 1 : 0;
+    if (i == name.size())
+      return -1;
+    int difference = foldedByte(name[i]) - foldedByte(slot.bytes[i]);
+    if (difference != 0)
+      return difference;
+  }
+  return name.size() > UserName::capacity ? 1 : 0;
 }
 
 bool isBoardUser(const UserIndex& index, std::string_view name) {
-  return std::binary_search(index.names.begin(), index.names.end(), name,
-                            [](const auto& a, const auto& b) {
-                              return compareNames(textOf(a), textOf(b)) < 0;
-                            });
+  size_t low = 0;
+  size_t high = index.names.size();
+  while (low < high) {
+    size_t middle = low + (high - low) / 2;
+    int order = compareWithSlot(name, index.names[middle]);
+    if (order == 0)
+      return true;
+    if (order < 0)
+      high = middle;
+    else
+      low = middle + 1;
+  }
+  return false;
 }
 
 } // namespace

@@ -35,6 +35,31 @@ TEST_F(MailBase, MailForANameThatIsNoUserIsDropped) {
   EXPECT_TRUE(state->base.general.entries.empty());
 }
 
+// The user index is searched as compareNames orders it: a name that only begins or
+// only ends like a user is no user, and a name of 35 characters fills its slot.
+TEST_F(MailBase, TheUserIndexKnowsExactlyItsNamesInAnyCase) {
+  const std::string full(35, 'q');
+  setUsers({"Ada", "Adam", full, "\x90mile"});
+  struct Case {
+    std::string name;
+    bool user;
+  } cases[] = {{"ADAM", true},
+               {"ada", true},
+               {"Ad", false},
+               {"Adamx", false},
+               {"Q" + full.substr(1), true},
+               {full + "q", false},
+               {"\x90MILE", true},
+               {"\x90mil", false},
+               {"", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    makeEmptyUserBase(*state);
+    add(c.name, 1, 5, 0);
+    EXPECT_EQ(state->base.users.size(), c.user ? 1u : 0u);
+  }
+}
+
 TEST_F(MailBase, NamesDifferingInCaseShareOneRecordSpelledAsTheFirst) {
   add("john smith", 1, 5, 1);
   add("John Smith", 2, 7, 0);
