@@ -1,47 +1,50 @@
 #include "common/controlfile.h"
 
+#include "common/diagnostics.h"
 #include "common/fatal.h"
 #include "common/filesource.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
-#include "platform/replacement.h"
 
 namespace qb {
 namespace {
 
 constexpr const char* kControlName = "quillbox.ctl";
+constexpr std::string_view kControlBoardName = "QUILLBOX.CTL";
 
 } // namespace
 
-void writeControlFile(Console& console, BoardFiles& files, const ControlFile& control) {
+void writeControlFile(Console& console, BoardFiles& files, const ControlFile& control,
+                      StateFiles& pending) {
   write(console, "\nWriting QUILLBOX.CTL....  ");
   Bytes bytes = encodeControlFile(control);
-  auto replacement = Replacement::begin(pathForCreate(files, kControlName));
-  if (!replacement || !replacement->write(bytes) || !replacement->commit())
-    fatal("\nCould not write QUILLBOX.CTL.  Abort!\n\n");
-  write(console, "We're all done!\n");
+  std::string path = pathForCreate(files, kControlName);
+  auto replacement = Replacement::begin(path);
+  if (!replacement || !replacement->write(bytes) || !replacement->finish()) {
+    int error = replacement ? replacement->error() : errno;
+    fatal("\nCould not write QUILLBOX.CTL.  Abort!\n\n",
+          fileProblem(kControlBoardName, replacement ? replacement->targetPath() : path,
+                      error));
+  }
+  pending.push_back({std::string(kControlBoardName), path, std::move(*replacement)});
 }
 
 void readControlFile(BoardFiles& files, ControlFile& control, MailSysRecord& mailSys) {
-  auto file = openBoardFile(files, kControlName, OpenMode::read);
-  if (!file)
-    fatal("Could not find QUILLBOX.CTL.  Abort!\n\n");
-  control = decodeControlFile(readAll(*file, "QUILLBOX.CTL"));
-  auto mail = openBoardFile(files, "mail.sys", OpenMode::read);
-  if (!mail)
-    fatal("Could not find MAIL.SYS.  Abort!\n\n");
+  File file = openForReading(files, kControlBoardName,
+                             "Could not find QUILLBOX.CTL.  Abort!\n\n");
+  control = decodeControlFile(readAll(file, kControlBoardName));
+  File mail = openForReading(files, "MAIL.SYS", "Could not find MAIL.SYS.  Abort!\n\n");
   RecordBytes<MailSysRecord> record{};
-  size_t got = mail->read(record);
-  endOnReadError(*mail, "MAIL.SYS");
+  size_t got = mail.read(record);
+  endOnReadError(mail, "MAIL.SYS");
   mailSys = decodeMailSysRecord(std::span(record).first(got));
 }
 
 void readControlAreas(BoardFiles& files, ControlHeader& header,
                       std::array<AreaRecord, kMaxAreas>& areas) {
-  auto file = openBoardFile(files, kControlName, OpenMode::read);
-  if (!file)
-    fatal("Could not find QUILLBOX.CTL.  Abort!\n\n");
-  FileSource source(*file, "QUILLBOX.CTL");
+  File file = openForReading(files, kControlBoardName,
+                             "Could not find QUILLBOX.CTL.  Abort!\n\n");
+  FileSource source(file, kControlBoardName);
   RecordBytes<ControlHeader> head{};
   header = decodeControlHeader(std::span(head).first(source.read(head)));
   auto count = areaCount(header.areaList);

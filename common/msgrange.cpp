@@ -5,6 +5,7 @@
 #include "common/messageheader.h"
 #include "common/names.h"
 #include "platform/boardfiles.h"
+#include "platform/temporaries.h"
 
 namespace qb {
 namespace {
@@ -39,6 +40,14 @@ MessageRange findMessageRange(BoardFiles& files, std::string_view directoryText)
     first = false;
   }
   return range;
+}
+
+void removeStaleCopies(BoardFiles& files, std::string_view directoryText) {
+  // A message's file is the text, its number and ".msg": its directory is that of
+  // any such name.
+  std::string message = hostPathOf(files, std::string(directoryText) + "1.msg");
+  if (auto dir = findExisting(files, hostDirectoryOf(message)))
+    removeStaleTemporaries(*dir);
 }
 
 } // namespace qb

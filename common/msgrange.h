@@ -20,4 +20,8 @@ struct MessageRange {
 // follow.
 MessageRange findMessageRange(BoardFiles& files, std::string_view directoryText);
 
+// Removes what killed runs left in a message directory: copies that were being written
+// under a temporary name (see createNumberedFile, platform/numberedfile.h).
+void removeStaleCopies(BoardFiles& files, std::string_view directoryText);
+
 } // namespace qb

@@ -1,7 +1,10 @@
 #include "editor/removal.h"
 
 #include <array>
+#include <cerrno>
+#include <optional>
 
+#include "common/boardlock.h"
 #include "common/boardrecords.h"
 #include "common/msgrange.h"
 #include "common/text.h"
@@ -9,6 +12,8 @@
 #include "editor/screen.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
+#include "platform/interrupt.h"
+#include "platform/numberedfile.h"
 #include "platform/printer.h"
 
 namespace qb {
@@ -16,26 +21,15 @@ namespace {
 
 constexpr size_t kPrintChunk = 79;
 
-std::string wholeFile(File& file) {
-  std::string bytes(static_cast<size_t>(file.size()), '\0');
-  file.seek(0);
-  size_t got =
-      file.read(std::span(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size()));
-  bytes.resize(got);
+// The whole file as it stands; empty when it cannot be read.
+std::optional<std::string> wholeFile(File& file) {
+  std::string bytes;
+  std::array<uint8_t, 4096> block{};
+  while (size_t got = file.read(block))
+    bytes.append(reinterpret_cast<const char*>(block.data()), got);
+  if (file.readError() != 0)
+    return std::nullopt;
   return bytes;
-}
-
-// Writes the copy and pushes it to the disk; a copy that is not wholly there is
-// removed again, so that the source is never deleted for a broken copy.
-bool writeCopy(EditorState& state, const std::string& target, const std::string& bytes) {
-  auto out = openBoardFile(state.files, target, OpenMode::createReplace);
-  if (!out)
-    return false;
-  bool written = out->write(asBytes(bytes)) && out->sync();
-  out->close();
-  if (!written)
-    removeBoardFile(state.files, target);
-  return written;
 }
 
 void searchDown(EditorState& state) {
@@ -62,29 +56,73 @@ bool moveMessage(EditorState& state, int16_t area) {
   }
   std::array<uint8_t, BoardAreaRecord::kSize> record{};
   size_t got = definition->read(record);
+  if (definition->readError() != 0) {
+    sayUnreadable(state, *definition, areaFileName(area));
+    return false;
+  }
   BoardAreaRecord target = decodeBoardAreaRecord(std::span(record).first(got));
+  EditLock lock = lockBoardForEdit("quillbox editor");
+  if (lock.busy) {
+    sayBusy(state, lock.holder);
+    return false;
+  }
+  // Under the lock the target's numbers are read afresh: a run may have added to it.
   MessageRange range = findMessageRange(state.files, target.msgPath);
   if (range.highest == UINT16_MAX) {
     state.note = "That area has no free message number";
     return false;
   }
-  std::string destination = messageFileName(target.msgPath, range.highest + 1L);
   std::string source = messageFileOf(state, state.currentNumber);
   write(state.console, "   Moving ....");
-  std::string bytes = wholeFile(*state.messageFile);
-  state.messageFile->seek(MessageHeader::kSize);
-  if (!writeCopy(state, destination, bytes)) {
+  // The message as the file holds it now, not as it was shown.
+  auto file = openBoardFile(state.files, source, OpenMode::read);
+  if (!file) {
+    state.note = "The message is gone; nothing was moved";
+    state.messageFile.reset();
+    return false;
+  }
+  auto bytes = wholeFile(*file);
+  file->closeAfterRead();
+  if (!bytes) {
+    sayUnreadable(state, *file, source);
+    return false;
+  }
+  removeStaleCopies(state.files, target.msgPath);
+  // An interrupt waits from the copy's appearance until its source is gone.
+  SignalFence fence;
+  NumberedFile copy = createNumberedFile(
+      state.files, asBytes(*bytes), range.highest + 1u, UINT16_MAX,
+      [&](uint32_t n) { return messageFileName(target.msgPath, static_cast<long>(n)); });
+  if (!copy.created) {
     state.note = "The copy could not be made; message not moved";
     return false;
   }
   state.messageFile.reset();
-  removeBoardFile(state.files, source);
+  if (!removeBoardFile(state.files, source)) {
+    int error = errno;
+    if (error != ENOENT) {
+      // The message now stands in both areas; it stays current here.
+      state.note = failureNote("Copied; could not delete", source, error);
+      openMessage(state, state.currentNumber);
+      return false;
+    }
+  }
   return true;
 }
 
-void zapMessage(EditorState& state) {
+bool zapMessage(EditorState& state) {
+  EditLock lock = lockBoardForEdit("quillbox editor");
+  if (lock.busy) {
+    sayBusy(state, lock.holder);
+    return false;
+  }
+  std::string name = messageFileOf(state, state.currentNumber);
   state.messageFile.reset();
-  removeBoardFile(state.files, messageFileOf(state, state.currentNumber));
+  if (removeBoardFile(state.files, name) || errno == ENOENT)
+    return true;
+  state.note = failureNote("Could not delete", name, errno);
+  openMessage(state, state.currentNumber);
+  return false;
 }
 
 void stepAfterRemoval(EditorState& state) {
@@ -103,7 +141,7 @@ void stepAfterRemoval(EditorState& state) {
   searchDown(state);
 }
 
-std::string printedText(EditorState& state) {
+std::optional<std::string> printedText(EditorState& state) {
   const MessageHeader& h = state.currentHeader;
   std::string out = formatText(
       "From : %-36s%s\nTo   : %s\nSubj : %s\n\n", std::string(h.fromName.text()).c_str(),
@@ -127,12 +165,18 @@ std::string printedText(EditorState& state) {
   }
   if (!chunk.empty())
     emit();
-  file.seek(MessageHeader::kSize);
+  if (file.readError() != 0 || !file.seek(MessageHeader::kSize))
+    return std::nullopt;
   return out;
 }
 
 void printMessage(EditorState& state) {
-  if (!printRaw(printedText(state)))
+  auto text = printedText(state);
+  if (!text) {
+    sayUnreadable(state, *state.messageFile, messageFileOf(state, state.currentNumber));
+    return;
+  }
+  if (!printRaw(*text))
     state.note = "Nothing was printed: the spooler (lp) failed";
 }
 

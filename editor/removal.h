@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace qb {
@@ -10,17 +11,23 @@ namespace qb {
 struct EditorState;
 
 // Copies the current message into area n under its next free number and deletes it
-// here. False when refused: the area has no definition file, or the copy could not be
-// made; the current message then stays current and nothing on disk changes.
+// here, under the board's lock. The copy never replaces a file (see
+// createNumberedFile). False when refused: the area has no definition file, the board
+// is busy, or the copy could not be made; the current message then stays current and
+// nothing on disk changes. A source that cannot be deleted after its copy was made is
+// also false, with a note: the message then stands in both areas.
 bool moveMessage(EditorState& state, int16_t area);
-// Deletes the current message file; there is no current message afterwards.
-void zapMessage(EditorState& state);
+// Deletes the current message file, under the board's lock; there is no current
+// message afterwards. False, with a note and the message still current, when it could
+// not be deleted; a message that is gone already counts as deleted.
+bool zapMessage(EditorState& state);
 // Picks the message to show after a Move or Zap and moves Low or High by one.
 void stepAfterRemoval(EditorState& state);
 
 // The bytes that Print sends: the three header lines, a blank line, then the text in
 // chunks. Reads from the message file's position and leaves it after the header.
-std::string printedText(EditorState& state);
+// Empty when the file could not be read.
+std::optional<std::string> printedText(EditorState& state);
 // Prints the current message; a note says so when nothing was printed.
 void printMessage(EditorState& state);
 

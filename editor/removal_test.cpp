@@ -241,7 +241,7 @@ TEST_F(SpoolerOnPath, PrintSendsTheBytesAndLeavesTheScreenAlone) {
   Board board;
   board.messages("msgs", {1});
   OpenState open(1);
-  std::string expected = printedText(open.state);
+  std::string expected = printedText(open.state).value();
   open.console.captured.clear();
   printMessage(open.state);
   EXPECT_EQ(spool.read("job"), expected);

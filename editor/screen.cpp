@@ -247,7 +247,7 @@ TextPage readTextPage(File& file) {
   return page;
 }
 
-void viewText(Console& console, Keyboard& keyboard, File& file) {
+bool viewText(Console& console, Keyboard& keyboard, File& file) {
   clearRows(console, 12, kPromptRow);
   KeyPress key;
   for (;;) {
@@ -266,7 +266,7 @@ void viewText(Console& console, Keyboard& keyboard, File& file) {
     readKeyPress(console, keyboard);
   }
   redrawMenu(console);
-  file.seek(MessageHeader::kSize);
+  return file.seek(MessageHeader::kSize) && file.readError() == 0;
 }
 
 } // namespace qb

@@ -57,7 +57,8 @@ struct TextPage {
 TextPage readTextPage(File& file);
 
 // Pages through the text from the file's position in rows 12 to 23, then gives the
-// lower half back to the menu; the file is left just after the header.
-void viewText(Console& console, Keyboard& keyboard, File& file);
+// lower half back to the menu; the file is left just after the header. False when the
+// file could not be read (what was read is shown, as far as it went).
+bool viewText(Console& console, Keyboard& keyboard, File& file);
 
 } // namespace qb

@@ -1,5 +1,6 @@
 #include "platform/boardfiles.h"
 
+#include <cerrno>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -130,27 +131,29 @@ std::string pathForCreate(BoardFiles& files, std::string_view boardText) {
 
 std::optional<File> openBoardFile(BoardFiles& files, std::string_view boardText,
                                   OpenMode mode) {
-  if (mode == OpenMode::createReplace) {
-    std::string path = pathForCreate(files, boardText);
-    auto file = File::open(path, mode);
-    if (file)
-      noteCreated(files, path);
-    return file;
-  }
   std::string host = hostPathOf(files, boardText);
   if (host.empty())
     return std::nullopt;
   if (auto file = File::open(host, mode))
     return file;
+  // The reason of the open under the given spelling stands unless another spelling
+  // is tried.
+  int reason = errno;
   auto existing = resolveHostPath(files, host);
-  if (!existing || *existing == host)
+  if (!existing || *existing == host) {
+    errno = reason;
     return std::nullopt;
+  }
   return File::open(*existing, mode);
 }
 
 bool removeBoardFile(BoardFiles& files, std::string_view boardText) {
   auto existing = findExisting(files, boardText);
-  if (!existing || !removeHostFile(*existing))
+  if (!existing) {
+    errno = ENOENT;
+    return false;
+  }
+  if (!removeHostFile(*existing))
     return false;
   noteRemoved(files, *existing);
   return true;

@@ -28,7 +28,7 @@ TEST(Replacement, AbandonedReplacementKeepsTheOldFile) {
   {
     auto r = Replacement::begin("T.CTL");
     ASSERT_TRUE(r);
-    r->write(test::asBytes("partial"));
+    ASSERT_TRUE(r->write(test::asBytes("partial")));
   }
   EXPECT_EQ(dir.read("T.CTL"), "old");
   EXPECT_EQ(dir.list(), std::vector<std::string>{"T.CTL"});

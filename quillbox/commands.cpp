@@ -2,8 +2,11 @@
 
 #include <memory>
 
+#include "common/boardlock.h"
+#include "common/diagnostics.h"
 #include "common/fatal.h"
 #include "common/names.h"
+#include "common/statefiles.h"
 #include "common/text.h"
 #include "common/version.h"
 #include "editor/editor.h"
@@ -79,10 +82,14 @@ int runQuillbox(Console& console, const std::vector<std::string_view>& args) {
   auto state = std::make_unique<QuillboxState>(console);
   bool matched = false;
   if (isCommandWord(word, "compile")) {
+    auto lock = lockBoardForRun(state->diagnostics, "quillbox compile");
+    recoverBoard();
     runCompile(*state);
     matched = true;
   }
   if (isCommandWord(word, "update")) {
+    auto lock = lockBoardForRun(state->diagnostics, "quillbox update");
+    recoverBoard();
     runUpdate(*state);
     matched = true;
   }
@@ -94,6 +101,7 @@ int runQuillbox(Console& console, const std::vector<std::string_view>& args) {
     write(console,
           formatText("I don't understand %.*s.. Type \"QUILLBOX <cr>\" for options.",
                      static_cast<int>(word.size()), word.data()));
+  writeWarningSummary(state->diagnostics);
   return 0;
 }
 
@@ -108,16 +116,24 @@ void runCompile(QuillboxState& state) {
   loadAreaTable(state);
   scanAreas(state);
   saveUserBase(state, false, true);
-  writeControlFile(state.console, state.files, state.control);
+  writeControlFile(state.console, state.files, state.control, state.pendingState);
+  commitStateFiles(state.files, state.pendingState);
+  removeLogonFile(state);
+  write(state.console, "We're all done!\n");
 }
 
 void runUpdate(QuillboxState& state) {
   readControlFile(state.files, state.control, state.mailSys);
   loadUserBase(state);
   bool changed = scanAreas(state);
-  saveUserBase(state, true, changed);
+  bool saved = saveUserBase(state, true, changed);
   if (changed)
-    writeControlFile(state.console, state.files, state.control);
+    writeControlFile(state.console, state.files, state.control, state.pendingState);
+  commitStateFiles(state.files, state.pendingState);
+  if (saved)
+    removeLogonFile(state);
+  if (changed)
+    write(state.console, "We're all done!\n");
 }
 
 } // namespace qb

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/fatal.h"
+#include "common/filesource.h"
 #include "common/names.h"
 #include "common/text.h"
 #include "platform/boardfiles.h"
@@ -316,11 +317,12 @@ void compileConfiguration(QuillboxState& state) {
   control.header.coloursConfigured = 0;
   control.header.areaList[0] = kAreaListEnd;
   write(state.console, "Compiling configuration table :   ");
-  auto path = findExisting(state.files, kConfigName);
-  auto content = path ? readWholeFile(*path) : std::nullopt;
-  if (!content)
-    fatal("\nCan't find QUILLBOX.CNF !    Abort!\n");
-  compileConfigurationText(state, *content);
+  File file =
+      openForReading(state.files, kConfigName, "\nCan't find QUILLBOX.CNF !    Abort!\n");
+  Bytes content = readAll(file, kConfigName);
+  compileConfigurationText(
+      state,
+      std::string_view(reinterpret_cast<const char*>(content.data()), content.size()));
 }
 
 } // namespace qb

@@ -1,13 +1,18 @@
 #include "quillbox/forwarding.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 
 #include "common/boardrecords.h"
+#include "common/diagnostics.h"
+#include "common/filesource.h"
 #include "common/text.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
 #include "platform/interrupt.h"
+#include "platform/numberedfile.h"
+#include "platform/replacement.h"
 #include "quillbox/state.h"
 
 namespace qb {
@@ -26,19 +31,23 @@ void wipeNote(Console& console, std::string_view note) {
   write(console, wipe);
 }
 
-bool writeHeaderAtStart(File& file, const MessageHeader& header) {
+[[nodiscard]] bool writeHeaderAtStart(File& file, const MessageHeader& header) {
   auto bytes = encodeMessageHeader(header);
   return file.seek(0) && file.write(bytes);
 }
 
-// Everything behind the source's header.
-std::string readText(File& file) {
-  int64_t size = file.size();
-  if (size <= static_cast<int64_t>(MessageHeader::kSize) ||
-      !file.seek(MessageHeader::kSize))
+// Everything behind the source's header. A read that fails ends the run.
+std::string readText(File& file, std::string_view name) {
+  auto size = file.size();
+  if (!size)
+    endUnread(file, name, file.error());
+  if (*size <= static_cast<int64_t>(MessageHeader::kSize))
     return {};
-  std::string text(static_cast<size_t>(size) - MessageHeader::kSize, '\0');
+  if (!file.seek(MessageHeader::kSize))
+    endUnread(file, name, file.error());
+  std::string text(static_cast<size_t>(*size) - MessageHeader::kSize, '\0');
   size_t got = file.read(std::span(reinterpret_cast<uint8_t*>(text.data()), text.size()));
+  endOnReadError(file, name);
   text.resize(got);
   return text;
 }
@@ -60,23 +69,27 @@ MessageHeader copyHeaderOf(const MessageHeader& source, const NetmailRule& rule,
   return copy;
 }
 
-// Creates the copy and makes sure it is whole on the disk. A copy that could not be
-// finished is removed again, and so is one that an interrupt cuts short: the handler
-// knows its name before the file exists, until it is whole.
-bool writeCopy(BoardFiles& files, const std::string& copyName, std::string_view bytes) {
-  std::string path = pathForCreate(files, copyName);
-  setInterruptTempFile(path.c_str());
-  auto copy = File::open(path, OpenMode::createReplace);
-  if (!copy) {
-    setInterruptTempFile(nullptr);
+// Closes the source after it was written to; a close that reports a failure is said.
+void closeWritten(QuillboxState& state, File& message, std::string_view sourceName) {
+  if (!message.close())
+    warn(state.diagnostics, fileProblem(sourceName, message.hostPath(), message.error()) +
+                                "; its last change may be lost");
+}
+
+// The kept source with its received mark and the trailer behind its last byte (its
+// terminating NUL included), put in place whole: a kill leaves it marked and with its
+// trailer, or as it was.
+bool markForwarded(File& message, const MessageHeader& kept, std::string_view text,
+                   std::string_view note, int& error) {
+  auto replacement = Replacement::begin(message.hostPath());
+  if (!replacement) {
+    error = errno;
     return false;
   }
-  noteCreated(files, path);
-  bool whole = copy->write(bytes) && copy->sync();
-  copy->close();
-  setInterruptTempFile(nullptr);
-  if (!whole)
-    removeBoardFile(files, copyName);
+  auto head = encodeMessageHeader(kept);
+  bool whole = replacement->write(head) && replacement->write(asBytes(text)) &&
+               replacement->write(asBytes(note)) && replacement->commit();
+  error = replacement->error();
   return whole;
 }
 
@@ -97,12 +110,15 @@ std::string forwardedText(std::string_view sourceText) {
   return out;
 }
 
-void switchAlias(QuillboxState& state, File& message, size_t pairIndex) {
+void switchAlias(QuillboxState& state, File& message, size_t pairIndex,
+                 std::string_view sourceName) {
   write(state.console, kSwitchingNote);
   state.currentHeader.toName.set(state.control.aliases[pairIndex].secondName.text());
-  writeHeaderAtStart(message, state.currentHeader);
   // Behind the header, where the caller expects the file to stand.
-  message.seek(MessageHeader::kSize);
+  if (!writeHeaderAtStart(message, state.currentHeader) ||
+      !message.seek(MessageHeader::kSize))
+    warn(state.diagnostics, fileProblem(sourceName, message.hostPath(), message.error()) +
+                                "; the addressee was not switched in the file");
   wipeNote(state.console, kSwitchingNote);
 }
 
@@ -113,12 +129,11 @@ bool forwardNetmail(QuillboxState& state, File& message, size_t ruleIndex,
   write(state.console, kForwardingNote);
   const NetmailRule& rule = state.control.netmailRules[ruleIndex];
   const MessageHeader source = state.currentHeader;
-  std::string text = readText(message);
+  std::string text = readText(message, sourceName);
 
-  // A 16-bit message number has no room above 65535: such a copy cannot be numbered.
-  bool numbered = state.netmailHigh < std::numeric_limits<uint16_t>::max();
-  uint16_t number = static_cast<uint16_t>(state.netmailHigh + 1);
-  std::string copyName = messageFileName(state.mailSys.netmailPath, number);
+  uint32_t first = state.netmailHigh + 1u;
+  const std::string& netmailPath = state.mailSys.netmailPath;
+  std::string copyName = messageFileName(netmailPath, static_cast<uint16_t>(first));
   MessageHeader copy = copyHeaderOf(source, rule, state.mailSys);
   auto copyHead = encodeMessageHeader(copy);
   std::string copyBytes(copyHead.begin(), copyHead.end());
@@ -126,28 +141,43 @@ bool forwardNetmail(QuillboxState& state, File& message, size_t ruleIndex,
   copyBytes += formatText("----\r\n * Forwarded by Quillbox 2.06! on %d/%d\r\n",
                           state.mailSys.ownNet, state.mailSys.ownNode);
 
-  // The copy is written and on the disk before the source is touched: whatever
-  // happens afterwards, the message exists at least once.
-  if (!numbered || !writeCopy(state.files, copyName, copyBytes)) {
-    message.close();
+  // From the moment the copy appears to the moment its source is marked or deleted,
+  // an interrupt waits: it would leave the message twice. Only a kill can, then.
+  SignalFence fence;
+  // A 16-bit message number has no room above 65535: such a copy cannot be numbered.
+  // The copy is whole on the disk before the source is touched: whatever happens
+  // afterwards, the message exists at least once.
+  NumberedFile created = createNumberedFile(
+      state.files, asBytes(copyBytes), first, std::numeric_limits<uint16_t>::max(),
+      [&](uint32_t n) { return messageFileName(netmailPath, static_cast<uint16_t>(n)); });
+  if (!created.created) {
+    closeWritten(state, message, sourceName);
     wipeNote(state.console, kForwardingNote);
     write(state.console,
           formatText("\nCould not write the forwarded copy %s; %.*s is left as it was.\n",
                      copyName.c_str(), static_cast<int>(sourceName.size()),
                      sourceName.data()));
+    warn(state.diagnostics, created.error == EEXIST
+                                ? copyName + " (" + absoluteHostPath(created.hostPath) +
+                                      "): no message number above it is free"
+                                : fileProblem(copyName, created.hostPath, created.error));
     return false;
   }
-  state.netmailHigh = number;
+  state.netmailHigh = static_cast<uint16_t>(created.number);
   state.currentHeader = copy;
 
   if (rule.move != 0) {
-    message.close();
+    closeWritten(state, message, sourceName);
     bool removed = removeBoardFile(state.files, sourceName);
+    int error = errno;
     wipeNote(state.console, kForwardingNote);
-    if (!removed)
+    if (!removed) {
       write(state.console,
             formatText("\nCould not delete %.*s after forwarding it.\n",
                        static_cast<int>(sourceName.size()), sourceName.data()));
+      warn(state.diagnostics,
+           fileProblem(sourceName, pathForCreate(state.files, sourceName), error));
+    }
     return removed;
   }
 
@@ -156,16 +186,17 @@ bool forwardNetmail(QuillboxState& state, File& message, size_t ruleIndex,
   std::string note =
       formatText("----\r\n * Has been forwarded to %d/%d by Quillbox 2.06!\r\n", rule.net,
                  rule.node);
-  // The note goes behind the last byte of the file, its terminating NUL included.
-  int64_t end = std::max<int64_t>(message.size(), MessageHeader::kSize);
-  bool marked =
-      writeHeaderAtStart(message, kept) && message.seek(end) && message.write(note);
-  message.close();
+  int error = 0;
+  bool marked = markForwarded(message, kept, text, note, error);
+  std::string hostPath = message.hostPath();
+  closeWritten(state, message, sourceName);
   wipeNote(state.console, kForwardingNote);
-  if (!marked)
+  if (!marked) {
     write(state.console,
           formatText("\nCould not mark %.*s as forwarded.\n",
                      static_cast<int>(sourceName.size()), sourceName.data()));
+    warn(state.diagnostics, fileProblem(sourceName, hostPath, error));
+  }
   return false;
 }
 

@@ -8,5 +8,6 @@
 int main(int argc, char** argv) {
   qb::Console console = qb::openStandardConsole();
   std::vector<std::string_view> args(argv + 1, argv + argc);
-  return qb::runGuarded(console, [&] { return qb::runQuillbox(console, args); });
+  return qb::runGuarded(console, "quillbox",
+                        [&] { return qb::runQuillbox(console, args); });
 }

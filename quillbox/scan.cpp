@@ -1,5 +1,6 @@
 #include "quillbox/scan.h"
 
+#include "common/filesource.h"
 #include "common/msgrange.h"
 #include "common/names.h"
 #include "common/text.h"
@@ -16,9 +17,11 @@ constexpr int kNoAlert = -1;
 
 // Reads the 190-byte header of an open message into the current header; a file
 // shorter than that gives zeros for the bytes it lacks.
-void readCurrentHeader(QuillboxState& state, File& file) {
+// A read that fails ends the run, before the state files are written.
+void readCurrentHeader(QuillboxState& state, File& file, std::string_view name) {
   std::array<uint8_t, MessageHeader::kSize> head{};
   size_t got = file.read(head);
+  endOnReadError(file, name);
   state.currentHeader = decodeMessageHeader(std::span(head).first(got));
 }
 
@@ -29,20 +32,19 @@ bool isReceived(const MessageHeader& header) {
 // True when the area's stored progress no longer fits its messages: the last message
 // examined is gone or now has another addressee (compared exactly, case included).
 bool needsRecompile(QuillboxState& state, const AreaRecord& record) {
-  auto file = openBoardFile(state.files,
-                            messageFileName(record.msgPath.text(), record.lastMsgNumber),
-                            OpenMode::read);
+  std::string name = messageFileName(record.msgPath.text(), record.lastMsgNumber);
+  auto file = openBoardFile(state.files, name, OpenMode::read);
   if (!file)
     return true;
-  readCurrentHeader(state, *file);
+  readCurrentHeader(state, *file, name);
   return state.currentHeader.toName.text() != record.lastToName.text();
 }
 
-void applyAliases(QuillboxState& state, File& file) {
+void applyAliases(QuillboxState& state, File& file, std::string_view fileName) {
   const auto& aliases = state.control.aliases;
   for (size_t j = 0; j < aliases.size(); ++j)
     if (sameName(state.currentHeader.toName.text(), aliases[j].firstName.text()))
-      switchAlias(state, file, j);
+      switchAlias(state, file, j, fileName);
 }
 
 int alertFor(const QuillboxState& state) {
@@ -94,10 +96,10 @@ void examineMessage(QuillboxState& state, size_t areaIndex, uint16_t number,
   if (!file)
     return;
   write(state.console, formatText("\b\b\b\b%04d", number));
-  readCurrentHeader(state, *file);
+  readCurrentHeader(state, *file, fileName);
   if (state.control.header.showReceived == 0 && isReceived(state.currentHeader))
     return;
-  applyAliases(state, *file);
+  applyAliases(state, *file, fileName);
   int alert = alertFor(state);
   bool moved = applyForwarding(state, *file, fileName, areaIndex);
   bool general = isGeneral(state);
@@ -119,6 +121,7 @@ bool scanArea(QuillboxState& state, size_t areaIndex) {
   int16_t area = state.control.header.areaList[areaIndex];
   // The directory is read once here; every file of the area is matched from that.
   MessageRange range = findMessageRange(state.files, record.msgPath.text());
+  removeStaleCopies(state.files, record.msgPath.text());
   uint16_t running = record.lastMsgNumber;
   bool recompile = false;
   if (running == 0) {
@@ -151,6 +154,7 @@ bool scanArea(QuillboxState& state, size_t areaIndex) {
 
 bool scanAreas(QuillboxState& state) {
   state.netmailHigh = findMessageRange(state.files, state.mailSys.netmailPath).highest;
+  removeStaleCopies(state.files, state.mailSys.netmailPath);
   write(state.console, "\n");
   size_t areas = areaCount(state.control.header.areaList).value_or(0);
   bool changed = false;

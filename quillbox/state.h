@@ -6,6 +6,8 @@
 
 #include "common/boardrecords.h"
 #include "common/controlfile.h"
+#include "common/diagnostics.h"
+#include "common/statefiles.h"
 #include "platform/boardfiles.h"
 #include "quillbox/usermailbase.h"
 
@@ -16,6 +18,7 @@ struct Console;
 struct QuillboxState {
   explicit QuillboxState(Console& out) : console(out) {}
   Console& console;
+  Diagnostics diagnostics{"quillbox"};
   BoardFiles files;
   ControlFile control;
   MailSysRecord mailSys;
@@ -24,6 +27,8 @@ struct QuillboxState {
   UserMailBase base;
   // The number of the last copy written into the netmail directory.
   uint16_t netmailHigh = 0;
+  // The state files written by this run, put in place together at its end.
+  StateFiles pendingState;
 };
 
 } // namespace qb

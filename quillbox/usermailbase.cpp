@@ -1,7 +1,9 @@
 #include "quillbox/usermailbase.h"
 
 #include <algorithm>
+#include <cerrno>
 
+#include "common/diagnostics.h"
 #include "common/fatal.h"
 #include "common/filesource.h"
 #include "common/logonfile.h"
@@ -120,7 +122,7 @@ std::vector<MailEntry> reverifyUserMail(QuillboxState& state,
     RecordBytes<MessageHeader> head{};
     size_t got = file->read(head);
     endOnReadError(*file, name);
-    file->close();
+    file->closeAfterRead();
     MessageHeader header = decodeMessageHeader(std::span(head).first(got));
     if (control.header.showReceived == 0 && (header.attribute & kAttrReceived) != 0)
       continue;
@@ -151,10 +153,9 @@ Bytes encodeUserBase(const UserMailBase& base) {
 }
 
 void loadUserBase(QuillboxState& state) {
-  auto file = openBoardFile(state.files, kBaseName, OpenMode::read);
-  if (!file)
-    fatal("Could not find USERBASE.CTL.  Abort!\n\n");
-  FileSource source(*file, kBaseName);
+  File file =
+      openForReading(state.files, kBaseName, "Could not find USERBASE.CTL.  Abort!\n\n");
+  FileSource source(file, kBaseName);
   UserBaseReader reader(source);
   UserMailBase base;
   base.signature = reader.header().signature;
@@ -182,7 +183,7 @@ void loadUserBase(QuillboxState& state) {
   state.base = std::move(base);
 }
 
-void saveUserBase(QuillboxState& state, bool readCaller, bool writeWithoutCaller) {
+bool saveUserBase(QuillboxState& state, bool readCaller, bool writeWithoutCaller) {
   std::optional<std::string> caller;
   if (readCaller) {
     caller = readCallerName(state.files);
@@ -190,7 +191,7 @@ void saveUserBase(QuillboxState& state, bool readCaller, bool writeWithoutCaller
       write(state.console,
             "\nQUILLBOX.DAT does not exist. Not updating user statistics.\n");
       if (!writeWithoutCaller)
-        return;
+        return false;
     }
   }
   if (caller) {
@@ -201,13 +202,29 @@ void saveUserBase(QuillboxState& state, bool readCaller, bool writeWithoutCaller
     }
   }
   Bytes bytes = encodeUserBase(state.base);
-  auto replacement = Replacement::begin(pathForCreate(state.files, kBaseName));
-  if (!replacement)
-    fatal("\nCould not create USERBASE.CTL.  Abort!\n\n");
+  std::string path = pathForCreate(state.files, kBaseName);
+  auto replacement = Replacement::begin(path);
+  if (!replacement) {
+    int error = errno;
+    fatal("\nCould not create USERBASE.CTL.  Abort!\n\n",
+          fileProblem(kBaseName, path, error));
+  }
   write(state.console, "\n\nWriting USERBASE.CTL...");
-  if (!replacement->write(bytes) || !replacement->commit())
-    fatal("\nCould not write USERBASE.CTL.  Abort!\n\n");
-  removeBoardFile(state.files, "QUILLBOX.DAT");
+  if (!replacement->write(bytes) || !replacement->finish())
+    fatal("\nCould not write USERBASE.CTL.  Abort!\n\n",
+          fileProblem(kBaseName, replacement->targetPath(), replacement->error()));
+  state.pendingState.push_back({std::string(kBaseName), path, std::move(*replacement)});
+  return true;
+}
+
+void removeLogonFile(QuillboxState& state) {
+  if (removeBoardFile(state.files, "QUILLBOX.DAT") || errno == ENOENT)
+    return;
+  int error = errno;
+  // The next update refreshes the same caller again: a warning, not a failure.
+  warn(state.diagnostics,
+       fileProblem("QUILLBOX.DAT", hostPathOf(state.files, "QUILLBOX.DAT"), error) +
+           "; it was not deleted");
 }
 
 } // namespace qb

@@ -1,9 +1,12 @@
 #include "quillnote/notice.h"
 
 #include <array>
+#include <cerrno>
 #include <span>
 
+#include "common/diagnostics.h"
 #include "common/fatal.h"
+#include "common/filesource.h"
 #include "common/text.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
@@ -201,15 +204,33 @@ const char* fileNameOf(NoticeStyle style) {
   return style == NoticeStyle::colour ? "QUILLBOX.GBS" : "QUILLBOX.BBS";
 }
 
-[[noreturn]] void failedNotice(NoticeStyle style) {
-  fatal(formatText("\nCould not write %s.  Abort!\n\n", fileNameOf(style)));
+const char* boardNameOf(NoticeStyle style) {
+  return style == NoticeStyle::colour ? "quillbox.gbs" : "quillbox.bbs";
+}
+
+// The run ends without a notice of an earlier caller left, whatever failed.
+[[noreturn]] void failedNotice(BoardFiles& files, NoticeStyle style,
+                               const std::string& hostPath, int error) {
+  std::string detail = fileProblem(fileNameOf(style), hostPath, error);
+  if (auto stuck = removeOldNotices(files)) {
+    fatal(formatText("\nCould not write %s, and could not remove %s of the last "
+                     "logon.  Abort!\n\n",
+                     fileNameOf(style), fileNameOf(stuck->style)),
+          detail);
+  }
+  fatal(formatText("\nCould not write %s; no notice of an earlier caller is left.  "
+                   "Abort!\n\n",
+                   fileNameOf(style)),
+        detail);
 }
 
 Replacement replaceNotice(BoardFiles& files, NoticeStyle style, std::string_view text) {
-  std::string boardName = style == NoticeStyle::colour ? "quillbox.gbs" : "quillbox.bbs";
-  auto notice = Replacement::begin(pathForCreate(files, boardName));
-  if (!notice || !notice->write(asBytes(withDosLineEnds(text))))
-    failedNotice(style);
+  std::string path = pathForCreate(files, boardNameOf(style));
+  auto notice = Replacement::begin(path);
+  if (!notice)
+    failedNotice(files, style, path, errno);
+  if (!notice->write(asBytes(withDosLineEnds(text))) || !notice->finish())
+    failedNotice(files, style, notice->targetPath(), notice->error());
   return std::move(*notice);
 }
 
@@ -254,6 +275,7 @@ std::optional<std::string> readBoardText(BoardFiles& files, std::string_view boa
   std::array<uint8_t, 4096> block{};
   while (size_t n = file->read(block))
     raw.append(reinterpret_cast<const char*>(block.data()), n);
+  endOnReadError(*file, boardName);
   return fromDosText(raw);
 }
 
@@ -266,6 +288,7 @@ std::string areaTitle(BoardFiles& files, std::string_view msgPath) {
   // bytes hold the longest title.
   std::array<uint8_t, kTitleLimit + 1> raw{};
   size_t n = file->read(raw);
+  endOnReadError(*file, std::string(msgPath) + "DIR.BBS");
   std::string text =
       fromDosText(std::string_view(reinterpret_cast<const char*>(raw.data()), n));
   std::string_view line = std::string_view(text).substr(0, kTitleLimit);
@@ -291,9 +314,26 @@ Replacement writeColourNotice(Console& console, BoardFiles& files,
   return replaceNotice(files, NoticeStyle::colour, text);
 }
 
-void commitNotice(Replacement& notice, NoticeStyle style) {
+std::optional<NoticeRemovalFailure> removeOldNotices(BoardFiles& files) {
+  for (NoticeStyle style : {NoticeStyle::plain, NoticeStyle::colour}) {
+    auto existing = findExisting(files, boardNameOf(style));
+    if (!existing)
+      continue;
+    // A link to the notice stays a link: the file it points to goes. What is not a
+    // file (a directory in the way) is no notice to remove.
+    std::string target = linkTarget(*existing);
+    if (!removeHostFile(target) && errno != ENOENT && errno != EISDIR)
+      return NoticeRemovalFailure{style, target, errno};
+    noteRemoved(files, *existing);
+  }
+  if (!syncHostDirectory("."))
+    return NoticeRemovalFailure{NoticeStyle::plain, ".", errno};
+  return std::nullopt;
+}
+
+void commitNotice(BoardFiles& files, Replacement& notice, NoticeStyle style) {
   if (!notice.commit())
-    failedNotice(style);
+    failedNotice(files, style, notice.targetPath(), notice.error());
 }
 
 } // namespace qb

@@ -36,14 +36,26 @@ std::optional<std::string> readBoardText(BoardFiles& files, std::string_view boa
 // is no such file or it is empty.
 std::string areaTitle(BoardFiles& files, std::string_view msgPath);
 
-// Writes QUILLBOX.BBS, resp. QUILLBOX.GBS, beside the old notice. Nothing replaces the
-// old notice until the returned replacement is committed (commitNotice), so that both
-// notices of one logon can be put in place together. Ends the run, naming the file,
-// when it cannot be written.
+// Writes QUILLBOX.BBS, resp. QUILLBOX.GBS, beside the old notice and syncs it. Nothing
+// replaces the old notice until the returned replacement is committed (commitNotice),
+// so that both notices of one logon are whole before either is put in place. When it
+// cannot be written, the old notices are removed (removeOldNotices) and the run ends,
+// naming the file: a caller is never shown the notice of the caller before him.
 Replacement writeNotice(Console& console, BoardFiles& files, const QuillnoteState& state,
                         bool found);
 Replacement writeColourNotice(Console& console, BoardFiles& files,
                               const QuillnoteState& state, bool found);
-void commitNotice(Replacement& notice, NoticeStyle style);
+
+struct NoticeRemovalFailure {
+  NoticeStyle style;
+  std::string hostPath;
+  int error = 0;
+};
+// Removes both notices of the last logon, QUILLBOX.BBS and QUILLBOX.GBS (one left from
+// a configuration with colours too), before the new ones take their place. Returns
+// what could not be removed.
+std::optional<NoticeRemovalFailure> removeOldNotices(BoardFiles& files);
+// Puts a written notice in place; ends the run as writeNotice does when that fails.
+void commitNotice(BoardFiles& files, Replacement& notice, NoticeStyle style);
 
 } // namespace qb

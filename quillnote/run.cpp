@@ -2,9 +2,13 @@
 
 #include <optional>
 
+#include "common/diagnostics.h"
+#include "common/fatal.h"
 #include "common/version.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
+#include "platform/interrupt.h"
+#include "platform/replacement.h"
 #include "quillnote/callermail.h"
 #include "quillnote/notice.h"
 
@@ -54,6 +58,32 @@ int answerArguments(Console& console, const std::vector<std::string_view>& args)
   return 0;
 }
 
+// The notices of the caller named in QUILLBOX.DAT.
+void writeCallerNotices(Console& console, BoardFiles& files) {
+  QuillnoteState state;
+  readControlAreas(files, state.header, state.areas);
+  bool found = findCallerMail(console, files, state);
+  if (found)
+    buildAreaMailTable(state);
+
+  // Both notices are written in full before either replaces its old file, and both
+  // old ones are gone before a new one appears: at no moment does the board see a
+  // notice of the previous caller beside one of this caller's.
+  Replacement plain = writeNotice(console, files, state, found);
+  std::optional<Replacement> colour;
+  if (state.header.coloursConfigured != 0)
+    colour.emplace(writeColourNotice(console, files, state, found));
+  if (auto stuck = removeOldNotices(files)) {
+    std::string name =
+        stuck->style == NoticeStyle::colour ? "QUILLBOX.GBS" : "QUILLBOX.BBS";
+    fatal("\nCould not remove " + name + " of the last logon.  Abort!\n\n",
+          fileProblem(name, stuck->hostPath, stuck->error));
+  }
+  commitNotice(files, plain, NoticeStyle::plain);
+  if (colour)
+    commitNotice(files, *colour, NoticeStyle::colour);
+}
+
 } // namespace
 
 int runQuillnote(Console& console, const std::vector<std::string_view>& args) {
@@ -63,22 +93,22 @@ int runQuillnote(Console& console, const std::vector<std::string_view>& args) {
   write(console, "Quillbox 2.06!  The mail notice of the logon\n");
   write(console, "Looking up the messages that wait for the caller.\n");
 
-  BoardFiles files;
-  QuillnoteState state;
-  readControlAreas(files, state.header, state.areas);
-  bool found = findCallerMail(console, files, state);
-  if (found)
-    buildAreaMailTable(state);
+  // A signal that ends the run takes the run's temporary files with it; those that
+  // killed runs left are removed now, all but what an unfinished commit of
+  // QUILLBOX.CTL and USERBASE.CTL still needs.
+  removeTemporariesOnEndingSignals();
+  if (auto keep = temporariesOfCommitRecord("."))
+    removeStaleTemporaries(".", *keep);
 
-  // Both notices are written in full before either replaces its old file: a failure
-  // leaves the caller the notices of the previous logon, not half of a new pair.
-  Replacement plain = writeNotice(console, files, state, found);
-  std::optional<Replacement> colour;
-  if (state.header.coloursConfigured != 0)
-    colour.emplace(writeColourNotice(console, files, state, found));
-  commitNotice(plain, NoticeStyle::plain);
-  if (colour)
-    commitNotice(*colour, NoticeStyle::colour);
+  BoardFiles files;
+  try {
+    writeCallerNotices(console, files);
+  } catch (...) {
+    // Whatever ended the run, the board must not show the next caller the notice of
+    // the caller before him: no notice is better than another caller's mail.
+    removeOldNotices(files);
+    throw;
+  }
   return 0;
 }
 

@@ -192,6 +192,14 @@ RunResult runAndInterrupt(const std::string& program,
   });
 }
 
+std::string fileErrorLine(std::string_view program, const ScratchDir& dir,
+                          std::string_view boardName, std::string_view relative,
+                          std::string_view reason) {
+  std::string where = (fs::canonical(dir.path()) / relative).string();
+  return std::string(program) + ": " + std::string(boardName) + " (" + where +
+         "): " + std::string(reason) + "\n";
+}
+
 std::string asString(const std::vector<uint8_t>& bytes) {
   return std::string(bytes.begin(), bytes.end());
 }
