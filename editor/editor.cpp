@@ -5,6 +5,7 @@
 
 #include "common/boardlock.h"
 #include "common/fatal.h"
+#include "common/filesource.h"
 #include "common/msgrange.h"
 #include "common/names.h"
 #include "common/text.h"
@@ -325,8 +326,7 @@ void runCommand(EditorState& state, uint8_t key) {
 namespace {
 
 void requireSystemFiles(BoardFiles& files) {
-  if (!openBoardFile(files, "SYSTEM.BBS", OpenMode::read))
-    fatal("\nCan't find OPUS system files!    Abort!!\n");
+  openForReading(files, "SYSTEM.BBS", "\nCan't find OPUS system files!    Abort!!\n");
 }
 
 void checkScreenSize(const Console& console) {

@@ -46,7 +46,8 @@ constexpr std::string_view kHelp =
     "\n"
     "Without a command the usage screen is shown.\n"
     "Exit status: 0 done; 1 interrupted, or an area file or MAIL.SYS missing at\n"
-    "compile; 2 the editor's screen is smaller than 80 x 25; 3 any other failure.\n"
+    "compile; 2 the editor's screen is smaller than 80 x 25; 3 any other failure;\n"
+    "4 another run kept the board's lock (.quillbox.lock) for all of the wait.\n"
     "See quillbox(1) and quillbox.cnf(5).\n";
 
 // Options are matched exactly, as on every Linux tool; any other spelling is a
