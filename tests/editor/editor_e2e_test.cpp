@@ -65,7 +65,9 @@ TEST(EditorProgram, WithoutSystemFilesEndsAbnormally) {
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.out, "\x1b[2J\n" + std::string(kBanner) +
                        "\nCan't find OPUS system files!    Abort!!\n");
-  EXPECT_EQ(r.err, "\nAbnormal program termination\n");
+  EXPECT_EQ(r.err, test::fileErrorLine("quillbox", empty, "SYSTEM.BBS", "SYSTEM.BBS",
+                                       "No such file or directory") +
+                       "\nAbnormal program termination\n");
 }
 
 TEST(EditorProgram, EditsReachTheFileAtOnce) {
