@@ -17,6 +17,9 @@ size_t gMessageLength = 0;
 int gStatus = 1;
 struct termios gTerminal;
 volatile sig_atomic_t gTerminalFd = -1;
+char gScreenReset[32];
+size_t gScreenResetLength = 0;
+volatile sig_atomic_t gScreenFd = -1;
 
 // The temporary files of the run. A slot is written only while the ending signals are
 // blocked, so a handler never sees a name half copied; `used` says whether it holds one.
@@ -43,20 +46,26 @@ void removeTemporaries() {
       unlink(slot.path);
 }
 
-void restoreTerminal() {
-  if (gTerminalFd >= 0)
-    tcsetattr(gTerminalFd, TCSANOW, &gTerminal);
-}
-
-void onInterrupt(int) {
-  restoreTerminal();
+void writeFully(int fd, const char* bytes, size_t length) {
   size_t done = 0;
-  while (done < gMessageLength) {
-    ssize_t n = ::write(STDOUT_FILENO, gMessage + done, gMessageLength - done);
+  while (done < length) {
+    ssize_t n = ::write(fd, bytes + done, length - done);
     if (n <= 0)
       break;
     done += static_cast<size_t>(n);
   }
+}
+
+void restoreTerminal() {
+  if (gTerminalFd >= 0)
+    tcsetattr(gTerminalFd, TCSANOW, &gTerminal);
+  if (gScreenFd >= 0)
+    writeFully(gScreenFd, gScreenReset, gScreenResetLength);
+}
+
+void onInterrupt(int) {
+  restoreTerminal();
+  writeFully(STDOUT_FILENO, gMessage, gMessageLength);
   removeTemporaries();
   _exit(gStatus);
 }
@@ -156,6 +165,15 @@ void setInterruptTerminal(int fd, const void* termiosBytes, unsigned size) {
     return;
   std::memcpy(&gTerminal, termiosBytes, sizeof gTerminal);
   gTerminalFd = fd;
+}
+
+void setInterruptScreenReset(int fd, std::string_view bytes) {
+  gScreenFd = -1;
+  if (fd < 0 || bytes.size() > sizeof gScreenReset)
+    return;
+  std::memcpy(gScreenReset, bytes.data(), bytes.size());
+  gScreenResetLength = bytes.size();
+  gScreenFd = fd;
 }
 
 void restoreTerminalOnEndingSignals() {

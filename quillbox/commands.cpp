@@ -1,7 +1,9 @@
 #include "quillbox/commands.h"
 
 #include <memory>
+#include <optional>
 
+#include "common/areascanfile.h"
 #include "common/boardlock.h"
 #include "common/diagnostics.h"
 #include "common/fatal.h"
@@ -12,6 +14,7 @@
 #include "editor/editor.h"
 #include "platform/console.h"
 #include "platform/interrupt.h"
+#include "platform/terminal.h"
 #include "quillbox/areatable.h"
 #include "quillbox/configuration.h"
 #include "quillbox/scan.h"
@@ -62,6 +65,16 @@ bool answerOption(Console& console, std::string_view word) {
   return true;
 }
 
+// QUILLBOX.CTL, and AREASCAN.CTL tied to it, written beside the old files; they take
+// their places with USERBASE.CTL, all together, when the run's state files are
+// committed.
+void writeScanProgress(QuillboxState& state) {
+  writeControlFile(state.console, state.files, state.control, state.pendingState);
+  size_t areas = areaCount(state.control.header.areaList).value_or(0);
+  writeAreaScanFile(state.files, state.control, std::span(state.areaScan).first(areas),
+                    state.pendingState);
+}
+
 } // namespace
 
 bool isCommandWord(std::string_view word, std::string_view command) {
@@ -71,6 +84,11 @@ bool isCommandWord(std::string_view word, std::string_view command) {
 int runQuillbox(Console& console, const std::vector<std::string_view>& args) {
   if (!args.empty() && answerOption(console, args.front()))
     return 0;
+  // The editor has the terminal's alternate screen from the banner on, so that the
+  // shell's screen comes back as it was, however the run ends.
+  std::optional<AlternateScreen> screen;
+  if (!args.empty() && isCommandWord(args.front(), "editor"))
+    screen = AlternateScreen::enter(console);
   write(console, std::string(clearScreenText(console)) + "\n");
   write(console, kBanner);
   if (args.empty()) {
@@ -95,7 +113,7 @@ int runQuillbox(Console& console, const std::vector<std::string_view>& args) {
     matched = true;
   }
   if (isCommandWord(word, "editor")) {
-    runEditor(console, state->files);
+    runEditor(console, state->files, screen ? &*screen : nullptr);
     matched = true;
   }
   if (!matched)
@@ -117,7 +135,7 @@ void runCompile(QuillboxState& state) {
   loadAreaTable(state);
   scanAreas(state);
   saveUserBase(state, false, true);
-  writeControlFile(state.console, state.files, state.control, state.pendingState);
+  writeScanProgress(state);
   commitStateFiles(state.files, state.pendingState);
   removeLogonFile(state);
   write(state.console, "We're all done!\n");
@@ -125,11 +143,12 @@ void runCompile(QuillboxState& state) {
 
 void runUpdate(QuillboxState& state) {
   readControlFile(state.files, state.control, state.mailSys);
+  state.previousScan = readAreaScanFile(state.files, state.control);
   loadUserBase(state);
   bool changed = scanAreas(state);
   bool saved = saveUserBase(state, true, changed);
   if (changed)
-    writeControlFile(state.console, state.files, state.control, state.pendingState);
+    writeScanProgress(state);
   commitStateFiles(state.files, state.pendingState);
   if (saved)
     removeLogonFile(state);

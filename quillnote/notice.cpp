@@ -229,7 +229,7 @@ Replacement replaceNotice(BoardFiles& files, NoticeStyle style, std::string_view
   auto notice = Replacement::begin(path);
   if (!notice)
     failedNotice(files, style, path, errno);
-  if (!notice->write(asBytes(withDosLineEnds(text))) || !notice->finish())
+  if (!notice->write(asBytes(toDosText(text))) || !notice->finish())
     failedNotice(files, style, notice->targetPath(), notice->error());
   return std::move(*notice);
 }
@@ -242,7 +242,7 @@ std::string noticeText(NoticeStyle style, Console& console, BoardFiles& files,
   return writer.compose(found);
 }
 
-std::string withDosLineEnds(std::string_view text) {
+std::string toDosText(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 16);
   for (char c : text) {

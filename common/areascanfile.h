@@ -1,0 +1,34 @@
+// Reading and writing AREASCAN.CTL beside the QUILLBOX.CTL it belongs to.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "common/areascan.h"
+#include "common/statefiles.h"
+
+namespace qb {
+
+struct BoardFiles;
+struct ControlFile;
+
+// The CRC-32 of QUILLBOX.CTL's bytes for this control file: what ties AREASCAN.CTL
+// to the one QUILLBOX.CTL it was written with.
+uint32_t controlFileDigest(const ControlFile& control);
+
+// The records of AREASCAN.CTL when it belongs to this QUILLBOX.CTL; empty when the
+// file is missing or cannot be opened, is not such a file, or was written beside
+// another QUILLBOX.CTL (an older program wrote QUILLBOX.CTL alone). A read of it that
+// fails ends the run, as for every other file of the board.
+std::vector<AreaScanRecord> readAreaScanFile(BoardFiles& files,
+                                             const ControlFile& control);
+
+// Writes the new AREASCAN.CTL, these records tied to this QUILLBOX.CTL, beside the old
+// one and adds it to `pending`: it takes the old one's place together with
+// QUILLBOX.CTL and USERBASE.CTL (commitStateFiles). Ends the run when it cannot be
+// written.
+void writeAreaScanFile(BoardFiles& files, const ControlFile& control,
+                       std::span<const AreaScanRecord> records, StateFiles& pending);
+
+} // namespace qb
