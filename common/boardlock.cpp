@@ -77,13 +77,13 @@ EditLock lockBoardForEdit(std::string_view command) {
   std::string firstHolder;
   auto outcome = lock.take(editLockWait(), command,
                            [&](const std::string& holder) { firstHolder = holder; });
-  if (outcome == BoardLock::Outcome::taken)
+  if (outcome == BoardLock::Outcome::busy) {
+    result.busy = true;
+    std::string now = lock.holder();
+    result.holder = holderText(now.empty() ? firstHolder : now);
+  } else if (outcome == BoardLock::Outcome::taken) {
     result.lock.emplace(std::move(lock));
-  if (outcome != BoardLock::Outcome::busy)
-    return result;
-  result.busy = true;
-  std::string now = lock.holder();
-  result.holder = holderText(now.empty() ? firstHolder : now);
+  }
   return result;
 }
 

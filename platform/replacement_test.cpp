@@ -159,6 +159,7 @@ written(std::initializer_list<std::pair<const char*, const char*>> files) {
 
 std::vector<Replacement*> pointers(std::vector<Replacement>& group) {
   std::vector<Replacement*> out;
+  out.reserve(group.size());
   for (Replacement& r : group)
     out.push_back(&r);
   return out;

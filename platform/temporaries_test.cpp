@@ -63,6 +63,7 @@ TEST(TemporaryNames, AnEndingSignalRemovesThemAll) {
         {
           removeTemporariesOnEndingSignals();
           std::vector<TemporaryFile> files;
+          files.reserve(5);
           for (int i = 0; i < 5; ++i)
             files.push_back(*createTemporaryFile(dir.path().string()));
           {
