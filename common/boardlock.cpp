@@ -5,6 +5,7 @@
 
 #include "common/diagnostics.h"
 #include "common/fatal.h"
+#include "common/text.h"
 #include "platform/file.h"
 
 namespace qb {
@@ -15,6 +16,11 @@ constexpr std::chrono::seconds kEditWait{5};
 
 std::string holderText(const std::string& holder) {
   return holder.empty() ? std::string("another run") : holder;
+}
+
+// "60 s", "0.25 s".
+std::string secondsText(std::chrono::milliseconds wait) {
+  return formatText("%g s", static_cast<double>(wait.count()) / 1000);
 }
 
 void warnUnlocked(Diagnostics& diagnostics, int error) {
@@ -48,10 +54,9 @@ std::optional<BoardLock> lockBoardForRun(Diagnostics& diagnostics,
   std::string firstHolder;
   auto outcome = lock.take(wait, command, [&](const std::string& holder) {
     firstHolder = holder;
-    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait).count();
-    writeDiagnostic(diagnostics.program, "waiting up to " + std::to_string(seconds) +
-                                             " s for " + holderText(holder) +
-                                             ", which holds " + where);
+    writeDiagnostic(diagnostics.program, "waiting up to " + secondsText(wait) + " for " +
+                                             holderText(holder) + ", which holds " +
+                                             where);
   });
   switch (outcome) {
   case BoardLock::Outcome::taken:

@@ -58,27 +58,27 @@ int answerArguments(Console& console, const std::vector<std::string_view>& args)
   return 0;
 }
 
-// The notices of the caller named in QUILLBOX.DAT.
+// The notices of the caller named in QUILLBOX.DAT. The notices of the previous logon
+// go first, before anything is read: whatever ends the run from here on, even a kill,
+// the board never shows this caller the mail of the caller before him.
 void writeCallerNotices(Console& console, BoardFiles& files) {
-  QuillnoteState state;
-  readControlAreas(files, state.header, state.areas);
-  bool found = findCallerMail(console, files, state);
-  if (found)
-    buildAreaMailTable(state);
-
-  // Both notices are written in full before either replaces its old file, and both
-  // old ones are gone before a new one appears: at no moment does the board see a
-  // notice of the previous caller beside one of this caller's.
-  Replacement plain = writeNotice(console, files, state, found);
-  std::optional<Replacement> colour;
-  if (state.header.coloursConfigured != 0)
-    colour.emplace(writeColourNotice(console, files, state, found));
   if (auto stuck = removeOldNotices(files)) {
     std::string name =
         stuck->style == NoticeStyle::colour ? "QUILLBOX.GBS" : "QUILLBOX.BBS";
     fatal("\nCould not remove " + name + " of the last logon.  Abort!\n\n",
           fileProblem(name, stuck->hostPath, stuck->error));
   }
+  QuillnoteState state;
+  readControlAreas(files, state.header, state.areas);
+  bool found = findCallerMail(console, files, state);
+  if (found)
+    buildAreaMailTable(state);
+
+  // Both notices are written in full before either is put in place.
+  Replacement plain = writeNotice(console, files, state, found);
+  std::optional<Replacement> colour;
+  if (state.header.coloursConfigured != 0)
+    colour.emplace(writeColourNotice(console, files, state, found));
   commitNotice(files, plain, NoticeStyle::plain);
   if (colour)
     commitNotice(files, *colour, NoticeStyle::colour);

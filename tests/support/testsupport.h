@@ -67,6 +67,9 @@ std::string fileErrorLine(std::string_view program, const ScratchDir& dir,
                           std::string_view boardName, std::string_view relative,
                           std::string_view reason);
 
+// The executable of that name on the PATH, or empty.
+std::string findOnPath(std::string_view name);
+
 std::string asString(const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> asBytes(std::string_view text);
 
