@@ -160,21 +160,38 @@ void closeWritten(QuillboxState& state, File& message, std::string_view sourceNa
                                 "; its last change may be lost");
 }
 
-// The kept source with its received mark and the trailer behind its last byte (its
-// terminating NUL included), put in place whole: a kill leaves it marked and with its
-// trailer, or as it was.
-bool markForwarded(File& message, const MessageHeader& kept, std::string_view text,
-                   std::string_view note, int& error) {
+// The kept source with its received mark and the trailer that says where it went,
+// behind its last byte (its terminating NUL included), written whole beside it; it
+// takes the source's place when committed, in one rename: a kill leaves the source
+// marked and with its trailer, or as it was. Empty, with `error` set, when it cannot
+// be written.
+std::optional<Replacement> markedSource(File& message, const MessageHeader& source,
+                                        const NetmailRule& rule, std::string_view text,
+                                        int& error) {
+  MessageHeader kept = source;
+  kept.attribute |= kAttrReceived;
+  std::string note =
+      formatText("----\r\n * Has been forwarded to %d/%d by Quillbox 2.06!\r\n", rule.net,
+                 rule.node);
   auto replacement = Replacement::begin(message.hostPath());
   if (!replacement) {
     error = errno;
-    return false;
+    return std::nullopt;
   }
   auto head = encodeMessageHeader(kept);
-  bool whole = replacement->write(head) && replacement->write(asBytes(text)) &&
-               replacement->write(asBytes(note)) && replacement->commit();
+  if (replacement->write(head) && replacement->write(asBytes(text)) &&
+      replacement->write(asBytes(note)) && replacement->finish())
+    return replacement;
   error = replacement->error();
-  return whole;
+  return std::nullopt;
+}
+
+void sayNotMarked(QuillboxState& state, std::string_view sourceName,
+                  const std::string& hostPath, int error) {
+  write(state.console,
+        formatText("\nCould not mark %.*s as forwarded.\n",
+                   static_cast<int>(sourceName.size()), sourceName.data()));
+  warn(state.diagnostics, fileProblem(sourceName, hostPath, error));
 }
 
 } // namespace
@@ -251,6 +268,20 @@ bool forwardNetmail(QuillboxState& state, File& message, size_t ruleIndex,
   MessageHeader copy = copyHeaderOf(source, rule, state.mailSys);
   std::string copyBytes = copyContent(copy, text, rule, state.mailSys);
 
+  // A kept source is marked beside itself before the copy is made, so that only one
+  // rename lies between the copy's appearance and the source's mark.
+  int markError = 0;
+  std::optional<Replacement> marked =
+      rule.move == 0 ? markedSource(message, source, rule, text, markError)
+                     : std::nullopt;
+  if (rule.move == 0 && !marked) {
+    std::string hostPath = message.hostPath();
+    closeWritten(state, message, sourceName);
+    wipeNote(state.console, kForwardingNote);
+    sayNotMarked(state, sourceName, hostPath, markError);
+    return false;
+  }
+
   // From the moment the copy appears to the moment its source is marked or deleted,
   // an interrupt waits: it would leave the message twice. Only a kill can, then.
   SignalFence fence;
@@ -276,7 +307,7 @@ bool forwardNetmail(QuillboxState& state, File& message, size_t ruleIndex,
   state.netmailHigh = static_cast<uint16_t>(created.number);
   state.currentHeader = copy;
 
-  if (rule.move != 0) {
+  if (!marked) {
     closeWritten(state, message, sourceName);
     bool removed = removeBoardFile(state.files, sourceName);
     int error = errno;
@@ -291,22 +322,12 @@ bool forwardNetmail(QuillboxState& state, File& message, size_t ruleIndex,
     return removed;
   }
 
-  MessageHeader kept = source;
-  kept.attribute |= kAttrReceived;
-  std::string note =
-      formatText("----\r\n * Has been forwarded to %d/%d by Quillbox 2.06!\r\n", rule.net,
-                 rule.node);
-  int error = 0;
-  bool marked = markForwarded(message, kept, text, note, error);
+  bool committed = marked->commit();
   std::string hostPath = message.hostPath();
   closeWritten(state, message, sourceName);
   wipeNote(state.console, kForwardingNote);
-  if (!marked) {
-    write(state.console,
-          formatText("\nCould not mark %.*s as forwarded.\n",
-                     static_cast<int>(sourceName.size()), sourceName.data()));
-    warn(state.diagnostics, fileProblem(sourceName, hostPath, error));
-  }
+  if (!committed)
+    sayNotMarked(state, sourceName, hostPath, marked->error());
   return false;
 }
 

@@ -224,8 +224,9 @@ const char* boardNameOf(NoticeStyle style) {
         detail);
 }
 
-Replacement replaceNotice(BoardFiles& files, NoticeStyle style, std::string_view text) {
-  std::string path = pathForCreate(files, boardNameOf(style));
+Replacement replaceNotice(BoardFiles& files, const QuillnoteState& state, NoticeStyle style,
+                          std::string_view text) {
+  const std::string& path = state.noticePaths[static_cast<size_t>(style)];
   auto notice = Replacement::begin(path);
   if (!notice)
     failedNotice(files, style, path, errno);
@@ -305,13 +306,18 @@ std::string areaTitle(BoardFiles& files, std::string_view msgPath) {
 Replacement writeNotice(Console& console, BoardFiles& files, const QuillnoteState& state,
                         bool found) {
   std::string text = noticeText(NoticeStyle::plain, console, files, state, found);
-  return replaceNotice(files, NoticeStyle::plain, text);
+  return replaceNotice(files, state, NoticeStyle::plain, text);
 }
 
 Replacement writeColourNotice(Console& console, BoardFiles& files,
                               const QuillnoteState& state, bool found) {
   std::string text = noticeText(NoticeStyle::colour, console, files, state, found);
-  return replaceNotice(files, NoticeStyle::colour, text);
+  return replaceNotice(files, state, NoticeStyle::colour, text);
+}
+
+void findNoticePaths(BoardFiles& files, QuillnoteState& state) {
+  for (NoticeStyle style : {NoticeStyle::plain, NoticeStyle::colour})
+    state.noticePaths[static_cast<size_t>(style)] = pathForCreate(files, boardNameOf(style));
 }
 
 std::optional<NoticeRemovalFailure> removeOldNotices(BoardFiles& files) {

@@ -13,7 +13,8 @@ namespace qb {
 struct Console;
 struct BoardFiles;
 
-enum class NoticeStyle { plain, colour };
+// The values index QuillnoteState::noticePaths.
+enum class NoticeStyle { plain = 0, colour = 1 };
 
 // The notice's text with "\n" line ends, as the caller is to see it. Console messages
 // about missing sysop text files go to `console`. Reads the AreaMailTable only when
@@ -52,6 +53,10 @@ struct NoticeRemovalFailure {
   std::string hostPath;
   int error = 0;
 };
+// Where the notices are to go (QuillnoteState::noticePaths): taken before the old
+// ones are removed, so that a notice stored under another letter case is replaced
+// under its own name.
+void findNoticePaths(BoardFiles& files, QuillnoteState& state);
 // Removes both notices of the last logon, QUILLBOX.BBS and QUILLBOX.GBS (one left from
 // a configuration with colours too), before the new ones take their place. Returns
 // what could not be removed.

@@ -62,13 +62,14 @@ int answerArguments(Console& console, const std::vector<std::string_view>& args)
 // go first, before anything is read: whatever ends the run from here on, even a kill,
 // the board never shows this caller the mail of the caller before him.
 void writeCallerNotices(Console& console, BoardFiles& files) {
+  QuillnoteState state;
+  findNoticePaths(files, state);
   if (auto stuck = removeOldNotices(files)) {
     std::string name =
         stuck->style == NoticeStyle::colour ? "QUILLBOX.GBS" : "QUILLBOX.BBS";
     fatal("\nCould not remove " + name + " of the last logon.  Abort!\n\n",
           fileProblem(name, stuck->hostPath, stuck->error));
   }
-  QuillnoteState state;
   readControlAreas(files, state.header, state.areas);
   bool found = findCallerMail(console, files, state);
   if (found)

@@ -95,11 +95,10 @@ TEST(FailureLines, TheNoticeWriterNamesItsFileToo) {
        "\nCould not write QUILLBOX.BBS; no notice of an earlier caller is left.  "
        "Abort!\n\n",
        "QUILLBOX.BBS (TEXT/quillbox.bbs): No space left on device"},
-      // Nothing can be made, renamed or removed: the old notice stays, and the message
-      // says so.
+      // Nothing can be made, renamed or removed: the notice of the last logon stays,
+      // and the message says so before anything else is tried.
       {"a read-only board", "open-create:TEXT/:30;unlink:TEXT/:30;rename:TEXT/:30",
-       "\nCould not write QUILLBOX.BBS, and could not remove QUILLBOX.BBS of the last "
-       "logon.  Abort!\n\n",
+       "\nCould not remove QUILLBOX.BBS of the last logon.  Abort!\n\n",
        "QUILLBOX.BBS (TEXT/quillbox.bbs): Read-only file system"},
   };
   for (const Case& c : cases) {
