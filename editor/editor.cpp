@@ -607,7 +607,7 @@ void sayUnreadable(EditorState& state, const File& file, std::string_view name) 
 }
 
 void sayBusy(EditorState& state, const std::string& holder) {
-  state.note = "The board is busy (" + holder + "); nothing was written";
+  state.note = "Board busy (" + holder + "); nothing was written";
 }
 
 } // namespace qb

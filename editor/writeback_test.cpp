@@ -107,7 +107,7 @@ TEST(WriteBack, ABusyBoardTakesNoWrite) {
     ASSERT_EQ(other.take(0ms, "quillbox update", [](const std::string&) {}),
               BoardLock::Outcome::taken);
     runCommand(editing.state, c.command);
-    EXPECT_EQ(editing.state.note, "The board is busy (" + std::to_string(getpid()) +
+    EXPECT_EQ(editing.state.note, "Board busy (" + std::to_string(getpid()) +
                                       " quillbox update); nothing was written");
     EXPECT_EQ(editing.dir.list("msgs"), std::vector<std::string>{"1.msg"});
     EXPECT_EQ(editing.dir.read("msgs/1.msg"), before);
