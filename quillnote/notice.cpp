@@ -224,8 +224,8 @@ const char* boardNameOf(NoticeStyle style) {
         detail);
 }
 
-Replacement replaceNotice(BoardFiles& files, const QuillnoteState& state, NoticeStyle style,
-                          std::string_view text) {
+Replacement replaceNotice(BoardFiles& files, const QuillnoteState& state,
+                          NoticeStyle style, std::string_view text) {
   const std::string& path = state.noticePaths[static_cast<size_t>(style)];
   auto notice = Replacement::begin(path);
   if (!notice)
@@ -317,7 +317,8 @@ Replacement writeColourNotice(Console& console, BoardFiles& files,
 
 void findNoticePaths(BoardFiles& files, QuillnoteState& state) {
   for (NoticeStyle style : {NoticeStyle::plain, NoticeStyle::colour})
-    state.noticePaths[static_cast<size_t>(style)] = pathForCreate(files, boardNameOf(style));
+    state.noticePaths[static_cast<size_t>(style)] =
+        pathForCreate(files, boardNameOf(style));
 }
 
 std::optional<NoticeRemovalFailure> removeOldNotices(BoardFiles& files) {
