@@ -39,7 +39,9 @@ void checkRounds(const std::function<std::pair<Command, Command>(int)>& runsOf) 
   }
   for (int round = 1; round <= kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    auto [first, second] = runsOf(round);
+    std::pair<Command, Command> runs = runsOf(round);
+    const Command& first = runs.first;
+    const Command& second = runs.second;
     addRoundOfMail(board, round);
     addRoundOfMail(alone, round);
     auto one = std::async(std::launch::async, [&] { return start(board, first); });
