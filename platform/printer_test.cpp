@@ -88,8 +88,10 @@ TEST(PrintRaw, FailureOfTheSpoolerIsReportedInItsOwnWords) {
 // the editor runs with a broken pipe ignored and the ending signals held back.
 TEST(PrintRaw, TheSpoolerStartsWithDefaultSignals) {
   test::ScratchDir out;
+  // grep reads its own masks, which it has from the spooler's process by exec: the
+  // shell's masks while it forks a child are not the spooler's.
   StandInSpooler spooler(
-      "#!/bin/sh\ncat >/dev/null\ngrep -E '^Sig(Ign|Blk):' /proc/$$/status > '" +
+      "#!/bin/sh\ncat >/dev/null\nexec grep -E '^Sig(Ign|Blk):' /proc/self/status > '" +
       (out / "signals").string() + "'\n");
   EXPECT_EXIT(
       {
