@@ -9,9 +9,12 @@
 namespace qb {
 
 struct Console;
+struct Diagnostics;
 
 // Runs a program body; a RunEnd thrown inside it is reported and becomes the exit
-// status. Returns the status.
-int runGuarded(Console& console, const std::function<int()>& body);
+// status. Either way a run that warned ends with the sum of its warnings on the error
+// stream, before the closing line of an abnormal end. Returns the status.
+int runGuarded(Console& console, Diagnostics& diagnostics,
+               const std::function<int()>& body);
 
 } // namespace qb

@@ -64,7 +64,8 @@ bool isCommandWord(std::string_view word, std::string_view command) {
   return compareNames(word, command) == 0;
 }
 
-int runQuillbox(Console& console, const std::vector<std::string_view>& args) {
+int runQuillbox(Console& console, Diagnostics& diagnostics,
+                const std::vector<std::string_view>& args) {
   if (!args.empty() && answerOption(console, args.front()))
     return 0;
   write(console, std::string(clearScreenText(console)) + "\n");
@@ -76,7 +77,7 @@ int runQuillbox(Console& console, const std::vector<std::string_view>& args) {
   installInterruptHandler(kInterruptText, 1);
   std::string_view word = args.front();
   // The state is large (the user index, the mail base): keep it off the stack.
-  auto state = std::make_unique<QuillboxState>(console);
+  auto state = std::make_unique<QuillboxState>(console, diagnostics);
   bool matched = false;
   if (isCommandWord(word, "compile")) {
     runCompile(*state);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/controlfile.h"
+#include "common/diagnostics.h"
 #include "common/fatal.h"
 #include "platform/console.h"
 #include "quillbox/state.h"
@@ -27,7 +28,8 @@ Compiled compile(std::string_view cnf, std::string_view fileName = "QUILLBOX.CNF
   test::ScratchDir dir(true);
   dir.write(fileName, cnf);
   Console console = memoryConsole();
-  auto state = std::make_unique<QuillboxState>(console);
+  Diagnostics diagnostics = memoryDiagnostics("quillbox");
+  auto state = std::make_unique<QuillboxState>(console, diagnostics);
   Compiled result;
   try {
     compileConfiguration(*state);
@@ -290,7 +292,8 @@ TEST(CompileConfiguration, FileNameMatchesInAnyCase) {
 TEST(CompileConfiguration, MissingFileEndsTheRun) {
   test::ScratchDir dir(true);
   Console console = memoryConsole();
-  auto state = std::make_unique<QuillboxState>(console);
+  Diagnostics diagnostics = memoryDiagnostics("quillbox");
+  auto state = std::make_unique<QuillboxState>(console, diagnostics);
   try {
     compileConfiguration(*state);
     FAIL() << "no end";

@@ -47,7 +47,7 @@ protected:
   MessageHeader source;
 
   void SetUp() override {
-    state = std::make_unique<QuillboxState>(console);
+    state = std::make_unique<QuillboxState>(console, diagnostics);
     setAreas({{1, "MSGS\\1\\"}, {2, "ECHO\\", kAreaEcho}, {9, "NET\\"}});
     setNetmail("NET\\", 250, 15);
     state->netmailHigh = 41;

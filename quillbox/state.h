@@ -12,10 +12,13 @@
 namespace qb {
 
 struct Console;
+struct Diagnostics;
 
 struct QuillboxState {
-  explicit QuillboxState(Console& out) : console(out) {}
+  QuillboxState(Console& out, Diagnostics& errors) : console(out), diagnostics(errors) {}
   Console& console;
+  // Warnings go here, on the error stream: the console's bytes stay as they are.
+  Diagnostics& diagnostics;
   BoardFiles files;
   ControlFile control;
   MailSysRecord mailSys;
