@@ -1,5 +1,6 @@
 #include "common/controlfile.h"
 
+#include "common/createdfiles.h"
 #include "common/fatal.h"
 #include "common/filesource.h"
 #include "platform/boardfiles.h"
@@ -16,9 +17,11 @@ constexpr const char* kControlName = "quillbox.ctl";
 void writeControlFile(Console& console, BoardFiles& files, const ControlFile& control) {
   write(console, "\nWriting QUILLBOX.CTL....  ");
   Bytes bytes = encodeControlFile(control);
-  auto replacement = Replacement::begin(pathForCreate(files, kControlName));
+  auto replacement =
+      Replacement::begin(pathForCreate(files, boardFileName(files, "QUILLBOX.CTL")));
   if (!replacement || !replacement->write(bytes) || !replacement->commit())
     fatal("\nCould not write QUILLBOX.CTL.  Abort!\n\n");
+  noteCreated(files, replacement->targetPath());
   write(console, "We're all done!\n");
 }
 

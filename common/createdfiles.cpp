@@ -1,7 +1,7 @@
 #include "common/createdfiles.h"
 
 #include "common/areadefinition.h"
-#include "common/messageheader.h"
+#include "common/msgrange.h"
 #include "common/names.h"
 #include "platform/boardfiles.h"
 
@@ -25,14 +25,6 @@ bool isMessageFileName(std::string_view name) {
   if (dot == 0 || dot == std::string_view::npos || !sameName(name.substr(dot), ".msg"))
     return false;
   return name.substr(0, dot).find_first_not_of("0123456789") == std::string_view::npos;
-}
-
-// The directory part of a directory text, as the directory search reads it: up to its
-// last separator.
-std::string directoryOf(BoardFiles& files, std::string_view directoryText) {
-  std::string host = hostPathOf(files, directoryText);
-  size_t slash = host.rfind('/');
-  return slash == std::string::npos ? "." : host.substr(0, slash + 1);
 }
 
 } // namespace
@@ -90,7 +82,7 @@ std::string boardFileName(BoardFiles& files, std::string_view upperName) {
 LetterCase messageLetterCase(BoardFiles& files, std::string_view directoryText) {
   // Digits have no case: the extensions alone tell.
   std::vector<std::string> extensions;
-  if (auto dir = findExisting(files, directoryOf(files, directoryText)))
+  if (auto dir = messageDirectoryOf(files, directoryText))
     for (const std::string& name : cachedListing(files, *dir).plainFiles)
       if (isMessageFileName(name))
         extensions.push_back(name.substr(name.find('.')));

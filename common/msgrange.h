@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace qb {
@@ -19,5 +21,10 @@ struct MessageRange {
 // cannot be read. Reads the directory once and keeps it for the file-name matches that
 // follow.
 MessageRange findMessageRange(BoardFiles& files, std::string_view directoryText);
+
+// The host path of the directory that the search of a directory text reads, when it
+// exists as a directory.
+std::optional<std::string> messageDirectoryOf(BoardFiles& files,
+                                              std::string_view directoryText);
 
 } // namespace qb

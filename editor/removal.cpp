@@ -3,6 +3,7 @@
 #include <array>
 
 #include "common/boardrecords.h"
+#include "common/createdfiles.h"
 #include "common/msgrange.h"
 #include "common/text.h"
 #include "editor/editor.h"
@@ -68,7 +69,8 @@ bool moveMessage(EditorState& state, int16_t area) {
     state.note = "That area has no free message number";
     return false;
   }
-  std::string destination = messageFileName(target.msgPath, range.highest + 1L);
+  std::string destination = newMessageFileName(
+      target.msgPath, range.highest + 1L, messageLetterCase(state.files, target.msgPath));
   std::string source = messageFileOf(state, state.currentNumber);
   write(state.console, "   Moving ....");
   std::string bytes = wholeFile(*state.messageFile);

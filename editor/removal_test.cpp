@@ -101,11 +101,13 @@ TEST(Zap, TheOnlyMessageLeavesNoCurrentMessage) {
   EXPECT_NE(s.out.find("There is no current message"), std::string::npos);
 }
 
+// The copy's extension follows the target's files; an empty area takes the board's
+// upper case.
 TEST(Move, GivesTheMessageTheTargetsNextNumber) {
   struct Case {
     std::initializer_list<int> target;
     std::string name;
-  } cases[] = {{{}, "1.msg"}, {{2, 57}, "58.msg"}, {{3}, "4.msg"}};
+  } cases[] = {{{}, "1.MSG"}, {{2, 57}, "58.msg"}, {{3}, "4.msg"}};
   for (const Case& c : cases) {
     Board board;
     board.messages("msgs", {1, 2});

@@ -136,6 +136,11 @@ bool hostFileExists(const std::string& hostPath) {
   return ::stat(hostPath.c_str(), &st) == 0;
 }
 
+bool isDirectory(const std::string& hostPath) {
+  struct stat st {};
+  return ::stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 std::string absoluteHostPath(const std::string& hostPath) {
   if (hostPath.starts_with('/'))
     return hostPath;

@@ -58,6 +58,7 @@ private:
 std::optional<std::string> readWholeFile(const std::string& hostPath);
 bool removeHostFile(const std::string& hostPath);
 bool hostFileExists(const std::string& hostPath);
+bool isDirectory(const std::string& hostPath);
 // A host path made absolute against the current directory, for messages.
 std::string absoluteHostPath(const std::string& hostPath);
 

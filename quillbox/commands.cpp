@@ -11,6 +11,8 @@
 #include "platform/interrupt.h"
 #include "quillbox/areatable.h"
 #include "quillbox/configuration.h"
+#include "quillbox/drives.h"
+#include "quillbox/namecheck.h"
 #include "quillbox/scan.h"
 #include "quillbox/state.h"
 
@@ -104,9 +106,12 @@ void runCompile(QuillboxState& state) {
     state.base.general.entries.reserve(1);
   });
   compileConfiguration(state);
+  checkConfiguredDrives(state);
   buildUserIndex(state);
+  checkConfiguredNames(state);
   write(state.console, "\n");
   loadAreaTable(state);
+  checkAreaDrives(state);
   scanAreas(state);
   saveUserBase(state, false, true);
   writeControlFile(state.console, state.files, state.control);
@@ -114,6 +119,7 @@ void runCompile(QuillboxState& state) {
 
 void runUpdate(QuillboxState& state) {
   readControlFile(state.files, state.control, state.mailSys);
+  checkAreaDrives(state);
   loadUserBase(state);
   bool changed = scanAreas(state);
   saveUserBase(state, true, changed);

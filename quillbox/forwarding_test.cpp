@@ -63,6 +63,8 @@ protected:
     source.reserved = {1, 2, 3, 4, 5, 6, 7, 8};
     dir.write("MSGS/1/7.msg", messageBytes(source, sourceText));
     dir.write("NET/41.msg", messageBytes(makeHeader("x", "y"), ""));
+    // As the scan reads the directory: its message files are in lower case.
+    state->netmailCase = LetterCase::lower;
   }
   // Opens the source as the scan does and forwards it by one rule.
   bool forward(const NetmailRule& r, size_t areaIndex = 0,

@@ -1,5 +1,9 @@
 #include "quillbox/scan.h"
 
+#include <cerrno>
+#include <cstring>
+
+#include "common/diagnostics.h"
 #include "common/msgrange.h"
 #include "common/names.h"
 #include "common/text.h"
@@ -85,14 +89,28 @@ bool isGeneral(const QuillboxState& state) {
   return general;
 }
 
+// A number without a file is a gap in the numbering, as every board has them; a file
+// that is there but cannot be written is the sysop's to know of.
+void warnUnopened(QuillboxState& state, const std::string& fileName, int error) {
+  if (error == ENOENT || error == ENOTDIR)
+    return;
+  std::string host =
+      findExisting(state.files, fileName).value_or(hostPathOf(state.files, fileName));
+  warn(state.diagnostics, namedFile(fileName, host) + ": " + std::strerror(error) +
+                              "; the scan passes the message over");
+}
+
 void examineMessage(QuillboxState& state, size_t areaIndex, uint16_t number,
                     bool recompile) {
   const AreaRecord& record = state.control.areas[areaIndex];
   int16_t area = state.control.header.areaList[areaIndex];
   std::string fileName = messageFileName(record.msgPath.text(), number);
-  auto file = openBoardFile(state.files, fileName, OpenMode::readWrite);
-  if (!file)
+  int error = 0;
+  auto file = openBoardFile(state.files, fileName, OpenMode::readWrite, &error);
+  if (!file) {
+    warnUnopened(state, fileName, error);
     return;
+  }
   write(state.console, formatText("\b\b\b\b%04d", number));
   readCurrentHeader(state, *file);
   if (state.control.header.showReceived == 0 && isReceived(state.currentHeader))
@@ -113,12 +131,24 @@ void examineMessage(QuillboxState& state, size_t areaIndex, uint16_t number,
   }
 }
 
+void warnMissingDirectory(QuillboxState& state, size_t areaIndex) {
+  std::string_view msgPath = state.control.areas[areaIndex].msgPath.text();
+  if (messageDirectoryOf(state.files, msgPath))
+    return;
+  warn(state.diagnostics,
+       formatText("area %d: the message directory %s does not exist",
+                  state.control.header.areaList[areaIndex],
+                  namedFile(msgPath, hostPathOf(state.files, msgPath)).c_str()));
+}
+
 // Scans one area from behind its stored progress; true when a number was examined.
 bool scanArea(QuillboxState& state, size_t areaIndex) {
   AreaRecord& record = state.control.areas[areaIndex];
   int16_t area = state.control.header.areaList[areaIndex];
   // The directory is read once here; every file of the area is matched from that.
   MessageRange range = findMessageRange(state.files, record.msgPath.text());
+  if (range.highest == 0)
+    warnMissingDirectory(state, areaIndex);
   uint16_t running = record.lastMsgNumber;
   bool recompile = false;
   if (running == 0) {
@@ -151,6 +181,7 @@ bool scanArea(QuillboxState& state, size_t areaIndex) {
 
 bool scanAreas(QuillboxState& state) {
   state.netmailHigh = findMessageRange(state.files, state.mailSys.netmailPath).highest;
+  state.netmailCase = messageLetterCase(state.files, state.mailSys.netmailPath);
   write(state.console, "\n");
   size_t areas = areaCount(state.control.header.areaList).value_or(0);
   bool changed = false;

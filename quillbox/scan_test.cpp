@@ -245,8 +245,9 @@ TEST_F(Scan, AMovedMessageMeetsNoLaterRule) {
   state->control.netmailRules = {rule("John Smith", 1, 1, false, true),
                                  rule("john smith", 2, 2, false, false)};
   scan();
-  EXPECT_EQ(dir.list("NET"), std::vector<std::string>{"1.msg"});
-  EXPECT_EQ(test::readHeader(dir, "NET/1.msg").destNet, 1);
+  // An empty netmail directory takes the board's upper case.
+  EXPECT_EQ(dir.list("NET"), std::vector<std::string>{"1.MSG"});
+  EXPECT_EQ(test::readHeader(dir, "NET/1.MSG").destNet, 1);
   EXPECT_FALSE(dir.exists("MSGS/1/1.msg"));
 }
 

@@ -3,10 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "common/boardrecords.h"
 #include "common/controlfile.h"
+#include "common/createdfiles.h"
 #include "platform/boardfiles.h"
+#include "quillbox/configuration.h"
 #include "quillbox/usermailbase.h"
 
 namespace qb {
@@ -27,6 +31,12 @@ struct QuillboxState {
   UserMailBase base;
   // The number of the last copy written into the netmail directory.
   uint16_t netmailHigh = 0;
+  // How the copies written there spell their extension: as the directory's others do.
+  LetterCase netmailCase = LetterCase::upper;
+  // The names of the rules where QUILLBOX.CNF gives them (compile only).
+  std::vector<ConfiguredName> configuredNames;
+  // The drive letters already warned of as unmapped: one warning a drive and run.
+  std::string warnedDrives;
 };
 
 } // namespace qb

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/createdfiles.h"
 #include "common/fatal.h"
 #include "common/filesource.h"
 #include "common/logonfile.h"
@@ -35,20 +36,6 @@ void addToList(MailList& list, const MailEntry& entry, bool duplicateCheck,
   withStorage(duplicateCheck ? "Memory allocation error 6.  Abort!\n\n"
                              : "Memory allocation error 5.  Abort!\n\n",
               [&] { list.append(entry); });
-}
-
-std::string_view textOf(std::string_view text) {
-  return text;
-}
-std::string_view textOf(const UserName& name) {
-  return name.text();
-}
-
-bool isBoardUser(const UserIndex& index, std::string_view name) {
-  return std::binary_search(index.names.begin(), index.names.end(), name,
-                            [](const auto& a, const auto& b) {
-                              return compareNames(textOf(a), textOf(b)) < 0;
-                            });
 }
 
 } // namespace
@@ -201,12 +188,14 @@ void saveUserBase(QuillboxState& state, bool readCaller, bool writeWithoutCaller
     }
   }
   Bytes bytes = encodeUserBase(state.base);
-  auto replacement = Replacement::begin(pathForCreate(state.files, kBaseName));
+  auto replacement = Replacement::begin(
+      pathForCreate(state.files, boardFileName(state.files, kBaseName)));
   if (!replacement)
     fatal("\nCould not create USERBASE.CTL.  Abort!\n\n");
   write(state.console, "\n\nWriting USERBASE.CTL...");
   if (!replacement->write(bytes) || !replacement->commit())
     fatal("\nCould not write USERBASE.CTL.  Abort!\n\n");
+  noteCreated(state.files, replacement->targetPath());
   removeBoardFile(state.files, "QUILLBOX.DAT");
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <span>
 
+#include "common/createdfiles.h"
 #include "common/fatal.h"
 #include "common/text.h"
 #include "platform/boardfiles.h"
@@ -206,8 +207,8 @@ const char* fileNameOf(NoticeStyle style) {
 }
 
 Replacement replaceNotice(BoardFiles& files, NoticeStyle style, std::string_view text) {
-  std::string boardName = style == NoticeStyle::colour ? "quillbox.gbs" : "quillbox.bbs";
-  auto notice = Replacement::begin(pathForCreate(files, boardName));
+  auto notice =
+      Replacement::begin(pathForCreate(files, boardFileName(files, fileNameOf(style))));
   if (!notice || !notice->write(asBytes(withDosLineEnds(text))))
     failedNotice(style);
   return std::move(*notice);
@@ -291,9 +292,10 @@ Replacement writeColourNotice(Console& console, BoardFiles& files,
   return replaceNotice(files, NoticeStyle::colour, text);
 }
 
-void commitNotice(Replacement& notice, NoticeStyle style) {
+void commitNotice(BoardFiles& files, Replacement& notice, NoticeStyle style) {
   if (!notice.commit())
     failedNotice(style);
+  noteCreated(files, notice.targetPath());
 }
 
 } // namespace qb

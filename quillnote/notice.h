@@ -44,6 +44,6 @@ Replacement writeNotice(Console& console, BoardFiles& files, const QuillnoteStat
                         bool found);
 Replacement writeColourNotice(Console& console, BoardFiles& files,
                               const QuillnoteState& state, bool found);
-void commitNotice(Replacement& notice, NoticeStyle style);
+void commitNotice(BoardFiles& files, Replacement& notice, NoticeStyle style);
 
 } // namespace qb

@@ -71,9 +71,9 @@ int runQuillnote(Console& console, Diagnostics& diagnostics,
   std::optional<Replacement> colour;
   if (state.header.coloursConfigured != 0)
     colour.emplace(writeColourNotice(console, files, state, found));
-  commitNotice(plain, NoticeStyle::plain);
+  commitNotice(files, plain, NoticeStyle::plain);
   if (colour)
-    commitNotice(*colour, NoticeStyle::colour);
+    commitNotice(files, *colour, NoticeStyle::colour);
   return 0;
 }
 
