@@ -99,8 +99,9 @@ size_t nameDistance(std::string_view a, std::string_view b, size_t limit) {
     return limit + 1;
   std::string x = foldName(a);
   std::string y = foldName(b);
-  // One row of the edit table at a time; a row whose smallest count passes the limit
-  // cannot come back under it.
+  // The edit table row by row (two rows back, for a swap of neighbours). A row whose
+  // smallest count passes the limit cannot come back under it.
+  std::vector<size_t> before(y.size() + 1);
   std::vector<size_t> previous(y.size() + 1);
   std::vector<size_t> current(y.size() + 1);
   for (size_t j = 0; j <= y.size(); ++j)
@@ -111,10 +112,13 @@ size_t nameDistance(std::string_view a, std::string_view b, size_t limit) {
     for (size_t j = 1; j <= y.size(); ++j) {
       size_t replace = previous[j - 1] + (x[i - 1] == y[j - 1] ? 0 : 1);
       current[j] = std::min({previous[j] + 1, current[j - 1] + 1, replace});
+      if (i > 1 && j > 1 && x[i - 1] == y[j - 2] && x[i - 2] == y[j - 1])
+        current[j] = std::min(current[j], before[j - 2] + 1);
       smallest = std::min(smallest, current[j]);
     }
     if (smallest > limit)
       return limit + 1;
+    std::swap(before, previous);
     std::swap(previous, current);
   }
   return std::min(previous[y.size()], limit + 1);

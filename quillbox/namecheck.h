@@ -22,8 +22,9 @@ struct UserIndex;
 
 void checkConfiguredNames(QuillboxState& state);
 
-// The number of letters to insert, delete or replace to turn one name into the other,
-// with A-Z folded onto a-z; any count above `limit` is given as limit + 1.
+// The number of slips that turn one name into the other: a letter inserted, deleted,
+// replaced, or two neighbours swapped; A-Z folded onto a-z. Any count above `limit` is
+// given as limit + 1.
 size_t nameDistance(std::string_view a, std::string_view b, size_t limit);
 
 // A user whose name is near `name` without being it: the same after the blanks at
