@@ -86,7 +86,7 @@ LetterCase messageLetterCase(BoardFiles& files, std::string_view directoryText) 
     for (const std::string& name : cachedListing(files, *dir).plainFiles)
       if (isMessageFileName(name))
         extensions.push_back(name.substr(name.find('.')));
-  return majorityCase(extensions, boardLetterCase(files));
+  return majorityCase(extensions, LetterCase::lower);
 }
 
 std::string newMessageFileName(std::string_view directoryText, long number,

@@ -1,7 +1,8 @@
 // The letter case in which the system spells a file that it creates. The board's file
-// system ignores case, but Linux keeps what it is given: a new file follows the
-// spelling of its neighbours, so that `5.MSG` joins `1.MSG` to `4.MSG` and
-// QUILLBOX.CTL stands beside SYSTEM.BBS in the same case. A file that exists already
+// system ignores case, but Linux keeps what it is given, and Linux tools (a mail
+// processor among them) match names exactly: a new file follows the spelling of its
+// neighbours, so that `5.MSG` joins `1.MSG` to `4.MSG` and QUILLBOX.CTL stands beside
+// SYSTEM.BBS in the same case. A file that exists already
 // in any case is replaced under its own name (pathForCreate).
 #pragma once
 
@@ -34,8 +35,9 @@ LetterCase boardLetterCase(BoardFiles& files);
 std::string boardFileName(BoardFiles& files, std::string_view upperName);
 
 // The convention of a message directory for a new message file: the case of the
-// extension that most of its message files have (".MSG" or ".msg"), the board
-// directory's convention when they do not tell (an empty directory, a tie).
+// extension that most of its message files have (".MSG" or ".msg"); lower case when
+// they do not tell (an empty directory, a tie), as a mail processor on Linux writes
+// its messages and as it looks for them: a "2.MSG" would never be exported.
 LetterCase messageLetterCase(BoardFiles& files, std::string_view directoryText);
 // The file of message `number` in a directory text, its extension in that case.
 std::string newMessageFileName(std::string_view directoryText, long number,

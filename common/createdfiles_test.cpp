@@ -51,9 +51,9 @@ TEST(CreatedFiles, ANewMessageFollowsItsDirectorysExtensions) {
       {"upper", {"1.MSG", "2.MSG", "4.MSG"}, "system.bbs", "MSGS\\5.MSG"},
       {"lower", {"1.msg", "2.msg"}, "SYSTEM.BBS", "MSGS\\5.msg"},
       {"most are upper", {"1.MSG", "2.MSG", "3.msg"}, "system.bbs", "MSGS\\5.MSG"},
-      {"a tie takes the board's", {"1.MSG", "2.msg"}, "system.bbs", "MSGS\\5.msg"},
-      {"an empty directory, the board's", {}, "SYSTEM.BBS", "MSGS\\5.MSG"},
-      {"only mixed case, the board's", {"1.Msg", "2.mSG"}, "system.bbs", "MSGS\\5.msg"},
+      {"a tie, lower", {"1.MSG", "2.msg"}, "SYSTEM.BBS", "MSGS\\5.msg"},
+      {"an empty directory, lower", {}, "SYSTEM.BBS", "MSGS\\5.msg"},
+      {"only mixed case, lower", {"1.Msg", "2.mSG"}, "SYSTEM.BBS", "MSGS\\5.msg"},
       {"other files do not count",
        {"DIR.BBS", "README.TXT", "3.msg"},
        "SYSTEM.BBS",
@@ -72,9 +72,9 @@ TEST(CreatedFiles, ANewMessageFollowsItsDirectorysExtensions) {
   }
 }
 
-TEST(CreatedFiles, AMissingMessageDirectoryTakesTheBoardsCase) {
+TEST(CreatedFiles, AMissingMessageDirectoryIsLowerCase) {
   test::ScratchDir dir(true);
-  dir.write("mail.sys", "");
+  dir.write("MAIL.SYS", "");
   BoardFiles files;
   EXPECT_EQ(messageLetterCase(files, "NOWHERE\\"), LetterCase::lower);
 }

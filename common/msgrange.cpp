@@ -41,23 +41,29 @@ std::optional<std::string> messageDirectoryOf(BoardFiles& files,
   return dir;
 }
 
-MessageRange findMessageRange(BoardFiles& files, std::string_view directoryText) {
+std::vector<uint16_t> findMessageNumbers(BoardFiles& files,
+                                         std::string_view directoryText) {
   SearchPattern pattern = searchPatternOf(files, directoryText);
-  const std::string& prefix = pattern.prefix;
   auto dir = findExisting(files, pattern.directory);
   if (!dir)
     return {};
-  MessageRange range;
-  bool first = true;
-  for (const std::string& name : readDirectory(files, *dir).plainFiles) {
-    if (!hasMsgExtension(name) || !foldName(name).starts_with(prefix))
-      continue;
-    uint16_t number = messageNumberOf(name);
-    range.lowest = first ? number : std::min(range.lowest, number);
-    range.highest = first ? number : std::max(range.highest, number);
-    first = false;
-  }
-  return range;
+  std::vector<uint16_t> numbers;
+  for (const std::string& name : readDirectory(files, *dir).plainFiles)
+    if (hasMsgExtension(name) && foldName(name).starts_with(pattern.prefix))
+      numbers.push_back(messageNumberOf(name));
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  return numbers;
+}
+
+MessageRange rangeOf(const std::vector<uint16_t>& numbers) {
+  if (numbers.empty())
+    return {};
+  return {numbers.front(), numbers.back()};
+}
+
+MessageRange findMessageRange(BoardFiles& files, std::string_view directoryText) {
+  return rangeOf(findMessageNumbers(files, directoryText));
 }
 
 } // namespace qb

@@ -2,10 +2,12 @@
 // and handed by reference to the operations.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "common/areascan.h"
 #include "common/boardrecords.h"
 #include "common/controlfile.h"
 #include "common/createdfiles.h"
@@ -37,6 +39,11 @@ struct QuillboxState {
   std::vector<ConfiguredName> configuredNames;
   // The drive letters already warned of as unmapped: one warning a drive and run.
   std::string warnedDrives;
+  // What AREASCAN.CTL says about each area of the area list (update), empty when it
+  // does not belong to the QUILLBOX.CTL read; and what this run's scan found, written
+  // beside QUILLBOX.CTL.
+  std::vector<AreaScanRecord> previousScan;
+  std::array<AreaScanRecord, kMaxAreas> areaScan{};
 };
 
 } // namespace qb

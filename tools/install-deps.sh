@@ -1,7 +1,9 @@
 #!/bin/sh
 # Installs what the build and the tests need when it is missing: a compiler, CMake,
-# Ninja, GoogleTest, tmux (the editor's terminal tests), groff (the man pages) and
-# inotifywait (the example job that answers the board). Only root can install.
+# Ninja, GoogleTest, tmux (the editor's terminal tests), groff (the man pages),
+# inotifywait (the example job that answers the board) and crashmail (the tosser that
+# the interop tests run beside Quillbox). Only root can install. Without crashmail the
+# build goes on and its tests are skipped.
 missing=""
 command -v cmake >/dev/null 2>&1 || missing="$missing cmake"
 command -v ninja >/dev/null 2>&1 || missing="$missing ninja-build"
@@ -10,11 +12,19 @@ command -v tmux >/dev/null 2>&1 || missing="$missing tmux"
 command -v groff >/dev/null 2>&1 || missing="$missing groff-base"
 command -v inotifywait >/dev/null 2>&1 || missing="$missing inotify-tools"
 [ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev"
-[ -n "$missing" ] || exit 0
+optional=""
+command -v crashmail >/dev/null 2>&1 || optional="$optional crashmail"
+[ -n "$missing$optional" ] || exit 0
 if [ "$(id -u)" != 0 ] || ! command -v apt-get >/dev/null 2>&1; then
+  [ -z "$optional" ] || echo "Not installed:$optional (its tests are skipped)" >&2
+  [ -z "$missing" ] && exit 0
   echo "Please install:$missing" >&2
   exit 1
 fi
-echo "Installing:$missing"
+echo "Installing:$missing$optional"
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq >/dev/null && apt-get install -y -qq $missing >/dev/null
+apt-get update -qq >/dev/null || exit 1
+[ -z "$missing" ] || apt-get install -y -qq $missing >/dev/null || exit 1
+[ -z "$optional" ] || apt-get install -y -qq $optional >/dev/null ||
+  echo "Could not install:$optional (its tests are skipped)" >&2
+exit 0

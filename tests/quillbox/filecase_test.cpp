@@ -1,6 +1,7 @@
 // The files a run creates take the letter case of their neighbours: the state files
 // and the notices that of the board's own files, a message that of its directory's
-// messages. A file that exists in another case keeps its name.
+// messages (lower case in an empty directory). A file that exists in another case
+// keeps its name.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -53,12 +54,14 @@ TEST(CreatedFiles, AnUpperCaseBoard) {
   ScratchDir dir;
   writeForwardingBoard(dir);
   compileAndLogOn(dir);
-  EXPECT_EQ(filesOf(dir, "."),
-            (Names{"MAIL.SYS", "QUILLBOX.BBS", "QUILLBOX.CNF", "QUILLBOX.CTL",
-                   "QUILLBOX.DAT", "QUILLBOX.GBS", "SYSTEM1.BBS", "SYSTEM2.BBS",
-                   "SYSTEM3.BBS", "SYSTEM4.BBS", "USERBASE.CTL", "USERS.BBS"}));
-  // The netmail directory holds no message yet: the copy takes the board's case.
-  EXPECT_EQ(filesOf(dir, "MSGS/NET"), (Names{"1.MSG", "DIR.BBS"}));
+  EXPECT_EQ(
+      filesOf(dir, "."),
+      (Names{"AREASCAN.CTL", "MAIL.SYS", "QUILLBOX.BBS", "QUILLBOX.CNF", "QUILLBOX.CTL",
+             "QUILLBOX.DAT", "QUILLBOX.GBS", "SYSTEM1.BBS", "SYSTEM2.BBS", "SYSTEM3.BBS",
+             "SYSTEM4.BBS", "USERBASE.CTL", "USERS.BBS"}));
+  // The netmail directory holds no message yet: the copy is spelled as a mail
+  // processor on Linux spells its messages, and looks for them.
+  EXPECT_EQ(filesOf(dir, "MSGS/NET"), (Names{"2.msg", "DIR.BBS"}));
 }
 
 TEST(CreatedFiles, ALowerCaseBoard) {
@@ -70,10 +73,11 @@ TEST(CreatedFiles, ALowerCaseBoard) {
   writeMessage(dir, "MSGS/NET/1.MSG", makeHeader("Far Away", "Sysop"));
   dir.write("USERBASE.CTL", "an older base");
   compileAndLogOn(dir);
-  EXPECT_EQ(filesOf(dir, "."),
-            (Names{"QUILLBOX.CNF", "QUILLBOX.DAT", "USERBASE.CTL", "USERS.BBS",
-                   "mail.sys", "quillbox.bbs", "quillbox.ctl", "quillbox.gbs",
-                   "system1.bbs", "system2.bbs", "system3.bbs", "system4.bbs"}));
+  EXPECT_EQ(
+      filesOf(dir, "."),
+      (Names{"QUILLBOX.CNF", "QUILLBOX.DAT", "USERBASE.CTL", "USERS.BBS", "areascan.ctl",
+             "mail.sys", "quillbox.bbs", "quillbox.ctl", "quillbox.gbs", "system1.bbs",
+             "system2.bbs", "system3.bbs", "system4.bbs"}));
   EXPECT_NE(dir.read("USERBASE.CTL"), "an older base");
   EXPECT_EQ(filesOf(dir, "MSGS/NET"), (Names{"1.MSG", "2.MSG", "DIR.BBS"}));
 }
