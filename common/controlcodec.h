@@ -95,6 +95,11 @@ struct ControlFile {
   UserIndex userIndex;
 };
 
+// The position of an area in an area list, searched up to its end marker; empty when
+// the area is not in it.
+std::optional<size_t> areaPosition(const std::array<int16_t, 101>& areaList,
+                                   int16_t area);
+
 // Whether the index holds a name, by compareNames: a binary search of its order.
 bool isBoardUser(const UserIndex& index, std::string_view name);
 

@@ -26,17 +26,28 @@ void writeControlFile(Console& console, BoardFiles& files, const ControlFile& co
 }
 
 void readControlFile(BoardFiles& files, ControlFile& control, MailSysRecord& mailSys) {
+  readWholeControlFile(files, control);
+  auto mail = readMailSys(files);
+  if (!mail)
+    fatal("Could not find MAIL.SYS.  Abort!\n\n");
+  mailSys = *mail;
+}
+
+void readWholeControlFile(BoardFiles& files, ControlFile& control) {
   auto file = openBoardFile(files, kControlName, OpenMode::read);
   if (!file)
     fatal("Could not find QUILLBOX.CTL.  Abort!\n\n");
   control = decodeControlFile(readAll(*file, "QUILLBOX.CTL"));
+}
+
+std::optional<MailSysRecord> readMailSys(BoardFiles& files) {
   auto mail = openBoardFile(files, "mail.sys", OpenMode::read);
   if (!mail)
-    fatal("Could not find MAIL.SYS.  Abort!\n\n");
+    return std::nullopt;
   RecordBytes<MailSysRecord> record{};
   size_t got = mail->read(record);
   endOnReadError(*mail, "MAIL.SYS");
-  mailSys = decodeMailSysRecord(std::span(record).first(got));
+  return decodeMailSysRecord(std::span(record).first(got));
 }
 
 void readControlAreas(BoardFiles& files, ControlHeader& header,

@@ -6,6 +6,7 @@
 #include "common/fatal.h"
 #include "common/filesource.h"
 #include "common/logonfile.h"
+#include "common/messagefile.h"
 #include "common/text.h"
 #include "common/userbasereader.h"
 #include "platform/boardfiles.h"
@@ -105,30 +106,23 @@ void dropEmptyUsers(UserMailBase& base) {
 std::vector<MailEntry> reverifyUserMail(QuillboxState& state,
                                         std::span<const MailEntry> entries) {
   const ControlFile& control = state.control;
-  size_t areas = areaCount(control.header.areaList).value_or(0);
   std::vector<MailEntry> kept;
   withStorage("\n\nMemory allocation error 7! Abort!\n",
               [&] { kept.reserve(entries.size()); });
   for (const MailEntry& entry : entries) {
-    auto begin = control.header.areaList.begin();
-    auto position = std::find(begin, begin + static_cast<ptrdiff_t>(areas), entry.area);
     // An area that is no longer configured has no directory to look in.
-    if (position == begin + static_cast<ptrdiff_t>(areas))
+    auto position = areaPosition(control.header.areaList, entry.area);
+    if (!position)
       continue;
-    const AreaRecord& record = control.areas[static_cast<size_t>(position - begin)];
-    std::string name = messageFileName(record.msgPath.text(), entry.number);
-    auto file = openBoardFile(state.files, name, OpenMode::read);
-    if (!file)
+    const AreaRecord& record = control.areas[*position];
+    auto header = readMessageHeader(state.files,
+                                    messageFileName(record.msgPath.text(), entry.number));
+    if (!header)
       continue;
-    RecordBytes<MessageHeader> head{};
-    size_t got = file->read(head);
-    endOnReadError(*file, name);
-    file->close();
-    MessageHeader header = decodeMessageHeader(std::span(head).first(got));
-    if (control.header.showReceived == 0 && (header.attribute & kAttrReceived) != 0)
+    if (control.header.showReceived == 0 && (header->attribute & kAttrReceived) != 0)
       continue;
     kept.push_back({entry.area, entry.number,
-                    static_cast<uint16_t>(header.attribute & kEntryFlagMask)});
+                    static_cast<uint16_t>(header->attribute & kEntryFlagMask)});
   }
   return kept;
 }

@@ -1,0 +1,18 @@
+#include "common/messagefile.h"
+
+#include "common/filesource.h"
+#include "platform/boardfiles.h"
+
+namespace qb {
+
+std::optional<MessageHeader> readMessageHeader(BoardFiles& files, std::string_view name) {
+  auto file = openBoardFile(files, name, OpenMode::read);
+  if (!file)
+    return std::nullopt;
+  RecordBytes<MessageHeader> head{};
+  size_t got = file->read(head);
+  endOnReadError(*file, name);
+  return decodeMessageHeader(std::span(head).first(got));
+}
+
+} // namespace qb

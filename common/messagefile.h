@@ -1,0 +1,18 @@
+// Reading the header of a stored message on the board.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "common/messageheader.h"
+
+namespace qb {
+
+struct BoardFiles;
+
+// The header of message file `name` (a board text), empty when the file cannot be
+// opened. A file shorter than a header gives zeros for the bytes it lacks; a read that
+// fails ends the run, naming the file.
+std::optional<MessageHeader> readMessageHeader(BoardFiles& files, std::string_view name);
+
+} // namespace qb
