@@ -5,14 +5,21 @@
 
 namespace qb {
 
-std::optional<MessageHeader> readMessageHeader(BoardFiles& files, std::string_view name) {
+std::optional<StoredHeader> readStoredHeader(BoardFiles& files, std::string_view name) {
   auto file = openBoardFile(files, name, OpenMode::read);
   if (!file)
     return std::nullopt;
   RecordBytes<MessageHeader> head{};
   size_t got = file->read(head);
   endOnReadError(*file, name);
-  return decodeMessageHeader(std::span(head).first(got));
+  return StoredHeader{decodeMessageHeader(std::span(head).first(got)),
+                      static_cast<uint64_t>(file->size())};
+}
+
+std::optional<MessageHeader> readMessageHeader(BoardFiles& files, std::string_view name) {
+  if (auto stored = readStoredHeader(files, name))
+    return stored->header;
+  return std::nullopt;
 }
 
 } // namespace qb
