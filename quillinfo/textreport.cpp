@@ -82,7 +82,7 @@ void areaLines(std::string& out, const std::vector<AreaView>& areas) {
     if (area.configured)
       line += formatText(" %5u %s", static_cast<unsigned>(area.lastExamined),
                          quoted(area.lastAddressee).c_str());
-    out += line + "\n";
+    out += line.substr(0, line.find_last_not_of(' ') + 1) + "\n";
     std::string notes = "        " + (area.title ? visible(*area.title) : "(no title)");
     if (area.netmail)
       notes += "; the netmail area";
