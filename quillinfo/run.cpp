@@ -25,7 +25,7 @@ constexpr std::string_view kHelp =
     "\n"
     "  user NAME  one caller: his next notice as quillnote would write it, and each\n"
     "             message addressed to him that it does not list, with the reason\n"
-    "             (the words of NAME are joined by blanks; letter case does not count)\n"
+    "             (the words of NAME are joined by blanks; case does not count)\n"
     "\n"
     "Options:\n"
     "  --json     the same as one JSON document (schema in quillinfo(1))\n"
