@@ -1,9 +1,10 @@
 #!/bin/sh
 # Installs what the build and the tests need when it is missing: a compiler, CMake,
 # Ninja, GoogleTest, tmux (the editor's terminal tests), groff (the man pages),
-# inotifywait (the example job that answers the board) and crashmail (the tosser that
-# the interop tests run beside Quillbox). Only root can install. Without crashmail the
-# build goes on and its tests are skipped.
+# inotifywait (the example job that answers the board), clang-format and clang-tidy (the
+# gates of `make check`) and crashmail (the tosser that the interop tests run beside
+# Quillbox). Only root can install. Without crashmail the build goes on and its tests
+# are skipped.
 missing=""
 command -v cmake >/dev/null 2>&1 || missing="$missing cmake"
 command -v ninja >/dev/null 2>&1 || missing="$missing ninja-build"
@@ -11,6 +12,8 @@ command -v g++ >/dev/null 2>&1 || missing="$missing g++"
 command -v tmux >/dev/null 2>&1 || missing="$missing tmux"
 command -v groff >/dev/null 2>&1 || missing="$missing groff-base"
 command -v inotifywait >/dev/null 2>&1 || missing="$missing inotify-tools"
+command -v clang-format >/dev/null 2>&1 || missing="$missing clang-format"
+command -v clang-tidy >/dev/null 2>&1 || missing="$missing clang-tidy"
 [ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev"
 optional=""
 command -v crashmail >/dev/null 2>&1 || optional="$optional crashmail"
