@@ -1,8 +1,8 @@
 #include "common/areascanfile.h"
 
 #include "common/controlfile.h"
-#include "common/createdfiles.h"
 #include "common/crc32.h"
+#include "common/createdfiles.h"
 #include "common/fatal.h"
 #include "platform/boardfiles.h"
 #include "platform/replacement.h"

@@ -162,14 +162,11 @@ std::string visible(std::string_view boardText, bool keepLines) {
   std::string out;
   for (char c : boardText) {
     auto byte = static_cast<unsigned char>(c);
-    if (c == '\n' && keepLines)
+    bool control = (byte < 0x20 && !(c == '\n' && keepLines)) || byte == 0x7f;
+    if (!control)
       out += c;
-    else if (byte < 0x20)
-      out += std::string("^") + static_cast<char>(byte + 0x40);
-    else if (byte == 0x7f)
-      out += "^?";
     else
-      out += c;
+      out += std::string("^") + static_cast<char>(byte == 0x7f ? '?' : byte + 0x40);
   }
   return out;
 }
@@ -189,6 +186,7 @@ std::string reportText(const QuillinfoState& state, const Report& report) {
   out +=
       "\nUser index of the last compile: " + count(names.size(), "name", "names") + "\n";
   std::vector<std::string> words;
+  words.reserve(names.size());
   for (const UserName& name : names)
     words.push_back(visible(name.text()));
   out += wrapped(words, "  ");

@@ -1,5 +1,6 @@
 #include "tests/support/json.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
@@ -82,7 +83,8 @@ struct Parser {
         fail("duplicate key " + key);
       skipSpace();
       expect(':');
-      v.members.emplace_back(std::move(key), value());
+      v.names.push_back(std::move(key));
+      v.values.push_back(value());
       skipSpace();
       if (peek() == '}') {
         ++at;
@@ -277,9 +279,10 @@ const JsonValue& ofKind(const JsonValue& v, JsonValue::Kind kind, const char* wh
 } // namespace
 
 const JsonValue& JsonValue::operator[](std::string_view key) const {
-  for (const auto& [name, value] : ofKind(*this, Kind::object, "an object").members)
-    if (name == key)
-      return value;
+  const JsonValue& object = ofKind(*this, Kind::object, "an object");
+  for (size_t i = 0; i < object.names.size(); ++i)
+    if (object.names[i] == key)
+      return object.values[i];
   throw std::runtime_error("JSON object has no member " + std::string(key));
 }
 
@@ -291,16 +294,14 @@ const JsonValue& JsonValue::operator[](size_t index) const {
 }
 
 bool JsonValue::has(std::string_view key) const {
-  for (const auto& member : ofKind(*this, Kind::object, "an object").members)
-    if (member.first == key)
-      return true;
-  return false;
+  const auto& all = ofKind(*this, Kind::object, "an object").names;
+  return std::find(all.begin(), all.end(), key) != all.end();
 }
 
 size_t JsonValue::size() const {
   if (kind == Kind::array)
     return array.size();
-  return ofKind(*this, Kind::object, "an array or an object").members.size();
+  return ofKind(*this, Kind::object, "an array or an object").names.size();
 }
 
 int64_t JsonValue::asInt() const {
@@ -319,10 +320,7 @@ bool JsonValue::asBool() const {
 }
 
 std::vector<std::string> JsonValue::keys() const {
-  std::vector<std::string> names;
-  for (const auto& member : ofKind(*this, Kind::object, "an object").members)
-    names.push_back(member.first);
-  return names;
+  return ofKind(*this, Kind::object, "an object").names;
 }
 
 JsonValue parseJson(std::string_view text) {

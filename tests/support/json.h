@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace qb::test {
@@ -17,7 +16,10 @@ struct JsonValue {
   double number = 0;
   std::string string; // UTF-8, escapes resolved
   std::vector<JsonValue> array;
-  std::vector<std::pair<std::string, JsonValue>> members; // in document order
+  // An object's members in document order: names[i] names values[i]. (A vector of
+  // pairs would need the type complete here.)
+  std::vector<std::string> names;
+  std::vector<JsonValue> values;
 
   bool isNull() const { return kind == Kind::null; }
   // The member of an object, or the element of an array; throws when there is none
