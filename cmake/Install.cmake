@@ -12,7 +12,8 @@ foreach(program IN LISTS QUILLBOX_PROGRAMS)
 endforeach()
 install(FILES doc/man/quillbox.cnf.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
 
-install(FILES README.md doc/quillbox.md doc/editor.md doc/quillnote.md doc/setup.md
+install(FILES README.md doc/quillbox.md doc/editor.md doc/quillnote.md doc/quillinfo.md
+              doc/tosser.md doc/setup.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # A starting point for a board's own QUILLBOX.CNF, and the jobs of the set-up guide.
 install(FILES examples/board/QUILLBOX.CNF DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
