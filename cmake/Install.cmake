@@ -33,7 +33,8 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
        "netmail forwarding, alert and general mail) and keep the mail base."
        "quillbox editor mends message headers, moves, deletes and prints messages."
        "quillnote, run at each logon, writes the notice that tells the caller which"
-       "messages wait for him.")
+       "messages wait for him. quillinfo shows what the mail base holds, and why a"
+       "caller's message is or is not in his notice.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
