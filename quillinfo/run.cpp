@@ -42,6 +42,33 @@ struct Request {
   std::optional<std::string> user;
 };
 
+// A name typed on Linux is UTF-8; the board's names are code page 437. A name that is
+// UTF-8 throughout, in characters the code page has, is matched in the code page;
+// anything else is taken byte for byte, as a script may pass the board's own bytes.
+std::string boardSpelling(std::string_view typed) {
+  std::string board;
+  for (size_t i = 0; i < typed.size();) {
+    auto lead = static_cast<unsigned char>(typed[i]);
+    size_t length = lead < 0x80    ? 1
+                    : lead >= 0xF0 ? 4
+                    : lead >= 0xE0 ? 3
+                    : lead >= 0xC0 ? 2
+                                   : 0;
+    if (length == 0 || i + length > typed.size())
+      return std::string(typed);
+    if (length == 1) {
+      board += typed[i++];
+      continue;
+    }
+    auto byte = cp437ByteOf(typed.substr(i, length));
+    if (!byte)
+      return std::string(typed);
+    board += static_cast<char>(*byte);
+    i += length;
+  }
+  return board;
+}
+
 // Options may stand anywhere; "--" ends them. The first other word is the command.
 std::optional<Request> parse(Diagnostics& diagnostics,
                              const std::vector<std::string_view>& args) {
@@ -78,7 +105,7 @@ std::optional<Request> parse(Diagnostics& diagnostics,
   std::string name;
   for (size_t i = 1; i < words.size(); ++i)
     name += (i > 1 ? " " : "") + std::string(words[i]);
-  request.user = name;
+  request.user = boardSpelling(name);
   return request;
 }
 

@@ -277,7 +277,9 @@ TEST_F(Reasons, ReadsOnly) {
 TEST(Quillinfo, TextsOfTheBoardComeOutAsUtf8) {
   ScratchDir dir;
   writeSmallBoard(dir, "areas 1,4\r\nusers USERS.BBS\r\nformat 1\r\n");
+  writeUserFile(dir, "USERS.BBS", {"John Smith", "J\x94rg Berg"});
   put(dir, "MSGS/1/1.msg", "J\x94rg", "john smith", "Gr\x81\xe1 \x1b[2J");
+  put(dir, "MSGS/1/2.msg", "Sysop", "J\x94rg Berg", "Hello");
   ASSERT_EQ(runQuillbox(dir, {"compile"}).status, 0);
   RunResult text = quillinfo(dir, {"user", "John Smith"});
   EXPECT_NE(
@@ -286,6 +288,10 @@ TEST(Quillinfo, TextsOfTheBoardComeOutAsUtf8) {
       << text.out;
   JsonValue user = jsonOf(dir, {"user", "John Smith"})["user"];
   EXPECT_EQ(user["listed"][0]["from"].asString(), "J\xc3\xb6rg");
+  // A name typed in UTF-8 is the board's name in code page 437.
+  JsonValue jorg = jsonOf(dir, {"user", "J\xc3\xb6rg", "Berg"})["user"];
+  EXPECT_TRUE(jorg["boardUser"].asBool());
+  EXPECT_EQ(jorg["record"].asString(), "J\xc3\xb6rg Berg");
   EXPECT_EQ(user["listed"][0]["subject"].asString(), "Gr\xc3\xbc\xc3\x9f \x1b[2J");
   RunResult json = quillinfo(dir, {"--json", "user", "John Smith"});
   EXPECT_NE(json.out.find("\"Gr\xc3\xbc\xc3\x9f \\u001b[2J\""), std::string::npos);
