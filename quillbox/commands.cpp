@@ -46,7 +46,8 @@ constexpr std::string_view kHelp =
     "  --help     show this text\n"
     "  --version  show the program's name and version\n"
     "\n"
-    "Without a command the usage screen is shown.\n"
+    "Without a command the usage screen is shown. Warnings of likely mistakes on the\n"
+    "board (a missing directory, a mistyped name) go to standard error.\n"
     "Exit status: 0 done; 1 interrupted, or an area file or MAIL.SYS missing at\n"
     "compile; 2 the editor's screen is smaller than 80 x 25; 3 any other failure.\n"
     "See quillbox(1) and quillbox.cnf(5).\n";
