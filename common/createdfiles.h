@@ -2,8 +2,8 @@
 // system ignores case, but Linux keeps what it is given, and Linux tools (a mail
 // processor among them) match names exactly: a new file follows the spelling of its
 // neighbours, so that `5.MSG` joins `1.MSG` to `4.MSG` and QUILLBOX.CTL stands beside
-// SYSTEM.BBS in the same case. A file that exists already
-// in any case is replaced under its own name (pathForCreate).
+// SYSTEM.BBS in the same case. A file that exists already in any case is replaced
+// under its own name (pathForCreate).
 #pragma once
 
 #include <cstdint>
