@@ -297,6 +297,27 @@ TEST(Quillinfo, TextsOfTheBoardComeOutAsUtf8) {
   EXPECT_NE(json.out.find("\"Gr\xc3\xbc\xc3\x9f \\u001b[2J\""), std::string::npos);
 }
 
+// Only QUILLBOX.CTL is needed: without USERBASE.CTL and MAIL.SYS the rest is shown.
+TEST(Quillinfo, WithoutTheMailBase) {
+  ScratchDir dir;
+  writeSmallBoard(dir, "areas 1,4\r\nusers USERS.BBS\r\nformat 1\r\n");
+  ASSERT_EQ(runQuillbox(dir, {"compile"}).status, 0);
+  fs::remove(dir / "USERBASE.CTL");
+  fs::remove(dir / "MAIL.SYS");
+  JsonValue doc = jsonOf(dir, {});
+  EXPECT_TRUE(doc["userBase"].isNull());
+  EXPECT_TRUE(doc["mailSys"].isNull());
+  EXPECT_EQ(doc["areas"].size(), 2u);
+  JsonValue user = jsonOf(dir, {"user", "John Smith"})["user"];
+  EXPECT_TRUE(user["record"].isNull());
+  EXPECT_EQ(user["notice"].asString(),
+            "I'm sorry but you currently have no mail waiting\n"
+            "NOTE: Received messages not included.....\n");
+  RunResult text = quillinfo(dir, {});
+  EXPECT_TRUE(text.out.ends_with("\nUSERBASE.CTL: none\n")) << text.out;
+  EXPECT_NE(text.out.find("  MAIL.SYS: none\n"), std::string::npos);
+}
+
 TEST(Quillinfo, FailuresAndRefusalsGoToTheErrorStream) {
   ScratchDir dir;
   struct Case {
