@@ -312,8 +312,8 @@ TEST_F(Crashmail, ACopyOfBadEchomailLeavesAsNetmail) {
   std::vector<PackedMessage> sent = exported();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].toName, "Bill Bond");
-  // Stored echomail: its MSGID names its author's zone, which tells nothing of the
-  // copy's, so the copy's MSGID names this board without a zone.
+  // Stored echomail's MSGID names its author's zone, which tells nothing of where it
+  // arrived: the copy's MSGID names this system without a zone.
   std::regex copyText("PKTORIG:2:100/7\\.0\r[^\x01]*"
                       "\x01MSGID: 250/15 [0-9a-f]{8}\r"
                       "Where does this go\\?\r[^\x01]*"
