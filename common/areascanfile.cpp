@@ -4,6 +4,7 @@
 #include "common/crc32.h"
 #include <cerrno>
 
+#include "common/createdfiles.h"
 #include "common/diagnostics.h"
 #include "common/fatal.h"
 #include "common/filesource.h"
@@ -33,7 +34,7 @@ void writeAreaScanFile(BoardFiles& files, const ControlFile& control,
   file.controlDigest = controlFileDigest(control);
   file.areas.assign(records.begin(), records.end());
   Bytes bytes = encodeAreaScanFile(file);
-  std::string path = pathForCreate(files, kAreaScanName);
+  std::string path = pathForCreate(files, boardFileName(files, kAreaScanName));
   auto replacement = Replacement::begin(path);
   if (!replacement || !replacement->write(bytes) || !replacement->finish()) {
     int error = replacement ? replacement->error() : errno;

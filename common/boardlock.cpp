@@ -54,9 +54,8 @@ std::optional<BoardLock> lockBoardForRun(Diagnostics& diagnostics,
   std::string firstHolder;
   auto outcome = lock.take(wait, command, [&](const std::string& holder) {
     firstHolder = holder;
-    writeDiagnostic(diagnostics.program, "waiting up to " + secondsText(wait) + " for " +
-                                             holderText(holder) + ", which holds " +
-                                             where);
+    writeDiagnostic(diagnostics, "waiting up to " + secondsText(wait) + " for " +
+                                     holderText(holder) + ", which holds " + where);
   });
   switch (outcome) {
   case BoardLock::Outcome::taken:

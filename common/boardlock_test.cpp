@@ -45,7 +45,7 @@ TEST(BoardLocking, ABusyBoardEndsTheRunWithItsOwnStatus) {
   ASSERT_EQ(holder.take(0ms, "quillbox update", [](const std::string&) {}),
             BoardLock::Outcome::taken);
   // flock locks belong to the open file: a second open of the file is another run.
-  Diagnostics diagnostics{"quillbox"};
+  Diagnostics diagnostics = memoryDiagnostics("quillbox");
   auto end = test::runEndOf([&] { lockBoardForRun(diagnostics, "quillbox compile"); });
   ASSERT_TRUE(end);
   EXPECT_EQ(end->status, kBusyStatus);

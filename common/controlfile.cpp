@@ -1,5 +1,8 @@
 #include "common/controlfile.h"
 
+#include <cerrno>
+
+#include "common/createdfiles.h"
 #include "common/diagnostics.h"
 #include "common/fatal.h"
 #include "common/filesource.h"
@@ -9,7 +12,6 @@
 namespace qb {
 namespace {
 
-constexpr const char* kControlName = "quillbox.ctl";
 constexpr std::string_view kControlBoardName = "QUILLBOX.CTL";
 
 } // namespace
@@ -18,7 +20,7 @@ void writeControlFile(Console& console, BoardFiles& files, const ControlFile& co
                       StateFiles& pending) {
   write(console, "\nWriting QUILLBOX.CTL....  ");
   Bytes bytes = encodeControlFile(control);
-  std::string path = pathForCreate(files, kControlName);
+  std::string path = pathForCreate(files, boardFileName(files, "QUILLBOX.CTL"));
   auto replacement = Replacement::begin(path);
   if (!replacement || !replacement->write(bytes) || !replacement->finish()) {
     int error = replacement ? replacement->error() : errno;
@@ -30,14 +32,30 @@ void writeControlFile(Console& console, BoardFiles& files, const ControlFile& co
 }
 
 void readControlFile(BoardFiles& files, ControlFile& control, MailSysRecord& mailSys) {
+  readWholeControlFile(files, control);
+  auto mail = readMailSys(files);
+  if (!mail) {
+    int error = errno;
+    fatal("Could not find MAIL.SYS.  Abort!\n\n",
+          fileProblem("MAIL.SYS", hostPathOf(files, "MAIL.SYS"), error));
+  }
+  mailSys = *mail;
+}
+
+void readWholeControlFile(BoardFiles& files, ControlFile& control) {
   File file = openForReading(files, kControlBoardName,
                              "Could not find QUILLBOX.CTL.  Abort!\n\n");
   control = decodeControlFile(readAll(file, kControlBoardName));
-  File mail = openForReading(files, "MAIL.SYS", "Could not find MAIL.SYS.  Abort!\n\n");
+}
+
+std::optional<MailSysRecord> readMailSys(BoardFiles& files) {
+  auto mail = openBoardFile(files, "mail.sys", OpenMode::read);
+  if (!mail)
+    return std::nullopt;
   RecordBytes<MailSysRecord> record{};
-  size_t got = mail.read(record);
-  endOnReadError(mail, "MAIL.SYS");
-  mailSys = decodeMailSysRecord(std::span(record).first(got));
+  size_t got = mail->read(record);
+  endOnReadError(*mail, "MAIL.SYS");
+  return decodeMailSysRecord(std::span(record).first(got));
 }
 
 void readControlAreas(BoardFiles& files, ControlHeader& header,

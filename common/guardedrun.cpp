@@ -10,35 +10,60 @@ namespace {
 
 constexpr std::string_view kAbnormalLine = "\nAbnormal program termination\n";
 
-int endAbnormally(Console& console, std::string_view program, std::string_view reason) {
-  writeDiagnostic(program, reason);
+void reportOnErrorStream(Diagnostics& diagnostics, std::string_view message) {
+  size_t at = 0;
+  while (at < message.size()) {
+    size_t end = message.find('\n', at);
+    if (end == std::string_view::npos)
+      end = message.size();
+    if (end > at)
+      writeDiagnostic(diagnostics, message.substr(at, end - at));
+    at = end + 1;
+  }
+}
+
+// An exception that no part of the run caught: its reason on the error stream, then
+// the abnormal end.
+int endAbnormally(Console& console, Diagnostics& diagnostics, std::string_view reason,
+                  EndReport report) {
   flush(console);
-  writeError(kAbnormalLine);
+  writeDiagnostic(diagnostics, reason);
+  summarizeWarnings(diagnostics);
+  if (report == EndReport::console)
+    writeError(kAbnormalLine);
   return 3;
 }
 
 } // namespace
 
-int runGuarded(Console& console, std::string_view program,
-               const std::function<int()>& body) {
+int runGuarded(Console& console, Diagnostics& diagnostics,
+               const std::function<int()>& body, EndReport report) {
   try {
     int status = body();
     flush(console);
+    summarizeWarnings(diagnostics);
     return status;
   } catch (const RunEnd& end) {
+    flush(console);
     if (!end.detail.empty())
-      writeDiagnostic(program, end.detail);
+      writeDiagnostic(diagnostics, end.detail);
+    if (report == EndReport::errorStream) {
+      reportOnErrorStream(diagnostics, end.message);
+      summarizeWarnings(diagnostics);
+      return end.status;
+    }
     write(console, end.message);
     flush(console);
+    summarizeWarnings(diagnostics);
     if (end.abnormal)
       writeError(kAbnormalLine);
     return end.status;
   } catch (const std::bad_alloc&) {
-    return endAbnormally(console, program, "out of memory");
+    return endAbnormally(console, diagnostics, "out of memory", report);
   } catch (const std::exception& e) {
-    return endAbnormally(console, program, e.what());
+    return endAbnormally(console, diagnostics, e.what(), report);
   } catch (...) {
-    return endAbnormally(console, program, "an unexpected failure");
+    return endAbnormally(console, diagnostics, "an unexpected failure", report);
   }
 }
 

@@ -3,19 +3,26 @@
 #pragma once
 
 #include <functional>
-#include <string_view>
 
 #include "common/fatal.h"
 
 namespace qb {
 
 struct Console;
+struct Diagnostics;
 
-// Runs a program body and returns its status. A RunEnd thrown inside it is reported
-// (its diagnostic line under `program`'s name, its message, the closing line) and
-// becomes the exit status; any other exception ends the run as an abnormal end with
-// status 3, its reason on the error stream.
-int runGuarded(Console& console, std::string_view program,
-               const std::function<int()>& body);
+// Where the message of an early end goes: to the console, followed by the closing line
+// of an abnormal end on the error stream, as quillbox and quillnote have always ended;
+// or, for a program whose standard output is a document, to the error stream alone, a
+// line at a time with the program's name.
+enum class EndReport { console, errorStream };
+
+// Runs a program body; a RunEnd thrown inside it is reported and becomes the exit
+// status: its detail line first (what failed and why), then its message. Any other
+// exception ends the run as an abnormal end with status 3, its reason on the error
+// stream. Either way a run that warned ends with the sum of its warnings on the error
+// stream, before the closing line of an abnormal end. Returns the status.
+int runGuarded(Console& console, Diagnostics& diagnostics,
+               const std::function<int()>& body, EndReport report = EndReport::console);
 
 } // namespace qb

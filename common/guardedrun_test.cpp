@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "common/diagnostics.h"
 #include "platform/console.h"
 #include "tests/support/testsupport.h"
 
@@ -27,7 +28,8 @@ Ended guarded(const std::function<int()>& body) {
   int saved = dup(STDERR_FILENO);
   dup2(fileno(file), STDERR_FILENO);
   Console console = memoryConsole();
-  int status = runGuarded(console, "quillbox", body);
+  Diagnostics diagnostics = standardDiagnostics("quillbox");
+  int status = runGuarded(console, diagnostics, body);
   dup2(saved, STDERR_FILENO);
   close(saved);
   std::fclose(file);

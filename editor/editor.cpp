@@ -89,7 +89,7 @@ bool haveMessage(EditorState& state) {
 
 void repaintAll(EditorState& state) {
   paintHeader(state.console, state.currentHeader, state.currentNumber,
-              isMatrixArea(state), state.bitsShown);
+              isMatrixArea(state), state.painted);
 }
 
 // Whether the header as the file held it differs from what the screen showed in more
@@ -162,7 +162,7 @@ void editAddress(EditorState& state, std::string_view prompt, int16_t MessageHea
       }))
     repaintAll(state);
   else
-    paintAddresses(state.console, state.currentHeader, true);
+    paintAddresses(state.console, state.currentHeader, true, state.painted);
 }
 
 void stepForward(EditorState& state) {
@@ -264,12 +264,12 @@ void repaintFromMemory(EditorState& state) {
   paintHigh(state.console, state.highNumber);
   if (state.messageFile)
     paintHeader(state.console, state.currentHeader, state.currentNumber,
-                isMatrixArea(state), state.bitsShown);
+                isMatrixArea(state), state.painted);
 }
 
 void drawNewFrame(EditorState& state) {
   drawFrame(state.console);
-  state.bitsShown = 0;
+  state.painted = {};
 }
 
 void redraw(EditorState& state) {
@@ -540,7 +540,7 @@ bool openMessage(EditorState& state, int16_t number) {
   state.currentNumber = number;
   state.currentHeader = *header;
   paintHeader(state.console, state.currentHeader, number, isMatrixArea(state),
-              state.bitsShown);
+              state.painted);
   return true;
 }
 
@@ -594,7 +594,7 @@ void toggleBit(EditorState& state, uint16_t mask) {
   if (!(expected == state.currentHeader))
     repaintAll(state);
   else
-    paintBits(state.console, state.currentHeader.attribute, state.bitsShown);
+    paintBits(state.console, state.currentHeader.attribute, state.painted);
 }
 
 std::string failureNote(std::string_view what, std::string_view name, int error) {

@@ -7,6 +7,7 @@
 
 #include "common/boardlock.h"
 #include "common/boardrecords.h"
+#include "common/createdfiles.h"
 #include "common/msgrange.h"
 #include "editor/editor.h"
 #include "editor/screen.h"
@@ -86,12 +87,15 @@ bool moveMessage(EditorState& state, int16_t area) {
   }
   file->closeAfterRead();
   removeStaleCopies(state.files, target.msgPath);
+  LetterCase letterCase = messageLetterCase(state.files, target.msgPath);
   // An interrupt waits from the copy's appearance until its source is gone.
   SignalFence fence;
   NumberedFile copy = createNumberedFile(
       state.files, asBytes(*bytes),
       std::max<uint32_t>(range.highest + 1u, kFirstFreeNumber), UINT16_MAX,
-      [&](uint32_t n) { return messageFileName(target.msgPath, static_cast<long>(n)); });
+      [&](uint32_t n) {
+        return newMessageFileName(target.msgPath, static_cast<long>(n), letterCase);
+      });
   if (!copy.created) {
     state.note = "The copy could not be made; message not moved";
     return false;

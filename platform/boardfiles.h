@@ -34,6 +34,11 @@ struct BoardFiles {
 // mapped as described above. Letter case is left as it stands.
 std::string hostPathOf(BoardFiles& files, std::string_view boardText);
 
+// The drive letter, in upper case, of a board text whose drive no entry drive_x of the
+// current directory maps (the text then stands for a path below the root directory);
+// empty for a text without a drive letter and for a mapped one.
+std::optional<char> unmappedDrive(BoardFiles& files, std::string_view boardText);
+
 // The host path of an existing file or directory matched without regard to case,
 // or empty when there is none.
 std::optional<std::string> findExisting(BoardFiles& files, std::string_view boardText);
@@ -43,16 +48,18 @@ std::optional<std::string> findExisting(BoardFiles& files, std::string_view boar
 // directory. Never makes a second file that differs only in case.
 std::string pathForCreate(BoardFiles& files, std::string_view boardText);
 
-// Opens an existing board file, matched in any case. Empty when it cannot be opened,
-// errno telling why.
+// Opens an existing board file, matched in any case. When it cannot be opened, errno
+// and `error` (if given) tell why: ENOENT when there is no such file.
 std::optional<File> openBoardFile(BoardFiles& files, std::string_view boardText,
-                                  OpenMode mode);
+                                  OpenMode mode, int* error = nullptr);
 // Removes a board file matched in any case; false (errno set, ENOENT when there is
 // none) when it could not be removed.
 [[nodiscard]] bool removeBoardFile(BoardFiles& files, std::string_view boardText);
 
 // Reads a directory afresh (it may have changed since) and keeps it for later matches.
 const DirectoryListing& readDirectory(BoardFiles& files, const std::string& hostDir);
+// The directory as it was last read, or read now when it was not yet.
+const DirectoryListing& cachedListing(BoardFiles& files, const std::string& hostDir);
 
 // Tells the cache about a file this process created or removed.
 void noteCreated(BoardFiles& files, const std::string& hostPath);

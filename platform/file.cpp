@@ -57,7 +57,7 @@ std::optional<File> File::open(const std::string& hostPath, OpenMode mode) {
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     // A directory opens for reading on Linux; the board's files are never
     // directories, FIFOs or devices.
-    int reason = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+    int reason = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     ::close(fd);
     errno = reason;
     return std::nullopt;
@@ -153,19 +153,27 @@ bool hostFileExists(const std::string& hostPath) {
   return ::stat(hostPath.c_str(), &st) == 0;
 }
 
+bool isDirectory(const std::string& hostPath) {
+  struct stat st {};
+  return ::stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 std::string absoluteHostPath(const std::string& hostPath) {
   if (hostPath.starts_with('/'))
     return hostPath;
-  char cwd[PATH_MAX];
-  if (!getcwd(cwd, sizeof cwd))
-    return hostPath;
-  std::string base = cwd;
-  std::string_view rest = hostPath;
-  while (rest.starts_with("./"))
-    rest.remove_prefix(2);
-  if (rest.empty() || rest == ".")
-    return base;
-  return base == "/" ? "/" + std::string(rest) : base + "/" + std::string(rest);
+  std::string relative = hostPath;
+  while (relative.starts_with("./"))
+    relative.erase(0, 2);
+  std::string current(4096, '\0');
+  while (!::getcwd(current.data(), current.size())) {
+    if (errno != ERANGE)
+      return hostPath; // the path as the run knows it is better than none
+    current.resize(current.size() * 2);
+  }
+  current.resize(current.find('\0'));
+  if (relative.empty() || relative == ".")
+    return current;
+  return current + (current.ends_with('/') ? "" : "/") + relative;
 }
 
 std::string hostDirectoryOf(const std::string& hostPath) {

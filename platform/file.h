@@ -31,7 +31,8 @@ public:
   ~File(); // closes without looking: use close() after writing
 
   // Opens a host path; empty when the file cannot be opened in that mode (errno then
-  // tells why; EISDIR, ENXIO and the like for what is not a plain file).
+  // tells why: EISDIR for a directory, EINVAL for anything else that is no plain
+  // file).
   static std::optional<File> open(const std::string& hostPath, OpenMode mode);
 
   // Reads as many bytes as the file still holds, up to the buffer's size. A read that
@@ -76,6 +77,7 @@ private:
 // Removes a host file; false (errno set) when it could not be removed.
 [[nodiscard]] bool removeHostFile(const std::string& hostPath);
 bool hostFileExists(const std::string& hostPath);
+bool isDirectory(const std::string& hostPath);
 // A host path made absolute against the current directory, for messages that tell the
 // sysop where a file is. Unchanged when it is absolute already.
 std::string absoluteHostPath(const std::string& hostPath);

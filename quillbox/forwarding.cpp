@@ -124,10 +124,12 @@ std::optional<unsigned> zoneOf(std::string_view address) {
 }
 
 // The zone in which the source arrived here: its INTL's first zone, else the zone of
-// its MSGID's address.
+// its MSGID's address. Stored echomail (a leading AREA: line) tells nothing by its
+// MSGID: that is the zone of its author, who may be anywhere.
 std::optional<unsigned> arrivalZone(const std::vector<TextLine>& lines) {
   std::optional<unsigned> fromMsgid;
   bool msgidSeen = false;
+  bool echomail = !lines.empty() && lines.front().body.starts_with("AREA:");
   for (const TextLine& line : lines) {
     if (auto intl = kludgeValue(line.body, "INTL"))
       return zoneOf(*intl);
@@ -136,7 +138,7 @@ std::optional<unsigned> arrivalZone(const std::vector<TextLine>& lines) {
       msgidSeen = true;
     }
   }
-  return fromMsgid;
+  return echomail ? std::nullopt : fromMsgid;
 }
 
 // What the copy holds: its header, the source's text as the copy carries it, and the
@@ -264,7 +266,11 @@ bool forwardNetmail(QuillboxState& state, File& message, size_t ruleIndex,
 
   uint32_t first = state.netmailHigh + 1u;
   const std::string& netmailPath = state.mailSys.netmailPath;
-  std::string copyName = messageFileName(netmailPath, static_cast<uint16_t>(first));
+  LetterCase letterCase = state.netmailCase;
+  auto nameOf = [&](uint32_t n) {
+    return newMessageFileName(netmailPath, static_cast<uint16_t>(n), letterCase);
+  };
+  std::string copyName = nameOf(first);
   MessageHeader copy = copyHeaderOf(source, rule, state.mailSys);
   std::string copyBytes = copyContent(copy, text, rule, state.mailSys);
 
@@ -288,9 +294,8 @@ bool forwardNetmail(QuillboxState& state, File& message, size_t ruleIndex,
   // A 16-bit message number has no room above 65535: such a copy cannot be numbered.
   // The copy is whole on the disk before the source is touched: whatever happens
   // afterwards, the message exists at least once.
-  NumberedFile created = createNumberedFile(
-      state.files, asBytes(copyBytes), first, std::numeric_limits<uint16_t>::max(),
-      [&](uint32_t n) { return messageFileName(netmailPath, static_cast<uint16_t>(n)); });
+  NumberedFile created = createNumberedFile(state.files, asBytes(copyBytes), first,
+                                            std::numeric_limits<uint16_t>::max(), nameOf);
   if (!created.created) {
     closeWritten(state, message, sourceName);
     wipeNote(state.console, kForwardingNote);

@@ -57,9 +57,9 @@ TEST(ReaddressedText, NothingInTheCopyAddressesItElsewhere) {
       {"the INTL's zone, wherever the MSGID stands",
        "\x01MSGID: 1:300/9 aa\r\x01INTL 3:250/15 1:300/9\r",
        "\x01MSGID: 3:250/15 c8537f6b\r\x01INTL 3:100/7 3:250/15\r"},
-      {"a leading AREA: line of stored echomail, zone from the MSGID",
-       "AREA:TEST.ECHO\r\x01MSGID: 2:100/7 1234abcd\rSee AREA:X\rAREA:LATER\r",
-       "\x01MSGID: 2:250/15 658a77d8\rSee AREA:X\rAREA:LATER\r"},
+      {"a leading AREA: line of stored echomail, no zone from its author's MSGID",
+       "AREA:TEST.ECHO\r\x01MSGID: 1:100/7 1234abcd\rSee AREA:X\rAREA:LATER\r",
+       "\x01MSGID: 250/15 4c42c32a\rSee AREA:X\rAREA:LATER\r"},
       {"no zone anywhere", "\x01INTL 100/7 300/9\r\x01MSGID: 100/7 1\rx",
        "\x01MSGID: 250/15 2b0ca656\rx"},
       {"look-alikes and other kludges stay",
@@ -87,7 +87,7 @@ protected:
   MessageHeader source;
 
   void SetUp() override {
-    state = std::make_unique<QuillboxState>(console);
+    state = std::make_unique<QuillboxState>(console, diagnostics);
     setAreas({{1, "MSGS\\1\\"}, {2, "ECHO\\", kAreaEcho}, {9, "NET\\"}});
     setNetmail("NET\\", 250, 15);
     state->netmailHigh = 41;
@@ -103,6 +103,8 @@ protected:
     source.reserved = {1, 2, 3, 4, 5, 6, 7, 8};
     dir.write("MSGS/1/7.msg", messageBytes(source, sourceText));
     dir.write("NET/41.msg", messageBytes(makeHeader("x", "y"), ""));
+    // As the scan reads the directory: its message files are in lower case.
+    state->netmailCase = LetterCase::lower;
   }
   // Opens the source as the scan does and forwards it by one rule.
   bool forward(const NetmailRule& r, size_t areaIndex = 0,

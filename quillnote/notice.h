@@ -37,6 +37,8 @@ std::optional<std::string> readBoardText(BoardFiles& files, std::string_view boa
 // when it falls within them), or the area's directory text and a line feed when there
 // is no such file or it is empty.
 std::string areaTitle(BoardFiles& files, std::string_view msgPath);
+// That first line, empty when the area has no DIR.BBS or its first line is empty.
+std::optional<std::string> directoryTitle(BoardFiles& files, std::string_view msgPath);
 
 // Writes QUILLBOX.BBS, resp. QUILLBOX.GBS, beside the old notice and syncs it. Nothing
 // replaces the old notice until the returned replacement is committed (commitNotice),

@@ -95,8 +95,8 @@ std::optional<std::string> fileIn(const ScratchDir& dir, std::string_view name) 
 Outcome runOn(const ScratchDir& dir) {
   Outcome outcome;
   outcome.run = runProgram(QUILLNOTE_BIN, {}, dir.path());
-  outcome.bbs = fileIn(dir, "quillbox.bbs");
-  outcome.gbs = fileIn(dir, "quillbox.gbs");
+  outcome.bbs = fileIn(dir, "QUILLBOX.BBS");
+  outcome.gbs = fileIn(dir, "QUILLBOX.GBS");
   return outcome;
 }
 
@@ -467,19 +467,19 @@ TEST(QuillnoteFatal, NoNoticeOfAnEarlierCallerIsLeft) {
        {}},
       {"the plain notice cannot be put in place",
        [](const ScratchDir& d) {
-         std::filesystem::remove(d / "quillbox.bbs");
-         d.write("quillbox.bbs/keep", "a directory in the way");
+         std::filesystem::remove(d / "QUILLBOX.BBS");
+         d.write("QUILLBOX.BBS/keep", "a directory in the way");
        },
        kStart + kFound + "\nCould not write QUILLBOX.BBS" + noEarlier,
        "QUILLBOX.BBS",
-       "quillbox.bbs",
+       "QUILLBOX.BBS",
        "Is a directory",
        {}},
       {"the disk takes no more",
        [](const ScratchDir&) {},
        kStart + kFound + "\nCould not write QUILLBOX.BBS" + noEarlier,
        "QUILLBOX.BBS",
-       "quillbox.bbs",
+       "QUILLBOX.BBS",
        "File too large",
        // 512 bytes at most per file, and a write beyond that fails instead of killing
        {"-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\"", QUILLNOTE_BIN}},
@@ -487,7 +487,7 @@ TEST(QuillnoteFatal, NoNoticeOfAnEarlierCallerIsLeft) {
        [](const ScratchDir&) {},
        kStart + kFound + "\nCould not write QUILLBOX.GBS" + noEarlier,
        "QUILLBOX.GBS",
-       "quillbox.gbs",
+       "QUILLBOX.GBS",
        "File too large",
        {"-c", "trap '' XFSZ; ulimit -f 4; exec \"$0\"", QUILLNOTE_BIN}},
   };
@@ -500,8 +500,8 @@ TEST(QuillnoteFatal, NoNoticeOfAnEarlierCallerIsLeft) {
       many.push_back({7, n, 0});
     board.users[1].entries = many; // notices of about 1 KB (plain) and 4 KB (colour)
     makeBoard(dir, board);
-    dir.write("quillbox.bbs", "old plain notice");
-    dir.write("quillbox.gbs", "old colour notice");
+    dir.write("QUILLBOX.BBS", "old plain notice");
+    dir.write("QUILLBOX.GBS", "old colour notice");
     c.spoil(dir);
     std::vector<std::string> before = dir.list();
     RunResult run = c.args.empty() ? runProgram(QUILLNOTE_BIN, {}, dir.path())
@@ -510,12 +510,12 @@ TEST(QuillnoteFatal, NoNoticeOfAnEarlierCallerIsLeft) {
     EXPECT_EQ(run.out, c.consoleEnd);
     EXPECT_EQ(run.err, fileErrorLine("quillnote", dir, c.file, c.path, c.reason) +
                            "\nAbnormal program termination\n");
-    EXPECT_FALSE(dir.exists("quillbox.gbs"));
-    if (!std::filesystem::is_directory(dir / "quillbox.bbs")) {
-      EXPECT_FALSE(dir.exists("quillbox.bbs"));
-      std::erase(before, "quillbox.bbs");
+    EXPECT_FALSE(dir.exists("QUILLBOX.GBS"));
+    if (!std::filesystem::is_directory(dir / "QUILLBOX.BBS")) {
+      EXPECT_FALSE(dir.exists("QUILLBOX.BBS"));
+      std::erase(before, "QUILLBOX.BBS");
     }
-    std::erase(before, "quillbox.gbs");
+    std::erase(before, "QUILLBOX.GBS");
     EXPECT_EQ(dir.list(), before); // and no temporary file is left behind
   }
 }

@@ -17,8 +17,9 @@
 namespace qb::test {
 namespace {
 
-const char* const kStateFiles[] = {"USERBASE.CTL", "quillbox.ctl", "AREASCAN.CTL"};
-const char* const kNotices[] = {"quillbox.bbs", "quillbox.gbs"};
+const char* const kStateFiles[] = {"USERBASE.CTL", "QUILLBOX.CTL", "AREASCAN.CTL"};
+// As the programs spell them on this board, whose own files are in upper case.
+const char* const kNotices[] = {"QUILLBOX.BBS", "QUILLBOX.GBS"};
 
 struct Scenario {
   const char* what;
@@ -51,8 +52,8 @@ const Scenario kScenarios[] = {
      [](const ScratchDir& dir) {
        compiledBoard(dir);
        dir.write("QUILLBOX.DAT", "  Jane Doe\tcalled\r\n");
-       dir.write("quillbox.bbs", "the notice of the caller before");
-       dir.write("quillbox.gbs", "his colour notice, from a configuration with colours");
+       dir.write("QUILLBOX.BBS", "the notice of the caller before");
+       dir.write("QUILLBOX.GBS", "his colour notice, from a configuration with colours");
      },
      QUILLNOTE_BIN,
      {}},

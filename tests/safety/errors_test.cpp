@@ -55,7 +55,7 @@ TEST(FailureLines, UpdateNamesTheFileItsPathAndTheReason) {
       {"a read error", "read:TEXT/USERBASE.CTL:5",
        "\nCould not read USERBASE.CTL: Input/output error.  Abort!\n\n", "USERBASE.CTL",
        EIO},
-      {"a read error in the control file", "read:TEXT/quillbox.ctl:5",
+      {"a read error in the control file", "read:TEXT/QUILLBOX.CTL:5",
        "\nCould not read QUILLBOX.CTL: Input/output error.  Abort!\n\n", "QUILLBOX.CTL",
        EIO},
       {"a disk that runs full", "write:TEXT/.quillbox-:28:30",
@@ -77,9 +77,7 @@ TEST(FailureLines, UpdateNamesTheFileItsPathAndTheReason) {
     EXPECT_EQ(run.status, 3);
     EXPECT_TRUE(run.out.starts_with(startOfRun())) << run.out;
     EXPECT_TRUE(run.out.ends_with(c.outEnd)) << run.out;
-    // The host path is the file the board has: the compile wrote quillbox.ctl.
-    std::string relative = c.file == "QUILLBOX.CTL" ? "quillbox.ctl" : c.file;
-    EXPECT_EQ(run.err, line(board.dir, c.file, relative, c.error) + kAbnormal);
+    EXPECT_EQ(run.err, line(board.dir, c.file, c.file, c.error) + kAbnormal);
     EXPECT_EQ(boardFiles(board.dir), before); // nothing changed, nothing left
   }
 }
