@@ -6,15 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <filesystem>
+#include <cstring>
 
 #include "tests/quillbox/runboard.h"
 #include "tests/safety/safetyboard.h"
 
 namespace qb::test {
 namespace {
-
-namespace fs = std::filesystem;
 
 const std::string kAbnormal = "\nAbnormal program termination\n";
 
