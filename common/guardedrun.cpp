@@ -24,13 +24,11 @@ void reportOnErrorStream(Diagnostics& diagnostics, std::string_view message) {
 
 // An exception that no part of the run caught: its reason on the error stream, then
 // the abnormal end.
-int endAbnormally(Console& console, Diagnostics& diagnostics, std::string_view reason,
-                  EndReport report) {
+int endAbnormally(Console& console, Diagnostics& diagnostics, std::string_view reason) {
   flush(console);
   writeDiagnostic(diagnostics, reason);
   summarizeWarnings(diagnostics);
-  if (report == EndReport::console)
-    writeError(kAbnormalLine);
+  writeError(kAbnormalLine);
   return 3;
 }
 
@@ -49,21 +47,20 @@ int runGuarded(Console& console, Diagnostics& diagnostics,
       writeDiagnostic(diagnostics, end.detail);
     if (report == EndReport::errorStream) {
       reportOnErrorStream(diagnostics, end.message);
-      summarizeWarnings(diagnostics);
-      return end.status;
+    } else {
+      write(console, end.message);
+      flush(console);
     }
-    write(console, end.message);
-    flush(console);
     summarizeWarnings(diagnostics);
     if (end.abnormal)
       writeError(kAbnormalLine);
     return end.status;
   } catch (const std::bad_alloc&) {
-    return endAbnormally(console, diagnostics, "out of memory", report);
+    return endAbnormally(console, diagnostics, "out of memory");
   } catch (const std::exception& e) {
-    return endAbnormally(console, diagnostics, e.what(), report);
+    return endAbnormally(console, diagnostics, e.what());
   } catch (...) {
-    return endAbnormally(console, diagnostics, "an unexpected failure", report);
+    return endAbnormally(console, diagnostics, "an unexpected failure");
   }
 }
 

@@ -11,10 +11,10 @@ namespace qb {
 struct Console;
 struct Diagnostics;
 
-// Where the message of an early end goes: to the console, followed by the closing line
-// of an abnormal end on the error stream, as quillbox and quillnote have always ended;
-// or, for a program whose standard output is a document, to the error stream alone, a
-// line at a time with the program's name.
+// Where the message of an early end goes: to the console, as quillbox and quillnote
+// have always ended; or, for a program whose standard output is a document, to the
+// error stream, a line at a time with the program's name. Either way an abnormal end
+// closes with its line on the error stream.
 enum class EndReport { console, errorStream };
 
 // Runs a program body; a RunEnd thrown inside it is reported and becomes the exit

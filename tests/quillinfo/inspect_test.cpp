@@ -320,10 +320,11 @@ TEST(Quillinfo, WithoutTheMailBase) {
 
 TEST(Quillinfo, FailuresAndRefusalsGoToTheErrorStream) {
   ScratchDir dir;
-  // What failed and why, then the message.
+  // What failed and why, then the message and the closing line of an abnormal end.
   const std::string missing = fileErrorLine("quillinfo", dir, "QUILLBOX.CTL",
                                             "QUILLBOX.CTL", "No such file or directory") +
-                              "quillinfo: Could not find QUILLBOX.CTL.  Abort!\n";
+                              "quillinfo: Could not find QUILLBOX.CTL.  Abort!\n"
+                              "\nAbnormal program termination\n";
   struct Case {
     std::vector<std::string> args;
     int status;
