@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -291,6 +292,21 @@ struct Table {
   }
 };
 
+// The system's state files in a board directory, as they are spelt there: a board
+// made before the programs spelt new files in the board's case has them in lower case.
+std::vector<std::string> stateFileNames(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    std::string name = entry.path().filename().string();
+    std::string folded = name;
+    for (char& c : folded)
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (folded == "quillbox.ctl" || folded == "userbase.ctl" || folded == "areascan.ctl")
+      names.push_back(name);
+  }
+  return names;
+}
+
 struct BoardSpec {
   bool moved = false;
   int areas = 0;
@@ -374,10 +390,9 @@ struct Bench {
     std::string size = spec.label();
     fs::path dir = fs::absolute(work / spec.name());
     auto restoreBeforeNew = [dir] {
-      fs::copy_file(dir / "STATE" / "quillbox.ctl", dir / "quillbox.ctl",
-                    fs::copy_options::overwrite_existing);
-      fs::copy_file(dir / "STATE" / "USERBASE.CTL", dir / "USERBASE.CTL",
-                    fs::copy_options::overwrite_existing);
+      for (const auto& kept : fs::directory_iterator(dir / "STATE"))
+        fs::copy_file(kept.path(), dir / kept.path().filename(),
+                      fs::copy_options::overwrite_existing);
     };
     auto logOn = [dir] {
       fs::copy_file(dir / kLogonFile, dir / "QUILLBOX.DAT",
@@ -406,10 +421,10 @@ struct Bench {
     runOnce(quillbox("compile"), dir);
     holdNewest(spec, dir, 10);
     runOnce(quillbox("compile"), dir);
+    fs::remove_all(dir / "STATE");
     fs::create_directories(dir / "STATE");
-    for (const char* name : {"quillbox.ctl", "USERBASE.CTL"})
-      fs::copy_file(dir / name, dir / "STATE" / name,
-                    fs::copy_options::overwrite_existing);
+    for (const std::string& name : stateFileNames(dir))
+      fs::copy_file(dir / name, dir / "STATE" / name);
     putBackHeld(dir);
     runOnce(quillbox("compile"), dir);
   }

@@ -7,7 +7,7 @@
 
 #include "bench/boardspec.h"
 #include "common/logonrecord.h"
-#include "examples/userbasefile.h"
+#include "common/userbasereader.h"
 #include "tests/support/board.h"
 #include "tests/support/testsupport.h"
 
@@ -18,11 +18,27 @@ using qb::test::RunResult;
 using qb::test::ScratchDir;
 using namespace qb::bench;
 
-std::vector<MailEntry> entriesOf(const qb::examples::UserBaseFile& base,
-                                 const std::string& name) {
-  for (const auto& user : base.users)
-    if (user.name == name)
-      return user.entries;
+// USERBASE.CTL read whole: the general entries and each user's.
+struct Base {
+  std::vector<MailEntry> general;
+  std::vector<std::pair<std::string, std::vector<MailEntry>>> users;
+};
+
+Base baseOf(const std::string& bytes) {
+  std::vector<uint8_t> raw = qb::test::asBytes(bytes);
+  qb::SpanSource source{raw};
+  qb::UserBaseReader reader(source);
+  Base base;
+  base.general = reader.entries("no room");
+  while (auto record = reader.nextUser())
+    base.users.emplace_back(std::string(record->name.text()), reader.entries("no room"));
+  return base;
+}
+
+std::vector<MailEntry> entriesOf(const Base& base, const std::string& name) {
+  for (const auto& [user, entries] : base.users)
+    if (user == name)
+      return entries;
   return {};
 }
 
@@ -42,7 +58,7 @@ TEST(SyntheticBoard, EveryRuleFiresAndTheBoardThenStaysAsItIs) {
   RunResult compiled = qb::test::runProgram(QUILLBOX_BIN, {"compile"}, dir.path());
   ASSERT_EQ(compiled.status, 0) << compiled.out;
   std::string firstBase = dir.read("USERBASE.CTL");
-  auto base = qb::examples::decodeUserBaseFile(qb::test::asBytes(firstBase));
+  Base base = baseOf(firstBase);
 
   // General mail and the caller's mail: message 1 and message 2 of each area.
   EXPECT_EQ(base.general, (std::vector<MailEntry>{{0, 1, 0}, {2, 1, 0}, {1, 1, 0}}));

@@ -62,6 +62,12 @@ struct Fd {
   }
 };
 
+// QUILLBOX.CTL as the board spells it: upper case beside the board's upper-case files,
+// lower case on a board whose file an older program made.
+const char* controlFileName() {
+  return ::access("QUILLBOX.CTL", F_OK) == 0 ? "QUILLBOX.CTL" : "quillbox.ctl";
+}
+
 std::string readWhole(const std::string& path) {
   Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.fd < 0)
@@ -263,7 +269,7 @@ std::vector<qb::MailEntry> callerEntries(std::span<const uint8_t> base,
 }
 
 void floorUpdate() {
-  std::string control = readWhole("quillbox.ctl");
+  std::string control = readWhole(controlFileName());
   readWhole("MAIL.SYS");
   std::string base = readWhole("USERBASE.CTL");
   qb::ControlHeader header = qb::decodeControlHeader(bytesOf(control));
@@ -360,18 +366,18 @@ std::string noticeOf(const std::vector<qb::MailEntry>& mail, const std::string& 
 }
 
 void floorQuillnote() {
-  Fd control(::open("quillbox.ctl", O_RDONLY | O_CLOEXEC));
+  Fd control(::open(controlFileName(), O_RDONLY | O_CLOEXEC));
   if (control.fd < 0)
-    failed("open quillbox.ctl");
+    failed("open QUILLBOX.CTL");
   std::vector<uint8_t> head(qb::ControlHeader::kSize);
   if (::read(control.fd, head.data(), head.size()) != static_cast<ssize_t>(head.size()))
-    failed("read quillbox.ctl");
+    failed("read QUILLBOX.CTL");
   qb::ControlHeader header = qb::decodeControlHeader(head);
   size_t areas = qb::areaCount(header.areaList).value_or(0);
   std::vector<uint8_t> records(qb::AreaRecord::kSize * areas);
   if (::read(control.fd, records.data(), records.size()) !=
       static_cast<ssize_t>(records.size()))
-    failed("read quillbox.ctl");
+    failed("read QUILLBOX.CTL");
   std::string caller = qb::callerNameOf(readWhole("QUILLBOX.DAT"));
 
   Fd baseFile(::open("USERBASE.CTL", O_RDONLY | O_CLOEXEC));

@@ -2,7 +2,12 @@
 
 #include "common/controlfile.h"
 #include "common/crc32.h"
+#include <cerrno>
+
+#include "common/createdfiles.h"
+#include "common/diagnostics.h"
 #include "common/fatal.h"
+#include "common/filesource.h"
 #include "platform/boardfiles.h"
 #include "platform/replacement.h"
 
@@ -21,11 +26,10 @@ uint32_t controlFileDigest(const ControlFile& control) {
 namespace {
 
 std::optional<AreaScanFile> readAreaScan(BoardFiles& files) {
-  auto path = findExisting(files, kAreaScanName);
-  auto content = path ? readWholeFile(*path) : std::nullopt;
-  if (!content)
+  auto opened = openBoardFile(files, kAreaScanName, OpenMode::read);
+  if (!opened)
     return std::nullopt;
-  return decodeAreaScanFile(asBytes(*content));
+  return decodeAreaScanFile(readAll(*opened, "AREASCAN.CTL"));
 }
 
 } // namespace
@@ -44,14 +48,20 @@ std::vector<AreaScanRecord> readAreaScanHints(BoardFiles& files) {
 }
 
 void writeAreaScanFile(BoardFiles& files, const ControlFile& control,
-                       std::span<const AreaScanRecord> records) {
+                       std::span<const AreaScanRecord> records, StateFiles& pending) {
   AreaScanFile file;
   file.controlDigest = controlFileDigest(control);
   file.areas.assign(records.begin(), records.end());
   Bytes bytes = encodeAreaScanFile(file);
-  auto replacement = Replacement::begin(pathForCreate(files, kAreaScanName));
-  if (!replacement || !replacement->write(bytes) || !replacement->commit())
-    fatal("\nCould not write AREASCAN.CTL.  Abort!\n\n");
+  std::string path = pathForCreate(files, boardFileName(files, kAreaScanName));
+  auto replacement = Replacement::begin(path);
+  if (!replacement || !replacement->write(bytes) || !replacement->finish()) {
+    int error = replacement ? replacement->error() : errno;
+    fatal("\nCould not write AREASCAN.CTL.  Abort!\n\n",
+          fileProblem("AREASCAN.CTL", replacement ? replacement->targetPath() : path,
+                      error));
+  }
+  pending.push_back({"AREASCAN.CTL", path, std::move(*replacement)});
 }
 
 } // namespace qb

@@ -1,6 +1,9 @@
 #include "common/controlcodec.h"
 
+#include <algorithm>
+
 #include "common/fatal.h"
+#include "common/names.h"
 
 namespace qb {
 
@@ -80,6 +83,55 @@ void readRecords(RecordReader& reader, std::vector<Record>& records, uint16_t co
 }
 
 } // namespace
+
+std::optional<size_t> areaPosition(const std::array<int16_t, 101>& areaList,
+                                   int16_t area) {
+  size_t count = areaCount(areaList).value_or(0);
+  for (size_t i = 0; i < count; ++i)
+    if (areaList[i] == area)
+      return i;
+  return std::nullopt;
+}
+
+namespace {
+
+unsigned char foldedByte(char c) {
+  auto byte = static_cast<unsigned char>(c);
+  return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
+}
+
+// compareNames of a name and a slot of the user index, read up to the slot's NUL as
+// far as the first difference: a binary search need not measure every slot it passes.
+int compareWithSlot(std::string_view name, const UserName& slot) {
+  for (size_t i = 0; i < UserName::capacity; ++i) {
+    if (slot.bytes[i] == '\0')
+      return i < name.size() ? 1 : 0;
+    if (i == name.size())
+      return -1;
+    int difference = foldedByte(name[i]) - foldedByte(slot.bytes[i]);
+    if (difference != 0)
+      return difference;
+  }
+  return name.size() > UserName::capacity ? 1 : 0;
+}
+
+} // namespace
+
+bool isBoardUser(const UserIndex& index, std::string_view name) {
+  size_t low = 0;
+  size_t high = index.names.size();
+  while (low < high) {
+    size_t middle = low + (high - low) / 2;
+    int order = compareWithSlot(name, index.names[middle]);
+    if (order == 0)
+      return true;
+    if (order < 0)
+      high = middle;
+    else
+      low = middle + 1;
+  }
+  return false;
+}
 
 std::optional<size_t> areaCount(const std::array<int16_t, 101>& areaList) {
   for (size_t i = 0; i < areaList.size(); ++i)

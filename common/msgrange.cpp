@@ -8,6 +8,7 @@
 #include "common/messageheader.h"
 #include "common/names.h"
 #include "platform/boardfiles.h"
+#include "platform/temporaries.h"
 
 namespace qb {
 namespace {
@@ -16,6 +17,21 @@ bool hasMsgExtension(std::string_view name) {
   if (name.size() < 4)
     return false;
   return foldName(name.substr(name.size() - 4)) == ".msg";
+}
+
+// The search pattern is the text followed by "*.msg": a text that does not end in a
+// separator searches its parent for names that begin with its last part.
+struct SearchPattern {
+  std::string directory; // host path, up to the last separator
+  std::string prefix;    // folded
+};
+
+SearchPattern searchPatternOf(BoardFiles& files, std::string_view directoryText) {
+  std::string host = hostPathOf(files, directoryText);
+  size_t slash = host.rfind('/');
+  if (slash == std::string::npos)
+    return {".", foldName(host)};
+  return {host.substr(0, slash + 1), foldName(host.substr(slash + 1))};
 }
 
 // Adds the numbers of one set of message files, ascending; with a prefix only those
@@ -33,23 +49,26 @@ void addNumbered(std::vector<uint16_t>& numbers, const std::vector<uint64_t>& se
 
 } // namespace
 
+std::optional<std::string> messageDirectoryOf(BoardFiles& files,
+                                              std::string_view directoryText) {
+  SearchPattern pattern = searchPatternOf(files, directoryText);
+  auto dir = findExisting(files, pattern.directory);
+  if (!dir || !isDirectory(*dir))
+    return std::nullopt;
+  return dir;
+}
+
 std::vector<uint16_t> findMessageNumbers(BoardFiles& files,
                                          std::string_view directoryText) {
-  // The search pattern is the text followed by "*.msg": a text that does not end in a
-  // separator searches its parent for names that begin with its last part.
-  std::string host = hostPathOf(files, directoryText);
-  size_t slash = host.rfind('/');
-  std::string parent = slash == std::string::npos ? "." : host.substr(0, slash + 1);
-  std::string prefix =
-      foldName(slash == std::string::npos ? host : host.substr(slash + 1));
-  const DirectoryListing* listing = readAreaDirectory(files, parent);
+  SearchPattern pattern = searchPatternOf(files, directoryText);
+  const DirectoryListing* listing = readAreaDirectory(files, pattern.directory);
   if (!listing)
     return {};
   std::vector<uint16_t> numbers;
   for (const std::vector<uint64_t>& set : listing->numbered.bits)
-    addNumbered(numbers, set, prefix);
+    addNumbered(numbers, set, pattern.prefix);
   for (const auto& [folded, entry] : listing->named)
-    if (entry.plain && hasMsgExtension(folded) && folded.starts_with(prefix))
+    if (entry.plain && hasMsgExtension(folded) && folded.starts_with(pattern.prefix))
       numbers.push_back(messageNumberOf(folded));
   // The numbers of one spelling of the extension come in order already.
   if (!std::is_sorted(numbers.begin(), numbers.end()))
@@ -66,6 +85,24 @@ MessageRange rangeOf(const std::vector<uint16_t>& numbers) {
 
 MessageRange findMessageRange(BoardFiles& files, std::string_view directoryText) {
   return rangeOf(findMessageNumbers(files, directoryText));
+}
+
+void removeStaleCopies(BoardFiles& files, std::string_view directoryText) {
+  auto dir = messageDirectoryOf(files, directoryText);
+  if (!dir)
+    return;
+  // The listing that the search for the area's numbers read holds the temporaries
+  // too: the directory is not read a second time for them.
+  std::vector<std::string> stale;
+  for (const auto& [folded, entry] : cachedListing(files, *dir).named)
+    if (isStaleTemporary(entry.name))
+      stale.push_back(entry.name);
+  for (const std::string& name : stale) {
+    std::string path = dir->ends_with('/') ? *dir + name : *dir + "/" + name;
+    // A file that cannot be removed now is tried again by the next run.
+    if (removeHostFile(path))
+      noteRemoved(files, path);
+  }
 }
 
 } // namespace qb

@@ -63,6 +63,9 @@ TEST(RunEditor, WithoutSystemFilesEndsBeforeDrawing) {
     FAIL() << "no fatal end";
   } catch (const RunEnd& end) {
     EXPECT_EQ(end.message, "\nCan't find OPUS system files!    Abort!!\n");
+    EXPECT_EQ(end.detail, "SYSTEM.BBS (" +
+                              std::filesystem::canonical(dir.path()).string() +
+                              "/SYSTEM.BBS): No such file or directory");
     EXPECT_EQ(end.status, 3);
     EXPECT_TRUE(end.abnormal);
   }
@@ -373,9 +376,14 @@ TEST(Notes, StayBesideThePromptUntilTheNextKey) {
             std::string::npos);
 }
 
-TEST(BitsField, KeepsNothingOfTheMessageShownBefore) {
+constexpr std::string_view kShortAddresses =
+    "            Origin:0/0        Destination:0/0        └─────────────────────────";
+
+TEST(LongFields, KeepNothingOfTheMessageShownBefore) {
   Board board;
-  board.message(1, makeHeader("Fred", "Joe", 0xFFFF));
+  MessageHeader wide = makeHeader("Fred", "Joe", 0xFFFF);
+  wide.origNet = wide.origNode = wide.destNet = wide.destNode = -32768;
+  board.message(1, wide);
   board.message(2, makeHeader("Fred", "Joe", 0x0000));
   for (std::string keys : {"+", "2\r", "^+", "+-+", "UUU+", "A0\r+"}) {
     Session s = run(keys + "q");
@@ -387,7 +395,11 @@ TEST(BitsField, KeepsNothingOfTheMessageShownBefore) {
     EXPECT_EQ(test::rowText(s.screen, 8),
               "─────────────────────────────────────────────────────┤  MATRIX")
         << keys;
+    EXPECT_EQ(test::rowText(s.screen, 9), kShortAddresses) << keys;
   }
+  // Typed over a long value, on the same message.
+  Session typed = run("2\rO-32768/-32768\rD-9999/-9999\rO0/0\rD0/0\rq");
+  EXPECT_EQ(test::rowText(typed.screen, 9), kShortAddresses);
 }
 
 // Keys as a UTF-8 terminal's keyboard delivers them once decoded; when they are used

@@ -1,11 +1,13 @@
 #include "platform/boardfiles.h"
 
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 
 #include "common/names.h"
@@ -72,7 +74,7 @@ std::vector<std::string> spellingsOf(std::string_view name) {
 }
 
 // The listing of a directory when one is kept, made the most recently used.
-DirectoryListing* cachedListing(BoardFiles& files, std::string_view dir) {
+DirectoryListing* keptListing(BoardFiles& files, std::string_view dir) {
   std::string_view key = directoryKey(dir);
   auto& kept = files.listings;
   for (size_t i = 0; i < kept.size(); ++i) {
@@ -180,7 +182,7 @@ struct QuickMatch {
 
 QuickMatch matchWithoutReading(BoardFiles& files, std::string_view dir,
                                std::string_view name) {
-  if (DirectoryListing* listing = cachedListing(files, dir)) {
+  if (DirectoryListing* listing = keptListing(files, dir)) {
     if (auto hit = lookup(*listing, name))
       return {true, joinPath(listing->hostDir, hit->name)};
     if (listingIsFinalFor(name))
@@ -200,7 +202,7 @@ std::optional<std::string> matchInDirectory(BoardFiles& files, const std::string
                                             std::string_view name) {
   if (QuickMatch quick = matchWithoutReading(files, dir, name); quick.decided)
     return quick.path;
-  DirectoryListing* listing = cachedListing(files, dir);
+  DirectoryListing* listing = keptListing(files, dir);
   if (!listing) {
     auto read = listDirectory(files, dir, dir, false);
     if (!read)
@@ -242,6 +244,11 @@ std::optional<std::string> resolveHostPath(BoardFiles& files, const std::string&
     current = *next;
   }
   return current;
+}
+
+bool hasDriveLetter(std::string_view text) {
+  return text.size() >= 2 && text[1] == ':' &&
+         ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'));
 }
 
 const std::string& driveEntry(BoardFiles& files, char letter) {
@@ -310,10 +317,7 @@ std::string hostPathOf(BoardFiles& files, std::string_view boardText) {
   for (char& c : text)
     if (c == '\\')
       c = '/';
-  bool hasDrive =
-      text.size() >= 2 && text[1] == ':' &&
-      ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'));
-  if (!hasDrive)
+  if (!hasDriveLetter(text))
     return text;
   std::string rest = text.substr(2);
   while (rest.starts_with('/'))
@@ -322,6 +326,13 @@ std::string hostPathOf(BoardFiles& files, std::string_view boardText) {
   if (!drive.empty())
     return joinPath(drive, rest);
   return "/" + rest;
+}
+
+std::optional<char> unmappedDrive(BoardFiles& files, std::string_view boardText) {
+  if (!hasDriveLetter(boardText) || !driveEntry(files, boardText[0]).empty())
+    return std::nullopt;
+  char letter = boardText[0];
+  return letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
 }
 
 std::optional<std::string> findExisting(BoardFiles& files, std::string_view boardText) {
@@ -341,37 +352,53 @@ std::string pathForCreate(BoardFiles& files, std::string_view boardText) {
 }
 
 std::optional<File> openBoardFile(BoardFiles& files, std::string_view boardText,
-                                  OpenMode mode) {
-  if (mode == OpenMode::createReplace) {
-    std::string path = pathForCreate(files, boardText);
-    auto file = File::open(path, mode);
-    if (file)
-      noteCreated(files, path);
-    return file;
-  }
+                                  OpenMode mode, int* error) {
+  int ignored = 0;
+  int& failure = error ? *error : ignored;
   std::string host = hostPathOf(files, boardText);
-  if (host.empty())
+  failure = ENOENT;
+  if (host.empty()) {
+    errno = failure;
     return std::nullopt;
+  }
   auto [dir, name] = splitLast(host);
   // The files of the area in hand are opened by their listed names, relative to the
   // directory: no walk of the path, no check of a file known to be regular.
-  if (DirectoryListing* listing = cachedListing(files, dir)) {
-    if (auto hit = lookup(*listing, name))
-      return listing->directory.openFile(hit->name, mode, hit->regular);
-    if (listingIsFinalFor(name))
+  if (DirectoryListing* listing = keptListing(files, dir)) {
+    if (auto hit = lookup(*listing, name)) {
+      auto file = listing->directory.openFile(hit->name, mode, hit->regular);
+      if (!file)
+        failure = errno;
+      return file;
+    }
+    if (listingIsFinalFor(name)) {
+      errno = failure;
       return std::nullopt;
+    }
   }
   if (auto file = File::open(host, mode))
     return file;
+  // The reason of the open under the given spelling stands unless another spelling
+  // is tried.
+  failure = errno;
   auto existing = resolveHostPath(files, host);
-  if (!existing || *existing == host)
+  if (!existing || *existing == host) {
+    errno = failure;
     return std::nullopt;
-  return File::open(*existing, mode);
+  }
+  auto file = File::open(*existing, mode);
+  if (!file)
+    failure = errno;
+  return file;
 }
 
 bool removeBoardFile(BoardFiles& files, std::string_view boardText) {
   auto existing = findExisting(files, boardText);
-  if (!existing || !removeHostFile(*existing))
+  if (!existing) {
+    errno = ENOENT;
+    return false;
+  }
+  if (!removeHostFile(*existing))
     return false;
   noteRemoved(files, *existing);
   return true;
@@ -388,9 +415,40 @@ const DirectoryListing* readAreaDirectory(BoardFiles& files, const std::string& 
   return &keep(files, std::move(*listing));
 }
 
+const DirectoryListing& readDirectory(BoardFiles& files, const std::string& hostDir) {
+  static const DirectoryListing kNothing;
+  auto listing = listDirectory(files, hostDir, hostDir, false);
+  if (!listing)
+    return kNothing;
+  return keep(files, std::move(*listing));
+}
+
+const DirectoryListing& cachedListing(BoardFiles& files, const std::string& hostDir) {
+  if (const DirectoryListing* kept = keptListing(files, hostDir))
+    return *kept;
+  return readDirectory(files, hostDir);
+}
+
+std::vector<std::string> plainFileNames(const DirectoryListing& listing) {
+  std::vector<std::string> names;
+  for (size_t spelling = 0; spelling < NumberedFiles::kSpellings; ++spelling) {
+    const std::vector<uint64_t>& set = listing.numbered.bits[spelling];
+    for (size_t word = 0; word < set.size(); ++word)
+      for (uint64_t bits = set[word]; bits != 0; bits &= bits - 1)
+        names.push_back(
+            numberedFileName(static_cast<uint16_t>(
+                                 word * 64 + static_cast<size_t>(std::countr_zero(bits))),
+                             spelling));
+  }
+  for (const auto& [folded, entry] : listing.named)
+    if (entry.plain)
+      names.push_back(entry.name);
+  return names;
+}
+
 void noteCreated(BoardFiles& files, const std::string& hostPath) {
   auto [dir, name] = splitLast(hostPath);
-  DirectoryListing* listing = cachedListing(files, dir);
+  DirectoryListing* listing = keptListing(files, dir);
   if (!listing)
     return;
   if (auto numbered = numberedName(name))
@@ -402,7 +460,7 @@ void noteCreated(BoardFiles& files, const std::string& hostPath) {
 
 void noteRemoved(BoardFiles& files, const std::string& hostPath) {
   auto [dir, name] = splitLast(hostPath);
-  DirectoryListing* listing = cachedListing(files, dir);
+  DirectoryListing* listing = keptListing(files, dir);
   if (!listing)
     return;
   if (auto numbered = numberedName(name))

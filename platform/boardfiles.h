@@ -67,6 +67,11 @@ struct BoardFiles {
 // mapped as described above. Letter case is left as it stands.
 std::string hostPathOf(BoardFiles& files, std::string_view boardText);
 
+// The drive letter, in upper case, of a board text whose drive no entry drive_x of the
+// current directory maps (the text then stands for a path below the root directory);
+// empty for a text without a drive letter and for a mapped one.
+std::optional<char> unmappedDrive(BoardFiles& files, std::string_view boardText);
+
 // The host path of an existing file or directory matched without regard to case,
 // or empty when there is none.
 std::optional<std::string> findExisting(BoardFiles& files, std::string_view boardText);
@@ -76,16 +81,26 @@ std::optional<std::string> findExisting(BoardFiles& files, std::string_view boar
 // directory. Never makes a second file that differs only in case.
 std::string pathForCreate(BoardFiles& files, std::string_view boardText);
 
-// Opens a board file. Modes that need an existing file match it in any case; the
-// create mode replaces a file that exists in another case under its own name.
+// Opens an existing board file, matched in any case. When it cannot be opened, errno
+// and `error` (if given) tell why: ENOENT when there is no such file.
 std::optional<File> openBoardFile(BoardFiles& files, std::string_view boardText,
-                                  OpenMode mode);
-bool removeBoardFile(BoardFiles& files, std::string_view boardText);
+                                  OpenMode mode, int* error = nullptr);
+// Removes a board file matched in any case; false (errno set, ENOENT when there is
+// none) when it could not be removed.
+[[nodiscard]] bool removeBoardFile(BoardFiles& files, std::string_view boardText);
 
 // Reads a directory (a host path, matched in any case) afresh, since it may have
 // changed, and keeps it as the listing of the area in hand in place of the one
 // before. Empty when there is no such directory or it cannot be read.
 const DirectoryListing* readAreaDirectory(BoardFiles& files, const std::string& hostDir);
+// Reads a directory afresh and keeps it for later matches; a directory that cannot be
+// read lists nothing.
+const DirectoryListing& readDirectory(BoardFiles& files, const std::string& hostDir);
+// The directory as it was last read, or read now when it is not kept.
+const DirectoryListing& cachedListing(BoardFiles& files, const std::string& hostDir);
+// The names of a listing's ordinary files that a search may yield (no directories, no
+// hidden files), message files included, in no order that means anything.
+std::vector<std::string> plainFileNames(const DirectoryListing& listing);
 
 // Tells the listings about a file this process created or removed.
 void noteCreated(BoardFiles& files, const std::string& hostPath);

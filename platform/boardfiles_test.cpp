@@ -33,20 +33,12 @@ TEST(BoardPaths, MatchesEveryComponentWithoutRegardToCase) {
   ASSERT_TRUE(file);
 }
 
-TEST(BoardPaths, CreateReplacesAFileOfAnotherCaseUnderItsOwnName) {
+TEST(BoardPaths, ANameToCreateKeepsTheSpellingOfAFileOfAnotherCase) {
   test::ScratchDir dir(true);
   dir.write("net/5.MSG", "old");
   BoardFiles files;
-  {
-    auto file = openBoardFile(files, "NET\\5.msg", OpenMode::createReplace);
-    ASSERT_TRUE(file);
-    file->write(std::string_view("new"));
-  }
-  EXPECT_EQ(dir.list("net"), std::vector<std::string>{"5.MSG"});
-  EXPECT_EQ(dir.read("net/5.MSG"), "new");
-  auto fresh = openBoardFile(files, "NET\\6.msg", OpenMode::createReplace);
-  ASSERT_TRUE(fresh);
-  EXPECT_EQ(dir.list("net"), (std::vector<std::string>{"5.MSG", "6.msg"}));
+  EXPECT_EQ(pathForCreate(files, "NET\\5.msg"), "net/5.MSG");
+  EXPECT_EQ(pathForCreate(files, "NET\\6.msg"), "net/6.msg");
 }
 
 TEST(BoardPaths, OneDirectoryReadServesManyLookups) {
@@ -87,7 +79,9 @@ TEST(BoardPaths, FilesMadeAndRemovedSinceTheListingAreKnown) {
                   .has_value(),
               i % 2 == 1)
         << i;
-  ASSERT_TRUE(openBoardFile(files, "m\\201.msg", OpenMode::createReplace));
+  std::string made = pathForCreate(files, "m\\201.msg");
+  ASSERT_TRUE(File::open(made, OpenMode::createNew));
+  noteCreated(files, made);
   EXPECT_TRUE(openBoardFile(files, "m\\201.msg", OpenMode::readWrite));
   EXPECT_EQ(files.directoryReads, reads);
   // A name that is no message file may have been made beside the run (a state file

@@ -5,24 +5,30 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+
 namespace qb {
 
-File::File(File&& other) noexcept : fd_(other.fd_), readError_(other.readError_) {
+File::File(File&& other) noexcept
+    : fd_(other.fd_), readError_(other.readError_), error_(other.error_),
+      path_(std::move(other.path_)) {
   other.fd_ = -1;
 }
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
-    close();
+    closeAfterRead();
     fd_ = other.fd_;
     readError_ = other.readError_;
+    error_ = other.error_;
+    path_ = std::move(other.path_);
     other.fd_ = -1;
   }
   return *this;
 }
 
 File::~File() {
-  close();
+  closeAfterRead();
 }
 
 namespace {
@@ -33,10 +39,6 @@ int openFlags(OpenMode mode) {
     return O_RDONLY;
   case OpenMode::readWrite:
     return O_RDWR;
-  case OpenMode::append:
-    return O_WRONLY | O_APPEND;
-  case OpenMode::createReplace:
-    return O_RDWR | O_CREAT | O_TRUNC;
   case OpenMode::createNew:
     return O_RDWR | O_CREAT | O_EXCL;
   }
@@ -53,23 +55,30 @@ int openRetrying(int directoryFd, const char* path, int flags) {
 
 // Opens a file that may turn out to be anything. Without O_NONBLOCK, opening a FIFO
 // that stands where a board file should waits for a writer or a reader that never
-// comes; it is refused like any other file that is not a plain one, and so is a
-// directory, which opens for reading on Linux.
+// comes; it is refused below like any other file that is not a plain one.
 int openChecked(int directoryFd, const char* path, OpenMode mode) {
-  int flags = openFlags(mode) | O_CLOEXEC;
-  int fd = openRetrying(directoryFd, path, flags | O_NONBLOCK);
+  int fd = openRetrying(directoryFd, path, openFlags(mode) | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0)
     return fd;
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    // A directory opens for reading on Linux; the board's files are never
+    // directories, FIFOs or devices.
+    int reason = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     ::close(fd);
-    errno = EINVAL;
+    errno = reason;
     return -1;
   }
-  // The status flags are known from the open: setting them without O_NONBLOCK needs
-  // no F_GETFL first.
-  fcntl(fd, F_SETFL, flags & O_APPEND);
+  // O_NONBLOCK is the one status flag the file was opened with: no F_GETFL is needed
+  // to take it away again.
+  fcntl(fd, F_SETFL, 0);
   return fd;
+}
+
+std::string pathIn(const std::string& dir, const std::string& name) {
+  if (dir.empty() || dir == ".")
+    return name;
+  return dir + (dir.ends_with('/') ? "" : "/") + name;
 }
 
 } // namespace
@@ -78,10 +87,11 @@ std::optional<File> File::open(const std::string& hostPath, OpenMode mode) {
   int fd = openChecked(AT_FDCWD, hostPath.c_str(), mode);
   if (fd < 0)
     return std::nullopt;
-  return File(fd);
+  return File(fd, hostPath);
 }
 
-Directory::Directory(Directory&& other) noexcept : fd_(other.fd_) {
+Directory::Directory(Directory&& other) noexcept
+    : fd_(other.fd_), path_(std::move(other.path_)) {
   other.fd_ = -1;
 }
 
@@ -90,6 +100,7 @@ Directory& Directory::operator=(Directory&& other) noexcept {
     if (fd_ >= 0)
       ::close(fd_);
     fd_ = other.fd_;
+    path_ = std::move(other.path_);
     other.fd_ = -1;
   }
   return *this;
@@ -101,11 +112,11 @@ Directory::~Directory() {
 }
 
 std::optional<Directory> Directory::open(const std::string& hostPath) {
-  int fd = openRetrying(AT_FDCWD, hostPath.empty() ? "." : hostPath.c_str(),
-                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  std::string path = hostPath.empty() ? "." : hostPath;
+  int fd = openRetrying(AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0)
     return std::nullopt;
-  return Directory(fd);
+  return Directory(fd, path);
 }
 
 std::optional<File> Directory::openFile(const std::string& name, OpenMode mode,
@@ -120,7 +131,12 @@ std::optional<File> Directory::openFile(const std::string& name, OpenMode mode,
                : openChecked(fd_, name.c_str(), mode);
   if (fd < 0)
     return std::nullopt;
-  return File(fd);
+  return File(fd, pathIn(path_, name));
+}
+
+bool File::failed() {
+  error_ = errno;
+  return false;
 }
 
 size_t File::read(std::span<uint8_t> buffer) {
@@ -144,8 +160,10 @@ bool File::write(std::span<const uint8_t> bytes) {
     ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR)
       continue;
+    if (n == 0)
+      errno = ENOSPC; // a write that takes nothing has met a full device
     if (n <= 0)
-      return false;
+      return failed();
     done += static_cast<size_t>(n);
   }
   return true;
@@ -156,34 +174,42 @@ bool File::write(std::string_view text) {
 }
 
 bool File::seek(int64_t offset) {
-  return lseek(fd_, offset, SEEK_SET) == offset;
+  return lseek(fd_, offset, SEEK_SET) == offset || failed();
 }
 
-int64_t File::size() const {
+std::optional<int64_t> File::size() {
   struct stat st {};
-  if (fstat(fd_, &st) != 0)
-    return 0;
+  if (fstat(fd_, &st) != 0) {
+    failed();
+    return std::nullopt;
+  }
   return st.st_size;
 }
 
 bool File::sync() {
-  return fsync(fd_) == 0;
+  return fsync(fd_) == 0 || failed();
 }
 
-void File::close() {
+bool File::close() {
+  if (fd_ < 0)
+    return true;
+  int fd = fd_;
+  fd_ = -1;
+  // The descriptor is gone whatever close says, EINTR included: it is not retried.
+  return ::close(fd) == 0 || failed();
+}
+
+void File::closeAfterRead() {
   if (fd_ >= 0)
     ::close(fd_);
   fd_ = -1;
 }
 
-std::optional<std::string> readWholeFile(const std::string& hostPath) {
-  auto file = File::open(hostPath, OpenMode::read);
-  if (!file)
-    return std::nullopt;
-  std::string text(static_cast<size_t>(file->size()), '\0');
-  size_t n = file->read(std::span(reinterpret_cast<uint8_t*>(text.data()), text.size()));
-  text.resize(n);
-  return text;
+bool File::isSameFileAs(const File& other) const {
+  struct stat mine {};
+  struct stat theirs {};
+  return fstat(fd_, &mine) == 0 && fstat(other.fd_, &theirs) == 0 &&
+         mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
 }
 
 bool removeHostFile(const std::string& hostPath) {
@@ -193,6 +219,71 @@ bool removeHostFile(const std::string& hostPath) {
 bool hostFileExists(const std::string& hostPath) {
   struct stat st {};
   return ::stat(hostPath.c_str(), &st) == 0;
+}
+
+bool isDirectory(const std::string& hostPath) {
+  struct stat st {};
+  return ::stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string absoluteHostPath(const std::string& hostPath) {
+  if (hostPath.starts_with('/'))
+    return hostPath;
+  std::string relative = hostPath;
+  while (relative.starts_with("./"))
+    relative.erase(0, 2);
+  std::string current(4096, '\0');
+  while (!::getcwd(current.data(), current.size())) {
+    if (errno != ERANGE)
+      return hostPath; // the path as the run knows it is better than none
+    current.resize(current.size() * 2);
+  }
+  current.resize(current.find('\0'));
+  if (relative.empty() || relative == ".")
+    return current;
+  return current + (current.ends_with('/') ? "" : "/") + relative;
+}
+
+std::string hostDirectoryOf(const std::string& hostPath) {
+  size_t slash = hostPath.rfind('/');
+  if (slash == std::string::npos)
+    return ".";
+  return slash == 0 ? "/" : hostPath.substr(0, slash);
+}
+
+std::string linkTarget(const std::string& hostPath) {
+  std::string current = hostPath;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+      return current;
+    char target[PATH_MAX];
+    ssize_t n = readlink(current.c_str(), target, sizeof target - 1);
+    if (n <= 0)
+      return current;
+    std::string next(target, static_cast<size_t>(n));
+    std::string dir = hostDirectoryOf(current);
+    if (next.starts_with('/') || dir == ".")
+      current = next;
+    else
+      current = (dir == "/" ? dir : dir + "/") + next;
+  }
+  return current;
+}
+
+bool syncHostDirectory(const std::string& hostDir) {
+  int fd;
+  do {
+    fd = ::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0)
+    return false;
+  // A file system that keeps no directory data to push (EINVAL) has nothing to lose.
+  bool synced = fsync(fd) == 0 || errno == EINVAL;
+  int reason = errno;
+  ::close(fd);
+  errno = reason;
+  return synced;
 }
 
 } // namespace qb

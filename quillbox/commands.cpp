@@ -4,8 +4,11 @@
 #include <optional>
 
 #include "common/areascanfile.h"
+#include "common/boardlock.h"
+#include "common/diagnostics.h"
 #include "common/fatal.h"
 #include "common/names.h"
+#include "common/statefiles.h"
 #include "common/text.h"
 #include "common/version.h"
 #include "editor/editor.h"
@@ -14,6 +17,8 @@
 #include "platform/terminal.h"
 #include "quillbox/areatable.h"
 #include "quillbox/configuration.h"
+#include "quillbox/drives.h"
+#include "quillbox/namecheck.h"
 #include "quillbox/scan.h"
 #include "quillbox/state.h"
 
@@ -44,9 +49,11 @@ constexpr std::string_view kHelp =
     "  --help     show this text\n"
     "  --version  show the program's name and version\n"
     "\n"
-    "Without a command the usage screen is shown.\n"
+    "Without a command the usage screen is shown. Warnings of likely mistakes on the\n"
+    "board (a missing directory, a mistyped name) go to standard error.\n"
     "Exit status: 0 done; 1 interrupted, or an area file or MAIL.SYS missing at\n"
-    "compile; 2 the editor's screen is smaller than 80 x 25; 3 any other failure.\n"
+    "compile; 2 the editor's screen is smaller than 80 x 25; 3 any other failure;\n"
+    "4 another run kept the board's lock (.quillbox.lock) for all of the wait.\n"
     "See quillbox(1) and quillbox.cnf(5).\n";
 
 // Options are matched exactly, as on every Linux tool; any other spelling is a
@@ -61,12 +68,14 @@ bool answerOption(Console& console, std::string_view word) {
   return true;
 }
 
-// QUILLBOX.CTL, then AREASCAN.CTL tied to it: a run that ends between the two leaves
-// an AREASCAN.CTL that belongs to no QUILLBOX.CTL on the disk, and is not used.
+// QUILLBOX.CTL, and AREASCAN.CTL tied to it, written beside the old files; they take
+// their places with USERBASE.CTL, all together, when the run's state files are
+// committed.
 void writeScanProgress(QuillboxState& state) {
-  writeControlFile(state.console, state.files, state.control);
+  writeControlFile(state.console, state.files, state.control, state.pendingState);
   size_t areas = areaCount(state.control.header.areaList).value_or(0);
-  writeAreaScanFile(state.files, state.control, std::span(state.areaScan).first(areas));
+  writeAreaScanFile(state.files, state.control, std::span(state.areaScan).first(areas),
+                    state.pendingState);
 }
 
 } // namespace
@@ -75,7 +84,8 @@ bool isCommandWord(std::string_view word, std::string_view command) {
   return compareNames(word, command) == 0;
 }
 
-int runQuillbox(Console& console, const std::vector<std::string_view>& args) {
+int runQuillbox(Console& console, Diagnostics& diagnostics,
+                const std::vector<std::string_view>& args) {
   if (!args.empty() && answerOption(console, args.front()))
     return 0;
   // The editor has the terminal's alternate screen from the banner on, so that the
@@ -92,13 +102,17 @@ int runQuillbox(Console& console, const std::vector<std::string_view>& args) {
   installInterruptHandler(kInterruptText, 1);
   std::string_view word = args.front();
   // The state is large (the user index, the mail base): keep it off the stack.
-  auto state = std::make_unique<QuillboxState>(console);
+  auto state = std::make_unique<QuillboxState>(console, diagnostics);
   bool matched = false;
   if (isCommandWord(word, "compile")) {
+    auto lock = lockBoardForRun(state->diagnostics, "quillbox compile");
+    recoverBoard();
     runCompile(*state);
     matched = true;
   }
   if (isCommandWord(word, "update")) {
+    auto lock = lockBoardForRun(state->diagnostics, "quillbox update");
+    recoverBoard();
     runUpdate(*state);
     matched = true;
   }
@@ -119,22 +133,34 @@ void runCompile(QuillboxState& state) {
     state.base.general.entries.reserve(1);
   });
   compileConfiguration(state);
+  checkConfiguredDrives(state);
   buildUserIndex(state);
+  checkConfiguredNames(state);
   write(state.console, "\n");
   loadAreaTable(state);
+  checkAreaDrives(state);
   scanAreas(state);
   saveUserBase(state, false, true);
   writeScanProgress(state);
+  commitStateFiles(state.files, state.pendingState);
+  removeLogonFile(state);
+  write(state.console, "We're all done!\n");
 }
 
 void runUpdate(QuillboxState& state) {
   readControlFile(state.files, state.control, state.mailSys);
+  checkAreaDrives(state);
   state.previousScan = readAreaScanFile(state.files, state.control);
   loadUserBase(state);
   bool changed = scanAreas(state);
-  saveUserBase(state, true, changed);
+  bool saved = saveUserBase(state, true, changed);
   if (changed)
     writeScanProgress(state);
+  commitStateFiles(state.files, state.pendingState);
+  if (saved)
+    removeLogonFile(state);
+  if (changed)
+    write(state.console, "We're all done!\n");
 }
 
 } // namespace qb

@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
-#include "common/crc32.h"
+#include "common/diagnostics.h"
+#include "common/filesource.h"
 #include "common/msgrange.h"
 #include "common/names.h"
+#include "common/scanprogress.h"
 #include "common/text.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
@@ -22,92 +26,59 @@ namespace {
 constexpr int kNoAlert = -1;
 
 // The 190-byte header of an open message; a file shorter than that gives zeros for
-// the bytes it lacks.
-MessageHeader readHeader(File& file) {
+// the bytes it lacks. A read that fails ends the run, before the state files are
+// written.
+MessageHeader readHeader(File& file, std::string_view name) {
   std::array<uint8_t, MessageHeader::kSize> head{};
   size_t got = file.read(head);
+  endOnReadError(file, name);
   return decodeMessageHeader(std::span(head).first(got));
 }
 
-void readCurrentHeader(QuillboxState& state, File& file) {
-  state.currentHeader = readHeader(file);
+void readCurrentHeader(QuillboxState& state, File& file, std::string_view name) {
+  state.currentHeader = readHeader(file, name);
+}
+
+// The length of an open message; a length the system cannot tell ends the run.
+int64_t sizeOf(File& file, std::string_view name) {
+  auto size = file.size();
+  if (!size)
+    endUnread(file, name, file.error());
+  return *size;
 }
 
 bool isReceived(const MessageHeader& header) {
   return (header.attribute & kAttrReceived) != 0;
 }
 
-// What tells one message from another stored later under its number: its sender,
-// addressee, subject and date texts (and, beside them, the file's length). A tosser
-// that reuses a number, or a pack that moves another message under it, would have to
-// repeat all four, to the second of the date.
-uint32_t headerDigest(const MessageHeader& header) {
-  uint32_t crc = 0;
-  for (std::string_view text : {header.fromName.text(), header.toName.text(),
-                                header.subject.text(), header.dateText.text()}) {
-    crc = crc32(text, crc);
-    crc = crc32(std::string_view("\0", 1), crc);
-  }
-  return crc;
-}
-
-// What AREASCAN.CTL keeps of a message, taken when it is read anyway: the area's
-// last message need not be opened again to store the progress.
-struct LastMessage {
+// The area's last message as a read of it found it, taken when it is read anyway: the
+// progress stored at the end of the area's turn need not open it again.
+struct KnownMessage {
   uint16_t number = 0;
-  uint32_t headerDigest = 0;
-  uint32_t fileLength = 0;
-  std::string toName;
+  LastMessage message;
 };
 
-LastMessage lastMessageOf(uint16_t number, const MessageHeader& header,
-                          const File& file) {
-  return {number, headerDigest(header), static_cast<uint32_t>(file.size()),
-          std::string(header.toName.text())};
+KnownMessage knownMessageOf(uint16_t number, const MessageHeader& header, File& file,
+                            std::string_view name) {
+  return {number, {header, static_cast<uint64_t>(sizeOf(file, name))}};
 }
 
-// How many of the numbers lie from 1 to `last`.
-uint16_t countUpTo(const std::vector<uint16_t>& numbers, uint16_t last) {
-  auto from = std::upper_bound(numbers.begin(), numbers.end(), uint16_t{0});
-  auto to = std::upper_bound(numbers.begin(), numbers.end(), last);
-  return static_cast<uint16_t>(to > from ? to - from : 0);
-}
-
-// AREASCAN.CTL's record of this area, when it describes the stored progress.
-const AreaScanRecord* previousRecord(const QuillboxState& state, size_t areaIndex) {
-  if (areaIndex >= state.previousScan.size())
-    return nullptr;
-  const AreaScanRecord& previous = state.previousScan[areaIndex];
-  if (previous.area != state.control.header.areaList[areaIndex] ||
-      previous.lastMsgNumber != state.control.areas[areaIndex].lastMsgNumber)
-    return nullptr;
-  return &previous;
-}
-
-// True when the area's stored progress no longer fits its messages: the last message
-// examined is gone or now has another addressee (compared exactly, case included).
-// With AREASCAN.CTL's record also when another message stands under its number, or
-// a message below it has gone or come.
+// True when the area's stored progress no longer fits its messages (progressHolds).
+// What the check read of the last message is left in `known`.
 bool needsRecompile(QuillboxState& state, size_t areaIndex,
-                    const std::vector<uint16_t>& numbers, LastMessage& last) {
+                    const std::vector<uint16_t>& numbers, KnownMessage& known) {
   const AreaRecord& record = state.control.areas[areaIndex];
-  auto file = openBoardFile(state.files,
-                            messageFileName(record.msgPath.text(), record.lastMsgNumber),
-                            OpenMode::read);
-  if (!file)
-    return true;
-  readCurrentHeader(state, *file);
-  last = lastMessageOf(record.lastMsgNumber, state.currentHeader, *file);
-  if (state.currentHeader.toName.text() != record.lastToName.text())
-    return true;
-  const AreaScanRecord* previous = previousRecord(state, areaIndex);
-  if (!previous)
-    return false;
-  if (countUpTo(numbers, record.lastMsgNumber) != previous->messageCount)
-    return true;
-  return (previous->flags & kLastMessageRead) != 0 &&
-         (last.headerDigest != previous->headerDigest ||
-          last.fileLength != previous->fileLength);
+  std::optional<LastMessage> last;
+  std::string name = messageFileName(record.msgPath.text(), record.lastMsgNumber);
+  if (auto file = openBoardFile(state.files, name, OpenMode::read)) {
+    readCurrentHeader(state, *file, name);
+    known = knownMessageOf(record.lastMsgNumber, state.currentHeader, *file, name);
+    last = known.message;
+  }
+  const AreaScanRecord* previous =
+      previousScanOf(state.previousScan, areaIndex,
+                     state.control.header.areaList[areaIndex], record.lastMsgNumber);
+  return !progressHolds(record, previous, numbers, last);
 }
 
 // The names the rules compare with, taken out of their fields once for the scan
@@ -161,10 +132,11 @@ void showNumber(Console& console, uint16_t number) {
   writeProgress(console, std::string_view(text.data(), at + length));
 }
 
-void applyAliases(QuillboxState& state, const RuleNames& rules, File& file) {
+void applyAliases(QuillboxState& state, const RuleNames& rules, File& file,
+                  std::string_view fileName) {
   for (size_t j = 0; j < rules.aliased.size(); ++j)
     if (sameName(state.currentHeader.toName.text(), rules.aliased[j]))
-      switchAlias(state, file, j);
+      switchAlias(state, file, j, fileName);
 }
 
 int alertFor(std::string_view toName, const RuleNames& rules) {
@@ -206,22 +178,36 @@ bool isGeneral(const MessageHeader& header, std::string_view toName,
   return general;
 }
 
+// A number without a file is a gap in the numbering, as every board has them; a file
+// that is there but cannot be written is the sysop's to know of.
+void warnUnopened(QuillboxState& state, const std::string& fileName, int error) {
+  if (error == ENOENT || error == ENOTDIR)
+    return;
+  std::string host =
+      findExisting(state.files, fileName).value_or(hostPathOf(state.files, fileName));
+  warn(state.diagnostics, namedFile(fileName, host) + ": " + std::strerror(error) +
+                              "; the scan passes the message over");
+}
+
 // Examines message N; true when forwarding moved it away, so that its file is gone.
-// The area's highest message, which the progress stores, leaves its digest in `last`.
+// The area's highest message, which the progress stores, leaves what it is in `known`.
 bool examineMessage(QuillboxState& state, const RuleNames& rules, const AreaScan& area,
-                    uint16_t number, uint16_t highest, LastMessage& last) {
+                    uint16_t number, uint16_t highest, KnownMessage& known) {
   std::string fileName = messageFileName(area.msgPath, number);
-  auto file = openBoardFile(state.files, fileName, OpenMode::readWrite);
-  if (!file)
-    return false;
-  showNumber(state.console, number);
-  readCurrentHeader(state, *file);
-  if (state.control.header.showReceived == 0 && isReceived(state.currentHeader)) {
-    if (number == highest)
-      last = lastMessageOf(number, state.currentHeader, *file);
+  int error = 0;
+  auto file = openBoardFile(state.files, fileName, OpenMode::readWrite, &error);
+  if (!file) {
+    warnUnopened(state, fileName, error);
     return false;
   }
-  applyAliases(state, rules, *file);
+  showNumber(state.console, number);
+  readCurrentHeader(state, *file, fileName);
+  if (state.control.header.showReceived == 0 && isReceived(state.currentHeader)) {
+    if (number == highest)
+      known = knownMessageOf(number, state.currentHeader, *file, fileName);
+    return false;
+  }
+  applyAliases(state, rules, *file, fileName);
   std::string_view toName = state.currentHeader.toName.text();
   int alert = alertFor(toName, rules);
   // A moved message is recorded nowhere here: its number is gone. Its copy is a new
@@ -229,11 +215,11 @@ bool examineMessage(QuillboxState& state, const RuleNames& rules, const AreaScan
   // its watcher and the general list alike.
   if (applyForwarding(state, rules, *file, fileName, area, toName))
     return true;
-  toName = state.currentHeader.toName.text();
   // A message that forwarding kept has been changed behind the header read: only an
-  // untouched one (or one whose alias was switched in place) gives its digest here.
+  // untouched one (or one whose alias was switched in place) tells what it is here.
   if (number == highest && file->isOpen())
-    last = lastMessageOf(number, state.currentHeader, *file);
+    known = knownMessageOf(number, state.currentHeader, *file, fileName);
+  toName = state.currentHeader.toName.text();
   bool general = isGeneral(state.currentHeader, toName, rules);
   uint16_t flags = static_cast<uint16_t>(state.currentHeader.attribute & kEntryFlagMask);
   addMailEntry(state, toName, area.number, number, flags, area.recompile, general);
@@ -253,6 +239,16 @@ std::string titleNameOf(QuillboxState& state, std::string_view msgPath) {
   return slash == std::string::npos ? *path : path->substr(slash + 1);
 }
 
+void warnMissingDirectory(QuillboxState& state, size_t areaIndex) {
+  std::string_view msgPath = state.control.areas[areaIndex].msgPath.text();
+  if (messageDirectoryOf(state.files, msgPath))
+    return;
+  warn(state.diagnostics,
+       formatText("area %d: the message directory %s does not exist",
+                  state.control.header.areaList[areaIndex],
+                  namedFile(msgPath, hostPathOf(state.files, msgPath)).c_str()));
+}
+
 // Stores the area's progress: the last message examined that is still there, so that
 // a message that forwarding moved away from the top leaves no number for the next
 // update to trip over, and a tosser's next message, numbered above what is left, is
@@ -260,7 +256,7 @@ std::string titleNameOf(QuillboxState& state, std::string_view msgPath) {
 void storeProgress(QuillboxState& state, size_t areaIndex,
                    const std::vector<uint16_t>& numbers,
                    const std::vector<uint16_t>& movedAway, uint16_t running,
-                   const LastMessage& known, std::string_view titleName) {
+                   const KnownMessage& known, std::string_view titleName) {
   AreaRecord& record = state.control.areas[areaIndex];
   AreaScanRecord scan;
   scan.area = state.control.header.areaList[areaIndex];
@@ -279,22 +275,21 @@ void storeProgress(QuillboxState& state, size_t areaIndex,
   }
   record.lastMsgNumber = last;
   scan.lastMsgNumber = last;
-  std::string lastTo(state.currentHeader.toName.text());
+  std::optional<LastMessage> lastMessage;
   if (last > 0 && known.number == last) {
-    lastTo = known.toName;
-    scan.flags = kLastMessageRead;
-    scan.headerDigest = known.headerDigest;
-    scan.fileLength = known.fileLength;
+    lastMessage = known.message;
   } else if (last > 0) {
-    if (auto file = openBoardFile(
-            state.files, messageFileName(record.msgPath.text(), last), OpenMode::read)) {
-      MessageHeader header = readHeader(*file);
-      LastMessage read = lastMessageOf(last, header, *file);
-      lastTo = read.toName;
-      scan.flags = kLastMessageRead;
-      scan.headerDigest = read.headerDigest;
-      scan.fileLength = read.fileLength;
-    }
+    std::string lastName = messageFileName(record.msgPath.text(), last);
+    if (auto file = openBoardFile(state.files, lastName, OpenMode::read))
+      lastMessage =
+          knownMessageOf(last, readHeader(*file, lastName), *file, lastName).message;
+  }
+  std::string lastTo(state.currentHeader.toName.text());
+  if (lastMessage) {
+    lastTo = std::string(lastMessage->header.toName.text());
+    scan.flags = kLastMessageRead;
+    scan.headerDigest = headerDigest(lastMessage->header);
+    scan.fileLength = static_cast<uint32_t>(lastMessage->fileLength);
   }
   // Zeros behind the name: nothing of an earlier, longer name stays in QUILLBOX.CTL.
   record.lastToName = {};
@@ -312,13 +307,16 @@ bool scanArea(QuillboxState& state, const RuleNames& rules, size_t areaIndex) {
   std::string titleName = titleNameOf(state, record.msgPath.text());
   MessageRange range = rangeOf(numbers);
   uint16_t before = record.lastMsgNumber;
+  if (range.highest == 0)
+    warnMissingDirectory(state, areaIndex);
+  removeStaleCopies(state.files, record.msgPath.text());
   uint16_t running = record.lastMsgNumber;
   bool recompile = false;
-  LastMessage last;
+  KnownMessage known;
   if (running == 0) {
     write(state.console, formatText("\r\x1b[K\rCompiling area %2d :    ", area));
   } else {
-    recompile = needsRecompile(state, areaIndex, numbers, last);
+    recompile = needsRecompile(state, areaIndex, numbers, known);
     if (recompile) {
       running = 0;
       write(state.console, formatText("\r\x1b[K\rRecompiling area %2d :    ", area));
@@ -336,14 +334,14 @@ bool scanArea(QuillboxState& state, const RuleNames& rules, size_t areaIndex) {
   std::vector<uint16_t> movedAway;
   // What the check read of the last message holds only while no rule has been at it.
   if (running < range.highest)
-    last = {};
+    known = {};
   while (running < range.highest) {
     examined = true;
     ++running;
-    if (examineMessage(state, rules, scan, running, range.highest, last))
+    if (examineMessage(state, rules, scan, running, range.highest, known))
       movedAway.push_back(running);
   }
-  storeProgress(state, areaIndex, numbers, movedAway, running, last, titleName);
+  storeProgress(state, areaIndex, numbers, movedAway, running, known, titleName);
   return examined || record.lastMsgNumber != before;
 }
 
@@ -354,6 +352,8 @@ bool scanAreas(QuillboxState& state) {
   // may overwrite it: the first copy in an empty netmail area is 2.msg.
   state.netmailHigh = std::max<uint16_t>(
       findMessageRange(state.files, state.mailSys.netmailPath).highest, 1);
+  removeStaleCopies(state.files, state.mailSys.netmailPath);
+  state.netmailCase = messageLetterCase(state.files, state.mailSys.netmailPath);
   write(state.console, "\n");
   size_t areas = areaCount(state.control.header.areaList).value_or(0);
   RuleNames rules = ruleNamesOf(state.control);

@@ -1,10 +1,14 @@
 #include "quillbox/usermailbase.h"
 
 #include <algorithm>
+#include <cerrno>
 
+#include "common/createdfiles.h"
+#include "common/diagnostics.h"
 #include "common/fatal.h"
 #include "common/filesource.h"
 #include "common/logonfile.h"
+#include "common/messagefile.h"
 #include "common/text.h"
 #include "common/userbasereader.h"
 #include "platform/boardfiles.h"
@@ -33,42 +37,6 @@ void addToList(MailList& list, const MailEntry& entry, bool duplicateCheck,
   withStorage(duplicateCheck ? "Memory allocation error 6.  Abort!\n\n"
                              : "Memory allocation error 5.  Abort!\n\n",
               [&] { list.append(entry); });
-}
-
-unsigned char foldedByte(char c) {
-  auto byte = static_cast<unsigned char>(c);
-  return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
-}
-
-// compareNames of a name and a slot of the user index, read up to the slot's NUL as
-// far as the first difference: a binary search need not measure every slot it passes.
-int compareWithSlot(std::string_view name, const UserName& slot) {
-  for (size_t i = 0; i < UserName::capacity; ++i) {
-    if (slot.bytes[i] == '\0')
-      return i < name.size() ? 1 : 0;
-    if (i == name.size())
-      return -1;
-    int difference = foldedByte(name[i]) - foldedByte(slot.bytes[i]);
-    if (difference != 0)
-      return difference;
-  }
-  return name.size() > UserName::capacity ? 1 : 0;
-}
-
-bool isBoardUser(const UserIndex& index, std::string_view name) {
-  size_t low = 0;
-  size_t high = index.names.size();
-  while (low < high) {
-    size_t middle = low + (high - low) / 2;
-    int order = compareWithSlot(name, index.names[middle]);
-    if (order == 0)
-      return true;
-    if (order < 0)
-      high = middle;
-    else
-      low = middle + 1;
-  }
-  return false;
 }
 
 } // namespace
@@ -121,30 +89,23 @@ void dropEmptyUsers(UserMailBase& base) {
 std::vector<MailEntry> reverifyUserMail(QuillboxState& state,
                                         std::span<const MailEntry> entries) {
   const ControlFile& control = state.control;
-  size_t areas = areaCount(control.header.areaList).value_or(0);
   std::vector<MailEntry> kept;
   withStorage("\n\nMemory allocation error 7! Abort!\n",
               [&] { kept.reserve(entries.size()); });
   for (const MailEntry& entry : entries) {
-    auto begin = control.header.areaList.begin();
-    auto position = std::find(begin, begin + static_cast<ptrdiff_t>(areas), entry.area);
     // An area that is no longer configured has no directory to look in.
-    if (position == begin + static_cast<ptrdiff_t>(areas))
+    auto position = areaPosition(control.header.areaList, entry.area);
+    if (!position)
       continue;
-    const AreaRecord& record = control.areas[static_cast<size_t>(position - begin)];
-    std::string name = messageFileName(record.msgPath.text(), entry.number);
-    auto file = openBoardFile(state.files, name, OpenMode::read);
-    if (!file)
+    const AreaRecord& record = control.areas[*position];
+    auto header = readMessageHeader(state.files,
+                                    messageFileName(record.msgPath.text(), entry.number));
+    if (!header)
       continue;
-    RecordBytes<MessageHeader> head{};
-    size_t got = file->read(head);
-    endOnReadError(*file, name);
-    file->close();
-    MessageHeader header = decodeMessageHeader(std::span(head).first(got));
-    if (control.header.showReceived == 0 && (header.attribute & kAttrReceived) != 0)
+    if (control.header.showReceived == 0 && (header->attribute & kAttrReceived) != 0)
       continue;
     kept.push_back({entry.area, entry.number,
-                    static_cast<uint16_t>(header.attribute & kEntryFlagMask)});
+                    static_cast<uint16_t>(header->attribute & kEntryFlagMask)});
   }
   return kept;
 }
@@ -176,10 +137,9 @@ Bytes encodeUserBase(const UserMailBase& base) {
 }
 
 void loadUserBase(QuillboxState& state) {
-  auto file = openBoardFile(state.files, kBaseName, OpenMode::read);
-  if (!file)
-    fatal("Could not find USERBASE.CTL.  Abort!\n\n");
-  FileSource source(*file, kBaseName, FileSource::kWalkBlock);
+  File file =
+      openForReading(state.files, kBaseName, "Could not find USERBASE.CTL.  Abort!\n\n");
+  FileSource source(file, kBaseName, FileSource::kWalkBlock);
   UserBaseReader reader(source);
   UserMailBase base;
   base.signature = reader.header().signature;
@@ -209,7 +169,7 @@ void loadUserBase(QuillboxState& state) {
   state.base = std::move(base);
 }
 
-void saveUserBase(QuillboxState& state, bool readCaller, bool writeWithoutCaller) {
+bool saveUserBase(QuillboxState& state, bool readCaller, bool writeWithoutCaller) {
   std::optional<std::string> caller;
   if (readCaller) {
     caller = readCallerName(state.files);
@@ -217,7 +177,7 @@ void saveUserBase(QuillboxState& state, bool readCaller, bool writeWithoutCaller
       write(state.console,
             "\nQUILLBOX.DAT does not exist. Not updating user statistics.\n");
       if (!writeWithoutCaller)
-        return;
+        return false;
     }
   }
   if (caller) {
@@ -227,16 +187,33 @@ void saveUserBase(QuillboxState& state, bool readCaller, bool writeWithoutCaller
         state.base.users.remove(*caller);
     }
   }
-  auto replacement = Replacement::begin(pathForCreate(state.files, kBaseName));
-  if (!replacement)
-    fatal("\nCould not create USERBASE.CTL.  Abort!\n\n");
+  std::string path = pathForCreate(state.files, boardFileName(state.files, kBaseName));
+  auto replacement = Replacement::begin(path);
+  if (!replacement) {
+    int error = errno;
+    fatal("\nCould not create USERBASE.CTL.  Abort!\n\n",
+          fileProblem(kBaseName, path, error));
+  }
   write(state.console, "\n\nWriting USERBASE.CTL...");
+  // A block at a time: the mail base of a large board is never held twice.
   bool written = encodeUserBase(state.base, [&](std::span<const uint8_t> block) {
     return replacement->write(block);
   });
-  if (!written || !replacement->commit())
-    fatal("\nCould not write USERBASE.CTL.  Abort!\n\n");
-  removeBoardFile(state.files, "QUILLBOX.DAT");
+  if (!written || !replacement->finish())
+    fatal("\nCould not write USERBASE.CTL.  Abort!\n\n",
+          fileProblem(kBaseName, replacement->targetPath(), replacement->error()));
+  state.pendingState.push_back({std::string(kBaseName), path, std::move(*replacement)});
+  return true;
+}
+
+void removeLogonFile(QuillboxState& state) {
+  if (removeBoardFile(state.files, "QUILLBOX.DAT") || errno == ENOENT)
+    return;
+  int error = errno;
+  // The next update refreshes the same caller again: a warning, not a failure.
+  warn(state.diagnostics,
+       fileProblem("QUILLBOX.DAT", hostPathOf(state.files, "QUILLBOX.DAT"), error) +
+           "; it was not deleted");
 }
 
 } // namespace qb

@@ -1,9 +1,13 @@
 #include "quillnote/notice.h"
 
 #include <array>
+#include <cerrno>
 #include <span>
 
+#include "common/createdfiles.h"
+#include "common/diagnostics.h"
 #include "common/fatal.h"
+#include "common/filesource.h"
 #include "common/text.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
@@ -91,11 +95,11 @@ struct NoticeWriter {
   // The title of an area from its DIR.BBS; none when the area no longer stands in
   // the area list, whose walk ends at its 1000.
   std::optional<std::string> titleOf(size_t area) {
-    const auto& list = header().areaList;
-    for (size_t i = 0; i < list.size() && i < kMaxAreas && list[i] != kAreaListEnd; ++i)
-      if (list[i] == static_cast<int16_t>(area))
-        return areaTitle(files, state.areas[i].msgPath.text(), knownTitleName(i));
-    return std::nullopt;
+    auto position = areaPosition(header().areaList, static_cast<int16_t>(area));
+    if (!position)
+      return std::nullopt;
+    return areaTitle(files, state.areas[*position].msgPath.text(),
+                     knownTitleName(*position));
   }
 
   // The name under which the last scan found the area's title file, when its record
@@ -210,15 +214,34 @@ const char* fileNameOf(NoticeStyle style) {
   return style == NoticeStyle::colour ? "QUILLBOX.GBS" : "QUILLBOX.BBS";
 }
 
-[[noreturn]] void failedNotice(NoticeStyle style) {
-  fatal(formatText("\nCould not write %s.  Abort!\n\n", fileNameOf(style)));
+const char* boardNameOf(NoticeStyle style) {
+  return style == NoticeStyle::colour ? "quillbox.gbs" : "quillbox.bbs";
 }
 
-Replacement replaceNotice(BoardFiles& files, NoticeStyle style, std::string_view text) {
-  std::string boardName = style == NoticeStyle::colour ? "quillbox.gbs" : "quillbox.bbs";
-  auto notice = Replacement::begin(pathForCreate(files, boardName));
-  if (!notice || !notice->write(asBytes(toDosText(text))))
-    failedNotice(style);
+// The run ends without a notice of an earlier caller left, whatever failed.
+[[noreturn]] void failedNotice(BoardFiles& files, NoticeStyle style,
+                               const std::string& hostPath, int error) {
+  std::string detail = fileProblem(fileNameOf(style), hostPath, error);
+  if (auto stuck = removeOldNotices(files)) {
+    fatal(formatText("\nCould not write %s, and could not remove %s of the last "
+                     "logon.  Abort!\n\n",
+                     fileNameOf(style), fileNameOf(stuck->style)),
+          detail);
+  }
+  fatal(formatText("\nCould not write %s; no notice of an earlier caller is left.  "
+                   "Abort!\n\n",
+                   fileNameOf(style)),
+        detail);
+}
+
+Replacement replaceNotice(BoardFiles& files, const QuillnoteState& state,
+                          NoticeStyle style, std::string_view text) {
+  const std::string& path = state.noticePaths[static_cast<size_t>(style)];
+  auto notice = Replacement::begin(path);
+  if (!notice)
+    failedNotice(files, style, path, errno);
+  if (!notice->write(asBytes(toDosText(text))) || !notice->finish())
+    failedNotice(files, style, notice->targetPath(), notice->error());
   return std::move(*notice);
 }
 
@@ -263,26 +286,32 @@ std::optional<std::string> readBoardText(BoardFiles& files, std::string_view boa
   std::array<uint8_t, 4096> block{};
   while (size_t n = file->read(block))
     raw.append(reinterpret_cast<const char*>(block.data()), n);
+  endOnReadError(*file, boardName);
   return fromDosText(raw);
 }
 
 std::string areaTitle(BoardFiles& files, std::string_view msgPath,
                       const std::optional<std::string>& knownName) {
-  std::string title = std::string(msgPath) + "\n";
+  return directoryTitle(files, msgPath, knownName).value_or(std::string(msgPath) + "\n");
+}
+
+std::optional<std::string> directoryTitle(BoardFiles& files, std::string_view msgPath,
+                                          const std::optional<std::string>& knownName) {
   // The scan, which reads the area's directory anyway, found the file's name: it opens
   // at once, and an area that had none costs no search. Without that, asked for as the
   // board spells it, the file is found with one open; another case is still matched,
   // and only a mixed one ("Dir.Bbs") costs a directory read.
   if (knownName && knownName->empty())
-    return title;
-  auto file = openBoardFile(files, std::string(msgPath) + knownName.value_or("DIR.BBS"),
-                            OpenMode::read);
+    return std::nullopt;
+  std::string name = std::string(msgPath) + knownName.value_or("DIR.BBS");
+  auto file = openBoardFile(files, name, OpenMode::read);
   if (!file)
-    return title;
+    return std::nullopt;
   // Only a CR LF line end reads as one character from two bytes, so the first 80
   // bytes hold the longest title.
   std::array<uint8_t, kTitleLimit + 1> raw{};
   size_t n = file->read(raw);
+  endOnReadError(*file, name);
   std::string text =
       fromDosText(std::string_view(reinterpret_cast<const char*>(raw.data()), n));
   std::string_view line = std::string_view(text).substr(0, kTitleLimit);
@@ -291,26 +320,50 @@ std::string areaTitle(BoardFiles& files, std::string_view msgPath,
   // The title is a C text on the board: it ends at a NUL.
   if (size_t nul = line.find('\0'); nul != std::string_view::npos)
     line = line.substr(0, nul);
-  if (!line.empty())
-    title = std::string(line);
-  return title;
+  if (line.empty())
+    return std::nullopt;
+  return std::string(line);
 }
 
 Replacement writeNotice(Console& console, BoardFiles& files, const QuillnoteState& state,
                         bool found) {
   std::string text = noticeText(NoticeStyle::plain, console, files, state, found);
-  return replaceNotice(files, NoticeStyle::plain, text);
+  return replaceNotice(files, state, NoticeStyle::plain, text);
 }
 
 Replacement writeColourNotice(Console& console, BoardFiles& files,
                               const QuillnoteState& state, bool found) {
   std::string text = noticeText(NoticeStyle::colour, console, files, state, found);
-  return replaceNotice(files, NoticeStyle::colour, text);
+  return replaceNotice(files, state, NoticeStyle::colour, text);
 }
 
-void commitNotice(Replacement& notice, NoticeStyle style) {
+void findNoticePaths(BoardFiles& files, QuillnoteState& state) {
+  for (NoticeStyle style : {NoticeStyle::plain, NoticeStyle::colour})
+    state.noticePaths[static_cast<size_t>(style)] =
+        pathForCreate(files, boardFileName(files, fileNameOf(style)));
+}
+
+std::optional<NoticeRemovalFailure> removeOldNotices(BoardFiles& files) {
+  for (NoticeStyle style : {NoticeStyle::plain, NoticeStyle::colour}) {
+    auto existing = findExisting(files, boardNameOf(style));
+    if (!existing)
+      continue;
+    // A link to the notice stays a link: the file it points to goes. What is not a
+    // file (a directory in the way) is no notice to remove.
+    std::string target = linkTarget(*existing);
+    if (!removeHostFile(target) && errno != ENOENT && errno != EISDIR)
+      return NoticeRemovalFailure{style, target, errno};
+    noteRemoved(files, *existing);
+  }
+  if (!syncHostDirectory("."))
+    return NoticeRemovalFailure{NoticeStyle::plain, ".", errno};
+  return std::nullopt;
+}
+
+void commitNotice(BoardFiles& files, Replacement& notice, NoticeStyle style) {
   if (!notice.commit())
-    failedNotice(style);
+    failedNotice(files, style, notice.targetPath(), notice.error());
+  noteCreated(files, notice.targetPath());
 }
 
 } // namespace qb

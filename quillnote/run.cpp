@@ -3,16 +3,20 @@
 #include <optional>
 
 #include "common/areascanfile.h"
+#include "common/diagnostics.h"
+#include "common/fatal.h"
 #include "common/version.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
+#include "platform/interrupt.h"
+#include "platform/replacement.h"
 #include "quillnote/callermail.h"
 #include "quillnote/notice.h"
 
 namespace qb {
 namespace {
 
-constexpr std::string_view kUsageLine = "usage: quillnote [--help | --version]\n";
+constexpr std::string_view kUsageLine = "usage: quillnote [--help | --version]";
 
 constexpr std::string_view kHelp =
     "Usage: quillnote [--help | --version]\n"
@@ -29,22 +33,15 @@ constexpr std::string_view kHelp =
     "is read or written); 3 a failure (the notices of the last logon stay).\n"
     "See quillnote(1).\n";
 
-// An argument as the error stream shows it: a terminal would obey control bytes.
-std::string shownArgument(std::string_view argument) {
-  std::string shown(argument);
-  for (char& c : shown)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-      c = '?';
-  return shown;
-}
-
 // The board starts quillnote without arguments; a word it does not know is refused
 // before anything is read, so that a mistyped batch line rewrites no notice.
-int answerArguments(Console& console, const std::vector<std::string_view>& args) {
+int answerArguments(Console& console, Diagnostics& diagnostics,
+                    const std::vector<std::string_view>& args) {
   for (std::string_view argument : args) {
     if (argument != "--help" && argument != "--version") {
-      writeError("quillnote: unknown argument \"" + shownArgument(argument) + "\"\n" +
-                 "quillnote: " + std::string(kUsageLine));
+      writeDiagnostic(diagnostics,
+                      "unknown argument \"" + shownHostText(argument) + "\"");
+      writeDiagnostic(diagnostics, kUsageLine);
       return 2;
     }
   }
@@ -55,32 +52,60 @@ int answerArguments(Console& console, const std::vector<std::string_view>& args)
   return 0;
 }
 
-} // namespace
-
-int runQuillnote(Console& console, const std::vector<std::string_view>& args) {
-  if (!args.empty())
-    return answerArguments(console, args);
-  write(console, std::string(clearScreenText(console)) + "\n");
-  write(console, "Quillbox 2.06!  The mail notice of the logon\n");
-  write(console, "Looking up the messages that wait for the caller.\n");
-
-  BoardFiles files;
+// The notices of the caller named in QUILLBOX.DAT. The notices of the previous logon
+// go first, before anything is read: whatever ends the run from here on, even a kill,
+// the board never shows this caller the mail of the caller before him.
+void writeCallerNotices(Console& console, BoardFiles& files) {
   QuillnoteState state;
+  findNoticePaths(files, state);
+  if (auto stuck = removeOldNotices(files)) {
+    std::string name =
+        stuck->style == NoticeStyle::colour ? "QUILLBOX.GBS" : "QUILLBOX.BBS";
+    fatal("\nCould not remove " + name + " of the last logon.  Abort!\n\n",
+          fileProblem(name, stuck->hostPath, stuck->error));
+  }
   readControlAreas(files, state.header, state.areas);
   state.areaScan = readAreaScanHints(files);
   bool found = findCallerMail(console, files, state);
   if (found)
     buildAreaMailTable(state);
 
-  // Both notices are written in full before either replaces its old file: a failure
-  // leaves the caller the notices of the previous logon, not half of a new pair.
+  // Both notices are written in full before either is put in place.
   Replacement plain = writeNotice(console, files, state, found);
   std::optional<Replacement> colour;
   if (state.header.coloursConfigured != 0)
     colour.emplace(writeColourNotice(console, files, state, found));
-  commitNotice(plain, NoticeStyle::plain);
+  commitNotice(files, plain, NoticeStyle::plain);
   if (colour)
-    commitNotice(*colour, NoticeStyle::colour);
+    commitNotice(files, *colour, NoticeStyle::colour);
+}
+
+} // namespace
+
+int runQuillnote(Console& console, Diagnostics& diagnostics,
+                 const std::vector<std::string_view>& args) {
+  if (!args.empty())
+    return answerArguments(console, diagnostics, args);
+  write(console, std::string(clearScreenText(console)) + "\n");
+  write(console, "Quillbox 2.06!  The mail notice of the logon\n");
+  write(console, "Looking up the messages that wait for the caller.\n");
+
+  // A signal that ends the run takes the run's temporary files with it; those that
+  // killed runs left are removed now, all but what an unfinished commit of
+  // QUILLBOX.CTL and USERBASE.CTL still needs.
+  removeTemporariesOnEndingSignals();
+  if (auto keep = temporariesOfCommitRecord("."))
+    removeStaleTemporaries(".", *keep);
+
+  BoardFiles files;
+  try {
+    writeCallerNotices(console, files);
+  } catch (...) {
+    // Whatever ended the run, the board must not show the next caller the notice of
+    // the caller before him: no notice is better than another caller's mail.
+    removeOldNotices(files);
+    throw;
+  }
   return 0;
 }
 

@@ -42,6 +42,9 @@ struct QuillnoteState {
   // What the last scan found of each area, in the order of the area list: the name
   // of its title file among it. Empty without AREASCAN.CTL.
   std::vector<AreaScanRecord> areaScan;
+  // Where the plain and the colour notice go: the spelling of the notices of the last
+  // logon, taken before they are removed, or the board's name for a new one.
+  std::array<std::string, 2> noticePaths;
 };
 
 } // namespace qb

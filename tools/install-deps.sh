@@ -2,7 +2,8 @@
 # Installs what the build and the tests need when it is missing: a compiler, CMake,
 # Ninja, GoogleTest, tmux (the editor's terminal tests), groff (the man pages),
 # inotifywait (the example job that answers the board), clang-format and clang-tidy (the
-# gates of `make check`) and crashmail (the tosser that the interop tests run beside
+# gates of `make check`), strace (the tests that kill and interrupt runs at chosen system
+# calls) and crashmail (the tosser that the interop tests run beside
 # Quillbox). Only root can install. Without crashmail the build goes on and its tests
 # are skipped.
 missing=""
@@ -14,6 +15,7 @@ command -v groff >/dev/null 2>&1 || missing="$missing groff-base"
 command -v inotifywait >/dev/null 2>&1 || missing="$missing inotify-tools"
 command -v clang-format >/dev/null 2>&1 || missing="$missing clang-format"
 command -v clang-tidy >/dev/null 2>&1 || missing="$missing clang-tidy"
+command -v strace >/dev/null 2>&1 || missing="$missing strace"
 [ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev"
 optional=""
 command -v crashmail >/dev/null 2>&1 || optional="$optional crashmail"

@@ -234,7 +234,7 @@ TEST_F(Crashmail, ForwardedNetmailLeavesThroughTheTosserAndArrivesAtItsNode) {
   dir.write("board/QUILLBOX.DAT", "  Mary Major\tLocal\r\n");
   RunResult note = runProgram(QUILLNOTE_BIN, {}, dir.path() / "board");
   EXPECT_EQ(note.status, 0) << note.out;
-  std::string notice = dir.read("board/quillbox.bbs");
+  std::string notice = dir.read("board/QUILLBOX.BBS");
   EXPECT_TRUE(notice.starts_with(
       "You have mail waiting : \r\n   Msg Area 1: 2pr \r\n   Msg Area 3: 2\r\n"))
       << notice;
@@ -312,7 +312,8 @@ TEST_F(Crashmail, ACopyOfBadEchomailLeavesAsNetmail) {
   std::vector<PackedMessage> sent = exported();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].toName, "Bill Bond");
-  // Stored echomail: its MSGID names its author's zone, so the copy's names none.
+  // Stored echomail's MSGID names its author's zone, which tells nothing of where it
+  // arrived: the copy's MSGID names this system without a zone.
   std::regex copyText("PKTORIG:2:100/7\\.0\r[^\x01]*"
                       "\x01MSGID: 250/15 [0-9a-f]{8}\r"
                       "Where does this go\\?\r[^\x01]*"
