@@ -5,8 +5,8 @@
 //   qbfloor compile    read the configuration, the user file, MAIL.SYS and every
 //                      SYSTEMnn.BBS; per area one directory read, then per message one
 //                      open, one 190-byte read, one close (a message for the MOVE rule
-//                      is read whole, copied into the netmail directory, synced and
-//                      deleted); write the two state files
+//                      is read whole, copied into the netmail directory, synced with
+//                      the directory, and deleted); write the two state files
 //   qbfloor update     read QUILLBOX.CTL, MAIL.SYS and USERBASE.CTL; per area one
 //                      directory read and the last known message, then every newer
 //                      one; the caller's messages when QUILLBOX.DAT is there; write the
@@ -199,6 +199,10 @@ void moveMessage(const std::string& source, const std::string& netmailDir,
   if (::write(out.fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
       fsync(out.fd) != 0)
     failed("write " + copy);
+  // The copy's name is on the disk too before the source goes.
+  Fd dir(::open(netmailDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.fd < 0 || fsync(dir.fd) != 0)
+    failed("fsync " + netmailDir);
   if (::unlink(source.c_str()) != 0)
     failed("unlink " + source);
 }

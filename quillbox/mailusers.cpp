@@ -1,6 +1,7 @@
 #include "quillbox/mailusers.h"
 
 #include <algorithm>
+#include <new>
 
 #include "common/names.h"
 
@@ -49,12 +50,16 @@ void MailList::replace(std::vector<MailEntry> kept) {
 }
 
 // The slot that holds the name, or the free slot where it would go.
+// The top bits of a hash as a slot keeps them, above the index.
+uint32_t checkOf(uint64_t hash, uint32_t indexBits) {
+  return static_cast<uint32_t>(hash >> (32 + indexBits)) << indexBits;
+}
+
 size_t MailUsers::slotOf(std::string_view name, uint64_t hash) const {
   size_t mask = slots_.size() - 1;
-  uint64_t check = hash >> 32 << 32;
+  uint32_t check = checkOf(hash, kIndexBits);
   for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-    uint64_t held = slots_[slot];
-    // The hash's upper half in the slot spares a look at another user's name.
+    uint32_t held = slots_[slot];
     if (held == 0 || ((held & ~kIndexMask) == check &&
                       sameName(users_[(held & kIndexMask) - 1].name, name)))
       return slot;
@@ -64,7 +69,7 @@ size_t MailUsers::slotOf(std::string_view name, uint64_t hash) const {
 MailUser* MailUsers::find(std::string_view name) {
   if (slots_.empty())
     return nullptr;
-  uint64_t held = slots_[slotOf(name, hashOf(name))];
+  uint32_t held = slots_[slotOf(name, hashOf(name))];
   return held == 0 ? nullptr : &users_[(held & kIndexMask) - 1];
 }
 
@@ -74,7 +79,8 @@ const MailUser* MailUsers::find(std::string_view name) const {
 
 void MailUsers::place(size_t index) {
   uint64_t hash = hashOf(users_[index].name);
-  slots_[slotOf(users_[index].name, hash)] = (hash >> 32 << 32) | (index + 1);
+  slots_[slotOf(users_[index].name, hash)] =
+      checkOf(hash, kIndexBits) | static_cast<uint32_t>(index + 1);
 }
 
 void MailUsers::rehash(size_t slots) {
@@ -83,9 +89,19 @@ void MailUsers::rehash(size_t slots) {
     place(i);
 }
 
+void MailUsers::reserve(size_t users) {
+  size_t slots = 64;
+  while (slots < 2 * users)
+    slots *= 2;
+  if (slots > slots_.size())
+    rehash(slots);
+}
+
 MailUser& MailUsers::add(std::string name) {
+  if (users_.size() >= kMostUsers)
+    throw std::bad_alloc();
   if (2 * (users_.size() + 1) > slots_.size())
-    rehash(std::max<size_t>(64, 2 * slots_.size()));
+    reserve(std::max<size_t>(32, 2 * users_.size()));
   users_.push_back({std::move(name), {}});
   place(users_.size() - 1);
   return users_.back();

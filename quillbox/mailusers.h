@@ -36,7 +36,16 @@ struct MailUser {
 // dozen comparisons. USERBASE.CTL's order, by compareNames, is made when it is
 // written (inOrder).
 class MailUsers {
+  static constexpr uint32_t kIndexBits = 17;
+  static constexpr uint32_t kIndexMask = (uint32_t{1} << kIndexBits) - 1;
+
 public:
+  // The most users the table holds: twice what USERBASE.CTL can count.
+  static constexpr size_t kMostUsers = kIndexMask;
+
+  // Makes room for `users` users at once, so that the table does not grow, and is
+  // copied while it grows, as they come.
+  void reserve(size_t users);
   MailUser* find(std::string_view name);
   const MailUser* find(std::string_view name) const;
   // Adds a user that find does not know; the record stays where it is until removed.
@@ -56,16 +65,15 @@ public:
   auto end() { return users_.end(); }
 
 private:
-  static constexpr uint64_t kIndexMask = 0xFFFFFFFF;
   size_t slotOf(std::string_view name, uint64_t hash) const;
   void place(size_t index);
   void rehash(size_t slots);
 
   std::deque<MailUser> users_;
   // Open addressing, never more than half of the slots taken. A slot holds 1 + the
-  // index of a user in users_ in its lower half and the upper half of the name's hash
-  // in its upper half; 0 is a free slot.
-  std::vector<uint64_t> slots_;
+  // index of a user in users_ in its lower 17 bits and the top 15 bits of the name's
+  // hash above them, which spare a look at another user's name; 0 is a free slot.
+  std::vector<uint32_t> slots_;
 };
 
 } // namespace qb

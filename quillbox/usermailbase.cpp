@@ -65,8 +65,13 @@ void addMailEntry(QuillboxState& state, std::string_view name, int16_t area,
                      "Abort!\n\n",
                      kMaxMailCount));
   MailList& list =
-      withStorage("Memory allocation Error 3.  Abort!\n\n",
-                  [&]() -> MailList& { return base.users.add(std::string(name)).mail; });
+      withStorage("Memory allocation Error 3.  Abort!\n\n", [&]() -> MailList& {
+        // Room for every user of the index at once: the table never grows by copies.
+        if (base.users.empty())
+          base.users.reserve(
+              std::min(state.control.userIndex.names.size(), kMaxMailCount));
+        return base.users.add(std::string(name)).mail;
+      });
   withStorage("Memory allocation error 4.  Abort! \n\n", [&] { list.append(entry); });
 }
 
@@ -143,6 +148,8 @@ void loadUserBase(QuillboxState& state) {
   UserBaseReader reader(source);
   UserMailBase base;
   base.signature = reader.header().signature;
+  withStorage("Memory allocation error 302! Abort!\n",
+              [&] { base.users.reserve(reader.header().userCount); });
   std::vector<MailEntry> general =
       reader.entries("Memory allocation error 301! Abort!\n");
   withStorage("Memory allocation error 301! Abort!\n",
