@@ -42,6 +42,7 @@ struct ControlHeader {
   uint8_t noticeFormat = 0;
   uint8_t receivedNoteValue = 0;
   std::array<ColourPair, 7> colourPairs{};
+  bool operator==(const ControlHeader&) const = default;
 };
 
 struct AreaRecord {
@@ -50,6 +51,7 @@ struct AreaRecord {
   FixedText<36> lastToName;
   uint16_t lastMsgNumber = 0;
   uint16_t areaType = 0;
+  bool operator==(const AreaRecord&) const = default;
 };
 
 struct NetmailRule {
@@ -59,12 +61,14 @@ struct NetmailRule {
   uint8_t move = 0;
   int16_t net = 0;
   int16_t node = 0;
+  bool operator==(const NetmailRule&) const = default;
 };
 
 struct NamePair {
   static constexpr size_t kSize = 72;
   FixedText<36> firstName;
   FixedText<36> secondName;
+  bool operator==(const NamePair&) const = default;
 };
 
 using UserName = FixedText<36>;
@@ -80,6 +84,7 @@ struct UserIndex {
   static constexpr size_t kHeaderSize = UserIndexHeader::kSize;
   int32_t userFileLength = 0;
   std::vector<UserName> names; // ascending by compareNames
+  bool operator==(const UserIndex&) const = default;
 };
 
 // The whole file in memory. The header's four counts are those of the vectors; the
@@ -92,6 +97,7 @@ struct ControlFile {
   std::vector<NamePair> alerts;
   std::vector<NamePair> generals;
   UserIndex userIndex;
+  bool operator==(const ControlFile&) const = default;
 };
 
 // The number of areas in an area list: the position of its first 1000, or empty when

@@ -135,7 +135,12 @@ Bytes encodeUserBase(const UserMailBase& base) {
   header.signature = base.signature;
   header.generalCount = static_cast<uint16_t>(base.general.entries.size());
   header.userCount = static_cast<uint16_t>(base.users.size());
+  size_t entries = base.general.entries.size();
+  for (const auto& [name, list] : base.users)
+    entries += list.entries.size();
   Bytes out;
+  out.reserve(UserBaseHeader::kSize + base.users.size() * UserMailRecord::kSize +
+              entries * MailEntry::kSize);
   append(out, encodeUserBaseHeader(header));
   for (const MailEntry& entry : base.general.entries)
     append(out, encodeMailEntry(entry));

@@ -1,0 +1,69 @@
+// MAIL.SYS through its two readers: compile's, which also finds the netmail area among
+// the configured ones, and update's, beside QUILLBOX.CTL. Both read the same record.
+#include <memory>
+
+#include "common/controlfile.h"
+#include "common/fatal.h"
+#include "common/names.h"
+#include "fuzz/support/scratchboard.h"
+#include "platform/boardfiles.h"
+#include "platform/console.h"
+#include "quillbox/areatable.h"
+#include "quillbox/state.h"
+
+namespace {
+
+qb::fuzz::ScratchBoard& board() {
+  static qb::fuzz::ScratchBoard scratch("mailsys");
+  return scratch;
+}
+
+// Two areas, either of which the input may name as the netmail directory.
+void setAreas(qb::ControlHeader& header) {
+  header.areaList[0] = 0;
+  header.areaList[1] = 1;
+  header.areaList[2] = qb::kAreaListEnd;
+}
+
+qb::Bytes controlFileBytes() {
+  qb::ControlFile control;
+  setAreas(control.header);
+  control.areas[0].msgPath.set("MSGS\\MAIN\\");
+  control.areas[1].msgPath.set("MSGS\\NET\\");
+  return qb::encodeControlFile(control);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::span<const uint8_t> bytes(data, size);
+  static const qb::Bytes control = controlFileBytes();
+  board().put("MAIL.SYS", bytes);
+  board().put("quillbox.ctl", control);
+  board().put("SYSTEM.BBS", qb::fuzz::areaDefinitionBytes("MSGS\\MAIN\\"));
+  board().put("SYSTEM1.BBS",
+              qb::fuzz::areaDefinitionBytes("MSGS\\NET\\", qb::kAreaMatrix));
+  qb::fuzz::InBoard here(board());
+
+  qb::Console console = qb::memoryConsole();
+  auto update = std::make_unique<qb::QuillboxState>(console);
+  qb::readControlFile(update->files, update->control, update->mailSys);
+  auto compile = std::make_unique<qb::QuillboxState>(console);
+  setAreas(compile->control.header);
+  try {
+    qb::loadAreaTable(*compile);
+  } catch (const qb::RunEnd&) {
+    return 0; // a netmail directory too long for QUILLBOX.CTL
+  }
+  const qb::MailSysRecord& a = compile->mailSys;
+  const qb::MailSysRecord& b = update->mailSys;
+  qb::fuzz::require(a.netmailPath == b.netmailPath && a.ownNet == b.ownNet &&
+                        a.ownNode == b.ownNode,
+                    "compile and update read the same MAIL.SYS");
+  const auto& areas = compile->control.areas;
+  bool configured = qb::sameName(areas[0].msgPath.text(), a.netmailPath) ||
+                    qb::sameName(areas[1].msgPath.text(), a.netmailPath);
+  qb::fuzz::require(!configured || qb::sameName(areas[1].msgPath.text(), a.netmailPath),
+                    "the netmail area is scanned last");
+  return 0;
+}
