@@ -39,7 +39,7 @@ for target in $targets; do
   mkdir -p "$work" "$findings"
   if [ -n "$runs" ]; then bound="-runs=$runs"; else bound="-max_total_time=$seconds"; fi
   set -- "$bound" -max_len="$(maxLen "$target")" -timeout=10 \
-    -rss_limit_mb=2048 -malloc_limit_mb=256 -entropic_scale_per_exec_time=1 \
+    -rss_limit_mb=2048 -malloc_limit_mb=64 -entropic_scale_per_exec_time=1 \
     -print_final_stats=1 \
     -artifact_prefix="$findings/"
   [ -f "$here/$target.dict" ] && set -- "$@" -dict="$here/$target.dict"
