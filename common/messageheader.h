@@ -20,6 +20,7 @@ inline constexpr uint16_t kAttrReceived = 0x0004;
 inline constexpr uint16_t kAttrSent = 0x0008;
 inline constexpr uint16_t kAttrFile = 0x0010;
 inline constexpr uint16_t kAttrKillSent = 0x0080;
+inline constexpr uint16_t kAttrLocal = 0x0100;
 inline constexpr uint16_t kAttrHold = 0x0200;
 inline constexpr uint16_t kAttrFileRequest = 0x0800;
 inline constexpr uint16_t kAttrUpdateRequest = 0x8000;

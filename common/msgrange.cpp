@@ -17,7 +17,8 @@ bool hasMsgExtension(std::string_view name) {
 
 } // namespace
 
-MessageRange findMessageRange(BoardFiles& files, std::string_view directoryText) {
+std::vector<uint16_t> findMessageNumbers(BoardFiles& files,
+                                         std::string_view directoryText) {
   // The search pattern is the text followed by "*.msg": a text that does not end in a
   // separator searches its parent for names that begin with its last part.
   std::string host = hostPathOf(files, directoryText);
@@ -28,17 +29,23 @@ MessageRange findMessageRange(BoardFiles& files, std::string_view directoryText)
   auto dir = findExisting(files, parent);
   if (!dir)
     return {};
-  MessageRange range;
-  bool first = true;
-  for (const std::string& name : readDirectory(files, *dir).plainFiles) {
-    if (!hasMsgExtension(name) || !foldName(name).starts_with(prefix))
-      continue;
-    uint16_t number = messageNumberOf(name);
-    range.lowest = first ? number : std::min(range.lowest, number);
-    range.highest = first ? number : std::max(range.highest, number);
-    first = false;
-  }
-  return range;
+  std::vector<uint16_t> numbers;
+  for (const std::string& name : readDirectory(files, *dir).plainFiles)
+    if (hasMsgExtension(name) && foldName(name).starts_with(prefix))
+      numbers.push_back(messageNumberOf(name));
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  return numbers;
+}
+
+MessageRange rangeOf(const std::vector<uint16_t>& numbers) {
+  if (numbers.empty())
+    return {};
+  return {numbers.front(), numbers.back()};
+}
+
+MessageRange findMessageRange(BoardFiles& files, std::string_view directoryText) {
+  return rangeOf(findMessageNumbers(files, directoryText));
 }
 
 } // namespace qb

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace qb {
 
@@ -19,5 +20,12 @@ struct MessageRange {
 // cannot be read. Reads the directory once and keeps it for the file-name matches that
 // follow.
 MessageRange findMessageRange(BoardFiles& files, std::string_view directoryText);
+
+// The numbers of those same files, ascending and each once (0 for a name that starts
+// with no digit); read from the directory as findMessageRange reads it.
+std::vector<uint16_t> findMessageNumbers(BoardFiles& files,
+                                         std::string_view directoryText);
+// The lowest and the highest of such numbers; 0 and 0 for none.
+MessageRange rangeOf(const std::vector<uint16_t>& numbers);
 
 } // namespace qb

@@ -5,6 +5,7 @@
 #include "common/names.h"
 #include "common/text.h"
 #include "editor/input.h"
+#include "editor/print.h"
 #include "editor/removal.h"
 #include "editor/screen.h"
 #include "platform/boardfiles.h"
@@ -16,13 +17,18 @@ namespace qb {
 namespace {
 
 constexpr int kNoteColumn = 20;
-constexpr int kMinimumRows = 25;
-constexpr int kMinimumColumns = 80;
+// A note ends before column 80, where the console would wrap it to the next row.
+constexpr size_t kNoteRoom = 80 - kNoteColumn;
 
 constexpr char kNoMessage[] = "There is no current message";
 
 bool isPrintable(uint8_t byte) {
   return byte >= 0x20 && byte <= 0x7E;
+}
+// A character typed into a text: printable, or a code page 437 letter or sign typed
+// on a UTF-8 terminal.
+bool isTypedCharacter(const Keyboard& keyboard, uint8_t byte) {
+  return isPrintable(byte) || (byte >= 0x80 && typesCp437(keyboard));
 }
 bool isDigit(uint8_t byte) {
   return byte >= '0' && byte <= '9';
@@ -33,12 +39,19 @@ void ask(EditorState& state, std::string_view prompt) {
   write(state.console, cursorAt(kPromptRow, 1) + std::string(prompt));
 }
 
+std::string fittedNote(const std::string& note) {
+  if (note.size() <= kNoteRoom)
+    return note;
+  return note.substr(0, kNoteRoom - 3) + "...";
+}
+
+// A note stands beside the prompt, so that it can be read until the next key.
 void showPrompt(EditorState& state) {
   ask(state, "Enter command :");
   if (state.note.empty())
     return;
-  write(state.console,
-        cursorAt(kPromptRow, kNoteColumn) + state.note + cursorAt(kPromptRow, 16));
+  write(state.console, cursorAt(kPromptRow, kNoteColumn) + fittedNote(state.note) +
+                           cursorAt(kPromptRow, 16));
   state.note.clear();
 }
 
@@ -108,15 +121,43 @@ void editAddress(EditorState& state, std::string_view prompt, int16_t& net,
 }
 
 void stepForward(EditorState& state) {
-  for (int n = state.currentNumber + 1; n <= state.highNumber + 1; ++n)
-    if (openMessage(state, static_cast<int16_t>(n)))
-      return;
+  openFirstOf(state, state.currentNumber + 1, state.highNumber + 1, 1);
 }
 
 void stepBack(EditorState& state) {
-  for (int n = state.currentNumber - 1; n >= state.lowNumber - 1; --n)
-    if (openMessage(state, static_cast<int16_t>(n)))
-      return;
+  openFirstOf(state, state.currentNumber - 1, state.lowNumber - 1, -1);
+}
+
+// Where "-" and "+" pressed again and again would end: the lowest and the highest
+// message within the reach of stepping.
+void goToLowest(EditorState& state) {
+  openFirstOf(state, state.lowNumber - 1, state.currentNumber - 1, 1);
+}
+
+void goToHighest(EditorState& state) {
+  openFirstOf(state, state.highNumber + 1, state.currentNumber + 1, -1);
+}
+
+// The second byte of a cursor or function key at the command prompt.
+void runCursorKey(EditorState& state, uint8_t scan) {
+  switch (scan) {
+  case kScanDown:
+  case kScanPageDown:
+    stepForward(state);
+    return;
+  case kScanUp:
+  case kScanPageUp:
+    stepBack(state);
+    return;
+  case kScanHome:
+    goToLowest(state);
+    return;
+  case kScanEnd:
+    goToHighest(state);
+    return;
+  default:
+    return;
+  }
 }
 
 void goToNumber(EditorState& state, uint8_t firstDigit) {
@@ -178,16 +219,21 @@ void repaintFromMemory(EditorState& state) {
   paintHigh(state.console, state.highNumber);
   if (state.messageFile)
     paintHeader(state.console, state.currentHeader, state.currentNumber,
-                isMatrixArea(state));
+                isMatrixArea(state), state.bitsShown);
+}
+
+void drawNewFrame(EditorState& state) {
+  drawFrame(state.console);
+  state.bitsShown = 0;
 }
 
 void redraw(EditorState& state) {
-  drawFrame(state.console);
+  drawNewFrame(state);
   if (openArea(state, state.areaNumber)) {
     openMessage(state, state.lowNumber);
     return;
   }
-  // openArea has rung the bells on the prompt row; the fields come back as they were.
+  // openArea has left its note for the prompt; the fields come back as they were.
   repaintFromMemory(state);
 }
 
@@ -268,7 +314,7 @@ void runCommand(EditorState& state, uint8_t key) {
     redraw(state);
     return;
   case kKeyExtended:
-    readKey(state.console, state.keyboard);
+    runCursorKey(state, readKey(state.console, state.keyboard));
     return;
   default:
     if (isDigit(key))
@@ -285,37 +331,48 @@ void requireSystemFiles(BoardFiles& files) {
 }
 
 void checkScreenSize(const Console& console) {
-  if (!console.immediate || console.sink != ConsoleSink::descriptor)
+  if (!console.terminal || console.sink != ConsoleSink::descriptor)
     return;
   auto size = terminalSize(console.fd);
-  if (!size || (size->rows >= kMinimumRows && size->columns >= kMinimumColumns))
+  if (!size || screenFits(*size))
     return;
-  endRun(formatText("The editor needs a screen of at least 80 columns and 25 rows; this "
-                    "one has %d columns and %d rows.\n",
-                    size->columns, size->rows),
-         2);
+  endRun(screenSizeText(*size) + "\n", 2);
 }
 
-void runSession(Console& console, BoardFiles& files, Keyboard& keyboard) {
-  EditorState state(console, files, keyboard);
-  drawFrame(console);
-  commandLoop(state);
-  state.messageFile.reset();
-  write(console, std::string(clearScreenText(console)) + "\n");
+// On the alternate screen the closing lines follow the shell's own lines, which come
+// back as they were; the screen is cleared first for a terminal that has no second
+// screen.
+void sayGoodbye(Console& console, AlternateScreen* screen) {
+  if (screen) {
+    write(console, clearScreenText(console));
+    screen->leave();
+  } else {
+    write(console, std::string(clearScreenText(console)) + "\n");
+  }
   write(console, "Thank you for using Quillbox 2.06!\n");
   write(console, "Have you sent a contribution to the author?!?\n\n");
 }
 
+void runSession(Console& console, BoardFiles& files, Keyboard& keyboard,
+                AlternateScreen* screen) {
+  EditorState state(console, files, keyboard);
+  drawNewFrame(state);
+  commandLoop(state);
+  state.messageFile.reset();
+  sayGoodbye(console, screen);
+}
+
 } // namespace
+
+bool openFirstOf(EditorState& state, int first, int last, int step) {
+  for (int n = first; step > 0 ? n <= last : n >= last; n += step)
+    if (openMessage(state, static_cast<int16_t>(n)))
+      return true;
+  return false;
+}
 
 bool isMatrixArea(const EditorState& state) {
   return (state.currentArea.areaType & kAreaMatrix) != 0;
-}
-
-std::string areaFileName(int16_t area) {
-  if (area == 0)
-    return "system.bbs";
-  return "system" + std::to_string(area) + ".bbs";
 }
 
 std::string messageFileOf(const EditorState& state, int16_t number) {
@@ -323,23 +380,30 @@ std::string messageFileOf(const EditorState& state, int16_t number) {
 }
 
 void sayAreaMissing(EditorState& state) {
-  clearRow(state.console, kPromptRow);
-  write(state.console, cursorAt(kPromptRow, 1) + "\aThat area does not exist\a\a");
+  state.note = "\aThat area does not exist\a\a";
 }
 
-void runEditor(Console& console, BoardFiles& files) {
+void runEditor(Console& console, BoardFiles& files, AlternateScreen* screen) {
   requireSystemFiles(files);
   checkScreenSize(console);
   // Restored when this returns, when a fatal end unwinds through it, and by the
   // interrupt handler on Ctrl-C.
   std::optional<RawTerminal> raw = RawTerminal::enter(0);
-  Keyboard keyboard = standardKeyboard(raw ? raw->eraseByte() : 0x7F);
-  runSession(console, files, keyboard);
+  // On a terminal the screen is kept, so that it can be drawn again whole when the
+  // window changes size.
+  std::optional<ResizeWatch> resizes;
+  if (console.terminal)
+    resizes = ResizeWatch::start();
+  console.keepsScreen = resizes.has_value();
+  Keyboard keyboard =
+      standardKeyboard(raw ? raw->eraseByte() : 0x7F, resizes ? resizes->fd() : -1);
+  runSession(console, files, keyboard, screen);
+  console.keepsScreen = false;
 }
 
 void runEditorWith(Console& console, BoardFiles& files, Keyboard& keyboard) {
   requireSystemFiles(files);
-  runSession(console, files, keyboard);
+  runSession(console, files, keyboard, nullptr);
 }
 
 void commandLoop(EditorState& state) {
@@ -365,7 +429,7 @@ std::optional<std::string> readLine(EditorState& state, size_t capacity) {
       return text;
     if (key.is(kKeyEscape))
       return std::nullopt;
-    if (isPrintable(key.byte)) {
+    if (isTypedCharacter(state.keyboard, key.byte)) {
       if (text.size() < capacity) {
         text.push_back(static_cast<char>(key.byte));
         write(state.console, std::string(1, static_cast<char>(key.byte)));
@@ -380,7 +444,7 @@ std::optional<std::string> readLine(EditorState& state, size_t capacity) {
 }
 
 bool openArea(EditorState& state, int16_t area) {
-  auto file = openBoardFile(state.files, areaFileName(area), OpenMode::read);
+  auto file = openBoardFile(state.files, areaDefinitionName(area), OpenMode::read);
   if (!file) {
     sayAreaMissing(state);
     return false;
@@ -418,7 +482,8 @@ bool openMessage(EditorState& state, int16_t number) {
   state.currentHeader = decodeMessageHeader(std::span(bytes).first(got));
   // A file shorter than its header still has its text start at offset 190.
   state.messageFile->seek(MessageHeader::kSize);
-  paintHeader(state.console, state.currentHeader, number, isMatrixArea(state));
+  paintHeader(state.console, state.currentHeader, number, isMatrixArea(state),
+              state.bitsShown);
   return true;
 }
 
@@ -433,7 +498,7 @@ void toggleBit(EditorState& state, uint16_t mask) {
   if (!haveMessage(state))
     return;
   state.currentHeader.attribute ^= mask;
-  paintBits(state.console, state.currentHeader.attribute);
+  paintBits(state.console, state.currentHeader.attribute, state.bitsShown);
   writeHeader(state);
 }
 

@@ -14,6 +14,7 @@ namespace qb {
 struct Console;
 struct BoardFiles;
 struct Keyboard;
+class AlternateScreen;
 
 // Capacities of typed text.
 inline constexpr size_t kNameCapacity = 35;
@@ -37,6 +38,8 @@ struct EditorState {
   // Open while there is a current message.
   std::optional<File> messageFile;
   MessageHeader currentHeader;
+  // The length of the bits text on the screen; 0 on a fresh frame.
+  size_t bitsShown = 0;
   // A short note for the operator, shown beside the next command prompt.
   std::string note;
   bool firstCommand = true;
@@ -44,7 +47,9 @@ struct EditorState {
 
 // Runs the editor on the board in the current directory until the operator quits.
 // The keyboard is standard input (raw mode on a terminal, byte by byte otherwise).
-void runEditor(Console& console, BoardFiles& files);
+// `screen` is the alternate screen the run draws on, or null; the closing lines follow
+// the shell's own once it has been left.
+void runEditor(Console& console, BoardFiles& files, AlternateScreen* screen);
 // The editor's run once its keyboard is set up: frame, command loop, closing lines.
 // SYSTEM.BBS must exist (fatal end otherwise).
 void runEditorWith(Console& console, BoardFiles& files, Keyboard& keyboard);
@@ -62,15 +67,16 @@ bool openArea(EditorState& state, int16_t area);
 // Makes message n of the current area current and paints it; false, with nothing
 // changed, when it has no message file that opens for reading and writing.
 bool openMessage(EditorState& state, int16_t number);
+// Opens the first of `first`, `first` + `step`, ... up to and including `last` that
+// opens; false, with nothing changed, when none does.
+bool openFirstOf(EditorState& state, int first, int last, int step);
 void writeHeader(EditorState& state);
 void toggleBit(EditorState& state, uint16_t mask);
 
 bool isMatrixArea(const EditorState& state);
-// "system", the number unless 0, ".bbs".
-std::string areaFileName(int16_t area);
 // The current area's message file of number n.
 std::string messageFileOf(const EditorState& state, int16_t number);
-// Rings "That area does not exist" on the prompt row.
+// Rings "That area does not exist" beside the next command prompt.
 void sayAreaMissing(EditorState& state);
 
 } // namespace qb

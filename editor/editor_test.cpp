@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "common/fatal.h"
 #include "editor/screen.h"
@@ -109,9 +110,9 @@ TEST(CommandKeys, NoneChangesTheMessageUnlessItIsACommand) {
   Board board;
   board.messages({1, 2});
   std::string before = board.file(1);
-  // "#", unknown keys, and cursor or function keys (the second byte of down arrow is
-  // the letter P, of F1 a ";") do nothing.
-  Session s = run(std::string("#xYj\0P\0;\x1b\r", 11) + "q");
+  // "#", unknown keys, and the cursor or function keys that are no command (the
+  // second byte of Insert is the letter R, of F1 a ";") do nothing.
+  Session s = run(std::string("#xYj\0R\0;\0K\x1b\r", 13) + "q");
   EXPECT_EQ(board.file(1), before);
   EXPECT_NE(test::rowText(s.screen, 4).find("Message :0001"), std::string::npos);
 }
@@ -168,16 +169,20 @@ TEST(Toggles, EachKeyFlipsItsBitAndWritesAtOnce) {
   struct Case {
     char key;
     uint16_t mask;
-  } cases[] = {{'P', 0x0001}, {'C', 0x0002}, {'R', 0x0004}, {'=', 0x0008}, {'E', 0x0010},
-               {'K', 0x0080}, {'H', 0x0200}, {'G', 0x0800}, {'U', 0x8000}, {'p', 0x0001}};
+    std::string name;
+  } cases[] = {{'P', 0x0001, "PVT"},     {'C', 0x0002, "CRASH"},
+               {'R', 0x0004, "RECV"},    {'=', 0x0008, "SENT"},
+               {'E', 0x0010, "W/FILE"},  {'K', 0x0080, "KILL/SEND"},
+               {'H', 0x0200, "HOLD"},    {'G', 0x0800, "FILE REQ"},
+               {'U', 0x8000, "UPD REQ"}, {'p', 0x0001, "PVT"}};
   for (const Case& c : cases) {
     Board board;
     board.message(1, makeHeader("Fred", "Joe", 0x0500));
     std::string before = board.file(1);
     Session s = run(std::string(1, c.key) + "q");
     EXPECT_EQ(board.header(1).attribute, 0x0500 | c.mask) << c.key;
-    EXPECT_EQ(test::rowText(s.screen, 7).substr(0, 9 + bitsText(c.mask).size() - 1),
-              "  Bits : " + bitsText(c.mask).substr(0, bitsText(c.mask).size() - 1));
+    EXPECT_EQ(test::rowText(s.screen, 7).substr(0, 10 + c.name.size()),
+              "  Bits : " + c.name + " ");
     run(std::string(2, c.key) + "q");
     EXPECT_EQ(board.header(1).attribute, 0x0500 | c.mask) << c.key;
     run(std::string(1, c.key) + "q");
@@ -245,6 +250,31 @@ TEST(Stepping, PassesOverGapsAndStopsAtTheEnds) {
   EXPECT_EQ(board.dir.list("msgs"), (std::vector<std::string>{"3.msg", "7.msg"}));
 }
 
+TEST(CursorKeys, PageAndArrowKeysStepHomeAndEndGoToTheEnds) {
+  struct Case {
+    std::string keys;
+    int current;
+  } cases[] = {
+      {std::string("\0P", 2), 4},                                         // Down
+      {std::string("\0Q", 2), 4},                                         // Page Down
+      {std::string("\0P\0P\0P\0P", 8), 9}, {std::string("9\r\0H", 4), 6}, // Up
+      {std::string("9\r\0I", 4), 6},                                      // Page Up
+      {std::string("\0O", 2), 9},                                         // End
+      {std::string("6\r\0G", 4), 2},                                      // Home
+      {std::string("\0G", 2), 2},       // Home on the lowest changes nothing
+      {std::string("\0O\0O\0H", 6), 6}, // End on the highest neither
+  };
+  for (const Case& c : cases) {
+    Board board;
+    board.messages({2, 4, 6, 9});
+    Session s = run(c.keys + "Pq");
+    char shown[8];
+    std::snprintf(shown, sizeof shown, "%04d", c.current);
+    EXPECT_EQ(shownNumber(s), shown) << c.keys.substr(1);
+    EXPECT_EQ(board.header(c.current).attribute, kAttrPrivate) << c.keys.substr(1);
+  }
+}
+
 TEST(GoingToANumber, OpensTheTypedMessageOrChangesNothing) {
   struct Case {
     std::string keys;
@@ -284,7 +314,9 @@ TEST(AreaChange, OpensTheTypedAreaOrStaysWhereItWas) {
   {
     // Enter alone does nothing; a missing area rings and leaves the message current.
     Session s = run("A\rA7\rPq");
-    EXPECT_NE(s.out.find("\x1b[23;1H\aThat area does not exist\a\a"), std::string::npos);
+    EXPECT_NE(s.out.find("\x1b[23;1HEnter command :\x1b[23;20H\aThat area does not "
+                         "exist\a\a\x1b[23;16H"),
+              std::string::npos);
     EXPECT_EQ(board.header(1).attribute, kAttrPrivate);
     EXPECT_NE(test::rowText(s.screen, 3).find("Area    :00"), std::string::npos);
   }
@@ -319,7 +351,7 @@ TEST(Redraw, WhenTheAreaFileIsGoneKeepsTheMessage) {
   std::filesystem::remove(board.dir / "SYSTEM.BBS");
   console.captured.clear();
   runCommand(state, '^');
-  EXPECT_NE(console.captured.find("\aThat area does not exist\a\a"), std::string::npos);
+  EXPECT_EQ(state.note, "\aThat area does not exist\a\a"); // for the next prompt
   ASSERT_TRUE(state.messageFile);
   EXPECT_EQ(state.currentNumber, 5);
   // The frame came back with the fields as they were.
@@ -328,6 +360,60 @@ TEST(Redraw, WhenTheAreaFileIsGoneKeepsTheMessage) {
   EXPECT_NE(test::rowText(screen, 6).find("Low :0002   High:0005"), std::string::npos);
   runCommand(state, 'P');
   EXPECT_EQ(board.header(5).attribute, kAttrPrivate);
+}
+
+TEST(Notes, StayBesideThePromptUntilTheNextKey) {
+  Board board;
+  board.messages({1});
+  Session s = run("A7\rxq");
+  // The note is written after the prompt, the cursor goes back for the key, and only
+  // the prompt after that key clears the row.
+  EXPECT_NE(s.out.find("\x1b[23;1HEnter command :\x1b[23;20H\aThat area does not "
+                       "exist\a\a\x1b[23;16Hx\x1b[23;1H\x1b[K\n"),
+            std::string::npos);
+}
+
+TEST(BitsField, KeepsNothingOfTheMessageShownBefore) {
+  Board board;
+  board.message(1, makeHeader("Fred", "Joe", 0xFFFF));
+  board.message(2, makeHeader("Fred", "Joe", 0x0000));
+  for (std::string keys : {"+", "2\r", "^+", "+-+", "UUU+", "A0\r+"}) {
+    Session s = run(keys + "q");
+    EXPECT_EQ(shownNumber(s), "0002") << keys;
+    EXPECT_EQ(
+        test::rowText(s.screen, 7),
+        "  Bits :                                             ├────────────────────────┘")
+        << keys;
+    EXPECT_EQ(test::rowText(s.screen, 8),
+              "─────────────────────────────────────────────────────┤  MATRIX")
+        << keys;
+  }
+}
+
+// Keys as a UTF-8 terminal's keyboard delivers them once decoded; when they are used
+// up the input has ended.
+Keyboard utf8TerminalKeys(std::string_view keys) {
+  Keyboard keyboard;
+  keyboard.source = KeySource::terminal;
+  keyboard.utf8 = true;
+  keyboard.fd = std::numeric_limits<int>::max(); // no such descriptor: the end
+  keyboard.ready.assign(keys.begin(), keys.end());
+  return keyboard;
+}
+
+TEST(TypedText, CodePage437LettersAreTakenOnlyFromAUtf8Terminal) {
+  Board board;
+  board.message(1, makeHeader("Fred", "Joe"));
+  Console console = memoryConsole();
+  BoardFiles files;
+  Keyboard terminal = utf8TerminalKeys("TJ\x81rgen M\x94ller\xc4\rq");
+  runEditorWith(console, files, terminal);
+  EXPECT_EQ(board.header(1).toName.text(), "J\x81rgen M\x94ller\xc4");
+  EXPECT_NE(console.captured.find("To :J\x81rgen M\x94ller\xc4\x1b[4;10H"),
+            std::string::npos);
+  // A script's bytes above 0x7F are no characters of a known set: not taken.
+  run("TJ\x81rgen\rq");
+  EXPECT_EQ(board.header(1).toName.text(), "Jrgen");
 }
 
 TEST(NoCurrentMessage, CommandsLeaveEveryFileAlone) {

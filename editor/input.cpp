@@ -1,12 +1,22 @@
 #include "editor/input.h"
 
+#include "common/text.h"
 #include "platform/console.h"
 #include "platform/keys.h"
+#include "platform/terminal.h"
 
 namespace qb {
+namespace {
+
+constexpr int kMinimumRows = 25;
+constexpr int kMinimumColumns = 80;
+
+} // namespace
 
 uint8_t readKey(Console& console, Keyboard& keyboard) {
   flush(console);
+  while (!waitForKey(keyboard))
+    answerResize(console, keyboard);
   return readKeyByte(keyboard).value_or(kKeyEscape);
 }
 
@@ -19,7 +29,7 @@ uint8_t readKeyEchoed(Console& console, Keyboard& keyboard) {
 
 void echoKey(Console& console, uint8_t key) {
   bool shownByTerminal = key >= 0x20 || key == 0x07 || key == kKeyBackspace;
-  if (console.immediate && (!shownByTerminal || key == 0x7F))
+  if (console.terminal && (!shownByTerminal || key == 0x7F))
     return;
   char byte = static_cast<char>(key);
   write(console, std::string_view(&byte, 1));
@@ -30,6 +40,35 @@ KeyPress readKeyPress(Console& console, Keyboard& keyboard) {
   if (key != kKeyExtended || keyboard.ended)
     return KeyPress{key, false};
   return KeyPress{readKey(console, keyboard), true};
+}
+
+bool screenFits(const TerminalSize& size) {
+  return size.rows >= kMinimumRows && size.columns >= kMinimumColumns;
+}
+
+std::string screenSizeText(const TerminalSize& size) {
+  return formatText("The editor needs a screen of at least %d columns and %d rows; this "
+                    "one has %d columns and %d rows.",
+                    kMinimumColumns, kMinimumRows, size.columns, size.rows);
+}
+
+void answerResize(Console& console, Keyboard& keyboard) {
+  for (;;) {
+    std::optional<TerminalSize> size = terminalSize(console.fd);
+    if (!size || screenFits(*size)) {
+      redrawScreen(console);
+      return;
+    }
+    // Short lines, so that even a narrow window shows them whole.
+    writeTransient(console,
+                   formatText("\x1b[0m\x1b[2J\x1b[HQuillbox editor: this window is "
+                              "%d x %d.\r\nMake it at least %d x %d to go on.",
+                              size->columns, size->rows, kMinimumColumns, kMinimumRows));
+    flush(console);
+    while (waitForKey(keyboard))
+      if (!readKeyByte(keyboard))
+        return; // the input has ended: the caller's read tells so
+  }
 }
 
 } // namespace qb

@@ -1,12 +1,15 @@
-// Key reads of the editor: without echo, or with the console's echo.
+// Key reads of the editor: without echo, or with the console's echo. While a read
+// waits, a change of the window's size is answered by drawing the screen again.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace qb {
 
 struct Console;
 struct Keyboard;
+struct TerminalSize;
 
 // One key byte, read without echo. Whatever the editor wrote is on the screen before
 // it waits. Once the input has ended every read gives ESC, so any prompt cancels and
@@ -26,5 +29,15 @@ struct KeyPress {
   bool is(uint8_t key) const { return !extended && byte == key; }
 };
 KeyPress readKeyPress(Console& console, Keyboard& keyboard);
+
+// Whether a window holds the editor's 80 x 25 screen.
+bool screenFits(const TerminalSize& size);
+// Says what the editor needs and what the window has.
+std::string screenSizeText(const TerminalSize& size);
+
+// The window has changed size: the screen the console keeps is drawn again whole. A
+// window smaller than 80 x 25 gets a plain note instead, until a later change makes
+// it large enough; keys typed meanwhile are dropped.
+void answerResize(Console& console, Keyboard& keyboard);
 
 } // namespace qb

@@ -1,20 +1,21 @@
 #include "editor/removal.h"
 
+#include <algorithm>
 #include <array>
 
 #include "common/boardrecords.h"
 #include "common/msgrange.h"
-#include "common/text.h"
 #include "editor/editor.h"
 #include "editor/screen.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
-#include "platform/printer.h"
 
 namespace qb {
 namespace {
 
-constexpr size_t kPrintChunk = 79;
+// Mail processors keep 1.msg of an area as their highwater mark: they never export it
+// and may write over it. A moved message never takes that number.
+constexpr long kFirstFreeNumber = 2;
 
 std::string wholeFile(File& file) {
   std::string bytes(static_cast<size_t>(file.size()), '\0');
@@ -39,23 +40,19 @@ bool writeCopy(EditorState& state, const std::string& target, const std::string&
 }
 
 void searchDown(EditorState& state) {
-  for (int n = state.currentNumber - 1; n >= state.lowNumber - 1; --n)
-    if (openMessage(state, static_cast<int16_t>(n)))
-      return;
-  state.currentNumber = state.lowNumber;
+  if (!openFirstOf(state, state.currentNumber - 1, state.lowNumber - 1, -1))
+    state.currentNumber = state.lowNumber;
 }
 
 void searchUp(EditorState& state) {
-  for (int n = state.currentNumber + 1; n <= state.highNumber + 1; ++n)
-    if (openMessage(state, static_cast<int16_t>(n)))
-      return;
-  state.currentNumber = state.highNumber;
+  if (!openFirstOf(state, state.currentNumber + 1, state.highNumber + 1, 1))
+    state.currentNumber = state.highNumber;
 }
 
 } // namespace
 
 bool moveMessage(EditorState& state, int16_t area) {
-  auto definition = openBoardFile(state.files, areaFileName(area), OpenMode::read);
+  auto definition = openBoardFile(state.files, areaDefinitionName(area), OpenMode::read);
   if (!definition) {
     sayAreaMissing(state);
     return false;
@@ -68,7 +65,8 @@ bool moveMessage(EditorState& state, int16_t area) {
     state.note = "That area has no free message number";
     return false;
   }
-  std::string destination = messageFileName(target.msgPath, range.highest + 1L);
+  long number = std::max(range.highest + 1L, kFirstFreeNumber);
+  std::string destination = messageFileName(target.msgPath, number);
   std::string source = messageFileOf(state, state.currentNumber);
   write(state.console, "   Moving ....");
   std::string bytes = wholeFile(*state.messageFile);
@@ -101,39 +99,6 @@ void stepAfterRemoval(EditorState& state) {
     return;
   }
   searchDown(state);
-}
-
-std::string printedText(EditorState& state) {
-  const MessageHeader& h = state.currentHeader;
-  std::string out = formatText(
-      "From : %-36s%s\nTo   : %s\nSubj : %s\n\n", std::string(h.fromName.text()).c_str(),
-      std::string(h.dateText.text()).c_str(), std::string(h.toName.text()).c_str(),
-      std::string(h.subject.text()).c_str());
-  File& file = *state.messageFile;
-  std::string chunk;
-  // A chunk ends after a line feed, after 79 bytes or at the end of the file; only the
-  // part before its first NUL is printed.
-  auto emit = [&] {
-    out.append(chunk.substr(0, chunk.find('\0')));
-    chunk.clear();
-  };
-  std::array<uint8_t, 4096> buffer{};
-  while (size_t got = file.read(buffer)) {
-    for (size_t i = 0; i < got; ++i) {
-      chunk.push_back(static_cast<char>(buffer[i]));
-      if (buffer[i] == 0x0A || chunk.size() == kPrintChunk)
-        emit();
-    }
-  }
-  if (!chunk.empty())
-    emit();
-  file.seek(MessageHeader::kSize);
-  return out;
-}
-
-void printMessage(EditorState& state) {
-  if (!printRaw(printedText(state)))
-    state.note = "Nothing was printed: the spooler (lp) failed";
 }
 
 } // namespace qb

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "editor/editor.h"
@@ -105,7 +104,13 @@ TEST(Move, GivesTheMessageTheTargetsNextNumber) {
   struct Case {
     std::initializer_list<int> target;
     std::string name;
-  } cases[] = {{{}, "1.msg"}, {{2, 57}, "58.msg"}, {{3}, "4.msg"}};
+  } cases[] = {
+      // 1.msg is the mail processors' highwater mark: never made by a move.
+      {{}, "2.msg"},
+      {{1}, "2.msg"},
+      {{2, 57}, "58.msg"},
+      {{3}, "4.msg"},
+  };
   for (const Case& c : cases) {
     Board board;
     board.messages("msgs", {1, 2});
@@ -133,11 +138,19 @@ TEST(Move, IntoTheCurrentAreaRenumbersAboveTheHighShown) {
   EXPECT_FALSE(board.dir.exists("msgs/4.msg"));
   EXPECT_EQ(readHeader(board.dir, "msgs/3.msg").attribute, kAttrPrivate);
   EXPECT_EQ(shownLowHigh(moved), "Low :0001   High:0010");
-  // A fresh start finds 11 too; here the step from 10 reaches it through High + 1.
-  Session s = run("3\rM\r10\r+q");
-  EXPECT_TRUE(board.dir.exists("msgs/12.msg"));
-  EXPECT_EQ(shownCurrent(s), "0011");
-  EXPECT_EQ(shownLowHigh(s), "Low :0001   High:0011");
+}
+
+TEST(Move, IntoTheCurrentAreaTheMovedMessageIsReachedAboveHigh) {
+  // In the same session: High stays 10, and "+" from 10 (or End) tries High + 1.
+  for (std::string reach : {std::string("10\r+"), std::string("\0O", 2)}) {
+    Board board;
+    board.messages("msgs", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    Session s = run("4\rM0\r" + reach + "Pq");
+    SCOPED_TRACE(reach);
+    EXPECT_EQ(shownCurrent(s), "0011");
+    EXPECT_EQ(shownLowHigh(s), "Low :0001   High:0010");
+    EXPECT_EQ(readHeader(board.dir, "msgs/11.msg").attribute, kAttrPrivate);
+  }
 }
 
 TEST(Move, RefusedMovesChangeNothing) {
@@ -147,8 +160,10 @@ TEST(Move, RefusedMovesChangeNothing) {
   Names before = board.files();
   std::string first = board.dir.read("msgs/1.msg");
   Session missingArea = run("M9\rPq");
-  EXPECT_NE(missingArea.out.find("\x1b[23;1H\aThat area does not exist\a\a"),
-            std::string::npos);
+  EXPECT_NE(
+      missingArea.out.find(" Move to what area : 9\x1b[23;1H\x1b[K\n\x1b[23;1HEnter "
+                           "command :\x1b[23;20H\aThat area does not exist\a\a"),
+      std::string::npos);
   Session noCopy = run("M6\rPq");
   EXPECT_NE(noCopy.out.find("The copy could not be made; message not moved"),
             std::string::npos);
@@ -160,102 +175,6 @@ TEST(Move, RefusedMovesChangeNothing) {
   EXPECT_EQ(readHeader(board.dir, "msgs/1.msg").attribute, 0);
   EXPECT_EQ(now, first);
   EXPECT_EQ(shownCurrent(noCopy), "0001");
-}
-
-// An editor state on message `number` of area 0, for Print.
-struct OpenState {
-  Console console = memoryConsole();
-  BoardFiles files;
-  Keyboard keyboard = scriptKeyboard("");
-  EditorState state{console, files, keyboard};
-  explicit OpenState(int16_t number) {
-    EXPECT_TRUE(openArea(state, 0));
-    EXPECT_TRUE(openMessage(state, number));
-  }
-};
-
-TEST(Print, HeaderLinesThenTheTextInChunks) {
-  Board board;
-  MessageHeader h =
-      makeHeader("Fred Bloggs", "Joe", 0, "Hello there", "22 Dec 26  01:00:00");
-  std::string longLine(100, 'x');
-  std::string text = "one\r\n" + longLine + "\r\x8dsoft\nab" + std::string("\0cut\n", 5) +
-                     "tail" + std::string(1, '\0');
-  test::writeMessage(board.dir, "msgs/1.msg", h, text);
-  OpenState open(1);
-  std::string expected = "From : Fred Bloggs" + std::string(25, ' ') +
-                         "22 Dec 26  01:00:00\n" + "To   : Joe\nSubj : Hello there\n\n" +
-                         "one\r\n" + longLine.substr(0, 79) + longLine.substr(79) +
-                         "\r\x8dsoft\n" + "ab" + "tail";
-  EXPECT_EQ(printedText(open.state), expected);
-  EXPECT_EQ(printedText(open.state), expected); // twice the same
-  // Viewing afterwards starts at the text's beginning.
-  Keyboard keys = scriptKeyboard("\x1b");
-  Console view = memoryConsole();
-  viewText(view, keys, *open.state.messageFile);
-  EXPECT_NE(view.captured.find("\x1b[12;1Hone\n"), std::string::npos);
-  EXPECT_TRUE(open.console.captured.find("Press") == std::string::npos);
-}
-
-TEST(Print, AChunkEndsAfter79BytesAndOnlyItsPartBeforeANulIsPrinted) {
-  Board board;
-  // The NUL cuts its own chunk only: the chunk boundary at 79 bytes brings text back.
-  std::string text = std::string(10, 'a') + std::string(1, '\0') + std::string(100, 'b');
-  test::writeMessage(board.dir, "msgs/1.msg", makeHeader("F", "T", 0, "S", "D"), text);
-  OpenState open(1);
-  std::string header = "From : F" + std::string(35, ' ') + "D\nTo   : T\nSubj : S\n\n";
-  EXPECT_EQ(printedText(open.state),
-            header + std::string(10, 'a') + std::string(32, 'b'));
-}
-
-TEST(Print, AnEmptyTextGivesOnlyTheHeaderLines) {
-  Board board;
-  MessageHeader h = makeHeader(std::string(40, 'L'), "T", 0, "S", "D");
-  test::writeMessage(board.dir, "msgs/1.msg", h, "");
-  OpenState open(1);
-  // A name of 35 characters fills its field; nothing is cut.
-  EXPECT_EQ(printedText(open.state),
-            "From : " + std::string(35, 'L') + " D\nTo   : T\nSubj : S\n\n");
-}
-
-class SpoolerOnPath : public testing::Test {
-protected:
-  void useSpooler(const std::string& script) {
-    bin.write("lp", script);
-    std::filesystem::permissions(bin / "lp", std::filesystem::perms::owner_all);
-    const char* path = std::getenv("PATH");
-    oldPath = path ? path : "";
-    setenv("PATH", (bin.path().string() + ":" + oldPath).c_str(), 1);
-  }
-  void TearDown() override {
-    if (!oldPath.empty())
-      setenv("PATH", oldPath.c_str(), 1);
-  }
-  test::ScratchDir bin;
-  std::string oldPath;
-};
-
-TEST_F(SpoolerOnPath, PrintSendsTheBytesAndLeavesTheScreenAlone) {
-  test::ScratchDir spool;
-  useSpooler("#!/bin/sh\ncat > '" + (spool / "job").string() + "'\n");
-  Board board;
-  board.messages("msgs", {1});
-  OpenState open(1);
-  std::string expected = printedText(open.state);
-  open.console.captured.clear();
-  printMessage(open.state);
-  EXPECT_EQ(spool.read("job"), expected);
-  EXPECT_EQ(open.console.captured, "");
-  EXPECT_EQ(open.state.note, "");
-}
-
-TEST_F(SpoolerOnPath, AFailedSpoolerLeavesANote) {
-  useSpooler("#!/bin/sh\nexit 2\n");
-  Board board;
-  board.messages("msgs", {1});
-  Session s = run("*q");
-  EXPECT_NE(s.out.find("Nothing was printed: the spooler (lp) failed"),
-            std::string::npos);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "editor/screen.h"
 
+#include <array>
+
 #include "common/text.h"
 #include "editor/input.h"
 #include "platform/console.h"
@@ -13,6 +15,10 @@ constexpr int kColumns = 80;
 constexpr size_t kPageBytes = 800;
 constexpr int kPageLines = 10;
 constexpr char kMenuRule[] = "\x1b[35m";
+constexpr char kValueColour[] = "\x1b[0;36;40m";
+constexpr char kBoxColour[] = "\x1b[1;32;40m";
+// The characters of a bits text that row 7 holds from column 10.
+constexpr size_t kBitsRowRoom = 71;
 
 std::string repeated(char byte, size_t count) {
   return std::string(count, byte);
@@ -59,7 +65,7 @@ void writeMenuRows(Console& console, std::string_view firstRowPrefix) {
 // on, and one of exactly that width waits for the next character. On a terminal the
 // row is therefore ended explicitly, so the text lands where the console puts it.
 void writeFlowing(Console& console, int column, std::string_view text) {
-  if (!console.immediate) {
+  if (!console.terminal) {
     write(console, text);
     return;
   }
@@ -88,13 +94,35 @@ void clearRows(Console& console, int first, int last) {
 // terminal answer with bytes that then arrive as keys. There they show as '?'.
 std::string shownValue(const Console& console, std::string_view value) {
   std::string shown(value);
-  if (!console.immediate)
+  if (!console.terminal)
     return shown;
   for (char& c : shown) {
     auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte == 0x7F)
       c = '?';
   }
+  return shown;
+}
+
+bool isLineEnd(uint8_t byte) {
+  return byte == 0x0D || byte == 0x0A || byte == 0x8D;
+}
+
+// A byte of a message text that shows as a character other than a blank: printable
+// ASCII, or a letter or sign of code page 437.
+bool isShownCharacter(uint8_t byte) {
+  return (byte > 0x20 && byte < 0x7F) || (byte >= 0x80 && byte != 0x8D);
+}
+
+// A terminal that cannot show code page 437 (its locale is not UTF-8) gets "?" for
+// every character above 0x7F of a text; a script's stream gets the bytes.
+std::string textForScreen(const Console& console, std::string_view text) {
+  std::string shown(text);
+  if (!console.terminal || console.utf8)
+    return shown;
+  for (char& c : shown)
+    if (static_cast<uint8_t>(c) >= 0x80)
+      c = '?';
   return shown;
 }
 
@@ -140,7 +168,7 @@ void drawFrame(Console& console) {
   write(console, "  \x1b[0;36;40mSubj :\n");
   // The rule fills row 11 and carries the cursor to row 12 (see writeFlowing).
   std::string rule = kMenuRule + repeated(C4, kColumns);
-  if (console.immediate)
+  if (console.terminal)
     rule += "\r\n";
   writeMenuRows(console, rule);
 }
@@ -163,10 +191,28 @@ std::string bitsText(uint16_t attribute) {
   return text;
 }
 
-void paintBits(Console& console, uint16_t attribute) {
+// Draws again what a bits text of `length` characters ran over past its blank: the
+// rest of row 7 with the box's corner and line, and past 71 characters the rule of
+// row 8, each in the colours the frame gave it. Columns the frame never wrote are
+// erased in the console's own colours.
+void restoreBehindBits(Console& console, size_t length) {
+  if (length <= kBlank38.size())
+    return;
+  const char C4 = '\xC4';
+  write(console, cursorAt(7, 48) + "\x1b[0m\x1b[K" + cursorAt(7, 54) + kBoxColour +
+                     "\xC3" + repeated(C4, 24) + "\xD9");
+  if (length > kBitsRowRoom)
+    write(console, cursorAt(8, 1) + repeated(C4, 53) + "\xB4");
+  write(console, kValueColour);
+}
+
+void paintBits(Console& console, uint16_t attribute, size_t& bitsShown) {
+  std::string text = bitsText(attribute);
   write(console, cursorAt(7, 10) + kBlank38);
+  restoreBehindBits(console, bitsShown);
   write(console, cursorAt(7, 10));
-  writeFlowing(console, 10, bitsText(attribute));
+  writeFlowing(console, 10, text);
+  bitsShown = text.size();
 }
 
 void paintFrom(Console& console, const MessageHeader& header) {
@@ -191,14 +237,14 @@ void paintAddresses(Console& console, const MessageHeader& header, bool matrix) 
 }
 
 void paintHeader(Console& console, const MessageHeader& header, int16_t number,
-                 bool matrix) {
+                 bool matrix, size_t& bitsShown) {
   paintTo(console, header);
   paintFrom(console, header);
   paintField(console, 5, 10, kBlank38, header.dateText.text());
   paintSubject(console, header);
   paintAddresses(console, header, matrix);
   paintMessageNumber(console, number);
-  paintBits(console, header.attribute);
+  paintBits(console, header.attribute, bitsShown);
 }
 
 void paintAreaNumber(Console& console, int16_t area) {
@@ -226,42 +272,67 @@ void paintHigh(Console& console, int16_t high) {
   write(console, cursorAt(6, 73) + formatText("%04d", high));
 }
 
-TextPage readTextPage(File& file) {
+std::string restOfText(File& file) {
+  std::string text;
+  std::array<uint8_t, 4096> buffer{};
+  while (size_t got = file.read(buffer))
+    text.append(reinterpret_cast<const char*>(buffer.data()), got);
+  return text;
+}
+
+TextPage readTextPage(std::string_view text, size_t from) {
   TextPage page;
+  size_t at = from;
   size_t consumed = 0;
   int lineEnds = 0;
-  while (consumed < kPageBytes && lineEnds < kPageLines) {
-    uint8_t byte = 0;
-    if (file.read(std::span(&byte, 1)) != 1) {
-      page.endMet = true;
-      break; // from here the page would only count, adding nothing
-    }
+  while (at < text.size() && consumed < kPageBytes && lineEnds < kPageLines) {
+    auto byte = static_cast<uint8_t>(text[at++]);
     ++consumed;
-    if (byte >= 0x20 && byte <= 0x7E) {
-      page.text.push_back(static_cast<char>(byte));
-    } else if (byte == 0x0A || byte == 0x8D) {
+    if (isLineEnd(byte)) {
       page.text.push_back('\n');
       ++lineEnds;
+      // A line feed after a carriage return belongs to the same line end, also when
+      // the page is full with the carriage return.
+      if (byte == 0x0D && at < text.size() && text[at] == 0x0A) {
+        ++at;
+        ++consumed;
+      }
+    } else if (isShownCharacter(byte) || byte == ' ') {
+      page.text.push_back(static_cast<char>(byte));
     }
   }
+  page.end = at;
   return page;
+}
+
+bool textFollows(std::string_view text, size_t from) {
+  for (size_t at = from; at < text.size(); ++at)
+    if (isShownCharacter(static_cast<uint8_t>(text[at])))
+      return true;
+  return false;
 }
 
 void viewText(Console& console, Keyboard& keyboard, File& file) {
   clearRows(console, 12, kPromptRow);
-  KeyPress key;
+  std::string text = restOfText(file);
+  size_t at = 0;
+  bool escaped = false;
   for (;;) {
-    TextPage page = readTextPage(file);
+    TextPage page = readTextPage(text, at);
+    at = page.end;
     write(console, cursorAt(12, 1));
-    writeFlowing(console, 1, page.text);
-    write(console, cursorAt(kPromptRow, 16) + "Press any key to see more or ESC to quit");
-    key = readKeyPress(console, keyboard);
-    if (page.endMet || key.is(kKeyEscape))
+    writeFlowing(console, 1, textForScreen(console, page.text));
+    if (!textFollows(text, at))
       break;
+    write(console, cursorAt(kPromptRow, 16) + "Press any key to see more or ESC to quit");
+    if (readKeyPress(console, keyboard).is(kKeyEscape)) {
+      escaped = true;
+      break;
+    }
     clearRows(console, 12, kPromptRow);
   }
   clearRow(console, kPromptRow);
-  if (!key.is(kKeyEscape)) {
+  if (!escaped) {
     write(console, cursorAt(kPromptRow, 20) + "Press any key to return to the menu");
     readKeyPress(console, keyboard);
   }

@@ -32,9 +32,12 @@ void drawFrame(Console& console);
 void redrawMenu(Console& console);
 
 std::string bitsText(uint16_t attribute);
-void paintBits(Console& console, uint16_t attribute);
+// Repaints the Bits field. `bitsShown` is the length of the bits text painted last
+// (0 on a fresh frame); whatever of it ran past the blank is cleared and the box lines
+// it covered are drawn again. It is set to the new text's length.
+void paintBits(Console& console, uint16_t attribute, size_t& bitsShown);
 void paintHeader(Console& console, const MessageHeader& header, int16_t number,
-                 bool matrix);
+                 bool matrix, size_t& bitsShown);
 
 void paintFrom(Console& console, const MessageHeader& header);
 void paintTo(Console& console, const MessageHeader& header);
@@ -48,13 +51,19 @@ void paintMessageNumber(Console& console, int16_t number);
 void paintLow(Console& console, int16_t low);
 void paintHigh(Console& console, int16_t high);
 
+// The message text from the file's position to its end.
+std::string restOfText(File& file);
+
 struct TextPage {
-  std::string text;    // printable bytes and newlines
-  bool endMet = false; // a read met the end of the message file
+  std::string text; // the characters shown (code page 437) and newlines
+  size_t end = 0;   // where the next page starts
 };
-// The next page of a message text from the file's position: at most 800 bytes
-// consumed and at most 10 line ends.
-TextPage readTextPage(File& file);
+// The page of a message text that starts at `from`: at most 800 bytes consumed and at
+// most 10 line ends. 0x0D, 0x0A and 0x8D end a line, CR LF as one; other control bytes
+// and DEL are dropped.
+TextPage readTextPage(std::string_view text, size_t from);
+// Whether a page from `from` on would show any character.
+bool textFollows(std::string_view text, size_t from);
 
 // Pages through the text from the file's position in rows 12 to 23, then gives the
 // lower half back to the menu; the file is left just after the header.

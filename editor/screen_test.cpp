@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/file.h"
 #include "platform/keys.h"
+#include "tests/editor/framebytes.h"
 #include "tests/editor/screenmodel.h"
 #include "tests/support/board.h"
 
@@ -42,6 +43,28 @@ constexpr std::string_view kSampleScreen =
     "                                  ESC to cancel\n"
     "Enter command :\n";
 
+// Rows `first` to `last` of the sample screen, each followed by "\n".
+std::string sampleRows(int first, int last) {
+  std::string_view rows = kSampleScreen;
+  std::string out;
+  for (int row = 2; row <= last && !rows.empty(); ++row) {
+    size_t end = rows.find('\n');
+    if (row >= first)
+      out += std::string(rows.substr(0, end + 1));
+    rows.remove_prefix(end + 1);
+  }
+  return out;
+}
+
+// The last colour sequence of a byte stream.
+std::string lastColour(const std::string& bytes) {
+  static const std::regex colour("\x1b\\[[0-9;]*m");
+  std::string last;
+  for (std::sregex_iterator it(bytes.begin(), bytes.end(), colour), end; it != end; ++it)
+    last = it->str();
+  return last;
+}
+
 MessageHeader sampleHeader() {
   MessageHeader h = test::makeHeader("fromName", "toName", kAttrPrivate | kAttrKillSent,
                                      "subject", "dateText");
@@ -53,13 +76,14 @@ MessageHeader sampleHeader() {
 }
 
 void paintSample(Console& console) {
+  size_t bitsShown = 0;
   drawFrame(console);
   paintAreaNumber(console, 0);
   placeCursor(console, 8, 57);
   paintAreaType(console, kAreaMatrix);
   paintLow(console, 1);
   paintHigh(console, 42);
-  paintHeader(console, sampleHeader(), 7, true);
+  paintHeader(console, sampleHeader(), 7, true, bitsShown);
   clearRow(console, 23);
   write(console, cursorAt(23, 1) + "Enter command :");
 }
@@ -68,7 +92,8 @@ TEST(Frame, ShowsFieldsWhereTheOperatorExpectsThem) {
   Console console = memoryConsole();
   paintSample(console);
   auto screen = renderScreen(console.captured);
-  EXPECT_EQ(test::rowText(screen, 1), "  " + std::string(kEditorBanner));
+  EXPECT_EQ(test::rowText(screen, 1),
+            "  Quillbox 2.06!  Copyright (c) the Quillbox authors. All rights reserved.");
   EXPECT_EQ(screenText(screen, 2, 23), kSampleScreen);
   EXPECT_EQ(screen.row, 23);
   EXPECT_EQ(screen.column, 16);
@@ -77,42 +102,22 @@ TEST(Frame, ShowsFieldsWhereTheOperatorExpectsThem) {
 TEST(Frame, BytesAreTheFramesOwn) {
   Console console = memoryConsole();
   drawFrame(console);
-  const std::string h24(24, '\xC4'), h53(53, '\xC4');
-  std::string expected =
-      "\x1b[2J\x1b[2C\x1b[35;40m" + std::string(kEditorBanner) + "\n" +
-      "\x1b[53C\x1b[1;32m\xDA" + h24 + "\xBF\n" +
-      "  \x1b[0;36;40mFrom :\x1b[45C\x1b[1;32m\xB3 \x1b[0;36;40mArea    "
-      ":\x1b[14C\x1b[1;32m\xB3\n"
-      "  \x1b[0;36;40mTo   :\x1b[45C\x1b[1;32m\xB3 \x1b[0;36;40mMessage "
-      ":\x1b[14C\x1b[1;32m\xB3\n"
-      "  \x1b[0;36;40mDate :\x1b[45C\x1b[1;32m\xB3\x1b[24C\xB3\n" +
-      h53 + "\xB4 \x1b[0;36;40mLow :\x1b[7CHigh:\x1b[6C\x1b[1;32m\xB3\n" +
-      "  \x1b[0;36;40mBits :\x1b[45C\x1b[1;32m\xC3" + h24 + "\xD9\n" + h53 + "\xB4\n" +
-      "\x1b[12C\x1b[0;36;40mOrigin:\x1b[11CDestination:\x1b[11C\x1b[1;32m\xC0" +
-      std::string(25, '\xC4') + "\n" + "  \x1b[0;36;40mSubj :\n" + "\x1b[35m" +
-      std::string(80, '\xC4');
-  ASSERT_GT(console.captured.size(), expected.size());
-  EXPECT_EQ(console.captured.substr(0, expected.size()), expected);
-  std::string menu = console.captured.substr(expected.size());
-  EXPECT_TRUE(
-      menu.starts_with("\x1b[33mCommmands :  \x1b[1;32mT\x1b[0;36;40m)o\x1b[14C"));
-  EXPECT_TRUE(
-      menu.ends_with("\x1b[16C                  \x1b[1;32mESC\x1b[0;36;40m to cancel\n"));
+  EXPECT_EQ(console.captured, test::frameBytes());
   // Cyan on black is the colour in force after the frame.
-  EXPECT_EQ(menu.rfind("\x1b["), menu.rfind("\x1b[0;36;40m"));
+  EXPECT_EQ(lastColour(console.captured), "\x1b[0;36;40m");
+}
+
+std::string clearRows(int first, int last) {
+  std::string out;
+  for (int row = first; row <= last; ++row)
+    out += "\x1b[" + std::to_string(row) + ";1H\x1b[K\n";
+  return out;
 }
 
 TEST(Frame, RedrawMenuRepaintsTheLowerHalfOnly) {
-  Console frame = memoryConsole();
-  drawFrame(frame);
   Console menu = memoryConsole();
   redrawMenu(menu);
-  std::string clears;
-  for (int row = 12; row <= 22; ++row)
-    clears += "\x1b[" + std::to_string(row) + ";1H\x1b[K\n";
-  ASSERT_TRUE(menu.captured.starts_with(clears + "\x1b[12;1H\x1b[33mCommmands"));
-  std::string menuRows = menu.captured.substr(clears.size() + 7);
-  EXPECT_TRUE(frame.captured.ends_with(menuRows));
+  EXPECT_EQ(menu.captured, clearRows(12, 22) + "\x1b[12;1H" + test::menuRowBytes());
   // Over a screen full of viewer text, the menu comes back and the rule stays.
   Console viewer = memoryConsole();
   paintSample(viewer);
@@ -120,10 +125,7 @@ TEST(Frame, RedrawMenuRepaintsTheLowerHalfOnly) {
     write(viewer, cursorAt(row, 1) + std::string(79, 'x'));
   write(viewer, menu.captured);
   auto screen = renderScreen(viewer.captured);
-  Console sample = memoryConsole();
-  paintSample(sample);
-  EXPECT_EQ(screenText(screen, 11, 22),
-            screenText(renderScreen(sample.captured), 11, 22));
+  EXPECT_EQ(screenText(screen, 11, 22), sampleRows(11, 22));
   EXPECT_EQ(screen.row, 23);
   EXPECT_EQ(screen.column, 1);
 }
@@ -146,27 +148,96 @@ TEST(BitsText, NamesTheSetBitsInOrder) {
   EXPECT_EQ(bitsText(0xFFFF).size(), 95u);
 }
 
+constexpr std::string_view kAllBits =
+    "PVT CRASH RECV SENT W/FILE FWD ORPHAN KILL/SEND HOLD FILE REQ RECP REQ RET RECP AT "
+    "REQ UPD REQ ";
+
 TEST(BitsText, AllBitsRunAcrossTheBoxIntoTheNextRow) {
   Console console = memoryConsole();
   paintSample(console);
-  paintBits(console, 0xFFFF);
+  size_t bitsShown = 14;
+  paintBits(console, 0xFFFF, bitsShown);
+  EXPECT_EQ(bitsShown, 95u);
   auto screen = renderScreen(console.captured);
-  std::string all = bitsText(0xFFFF);
   EXPECT_EQ(
       test::rowText(screen, 7),
       "  Bits : PVT CRASH RECV SENT W/FILE FWD ORPHAN KILL/SEND HOLD FILE REQ RECP REQ");
-  EXPECT_TRUE(test::rowText(screen, 8).starts_with(all.substr(71)));
+  EXPECT_TRUE(test::rowText(screen, 8).starts_with("RET RECP AT REQ UPD REQ ─"));
   // On a terminal wider than 80 columns the row is ended where the console ends it.
   Console terminal = memoryConsole();
-  terminal.immediate = true;
-  paintBits(terminal, 0xFFFF);
+  terminal.terminal = true;
+  size_t none = 0;
+  paintBits(terminal, 0xFFFF, none);
   EXPECT_EQ(terminal.captured, "\x1b[7;10H" + std::string(38, ' ') + "\x1b[7;10H" +
-                                   all.substr(0, 71) + "\r\n" + all.substr(71));
+                                   std::string(kAllBits.substr(0, 71)) + "\r\n" +
+                                   std::string(kAllBits.substr(71)));
+}
+
+// What the frame shows on rows 7 and 8 with the sample's bits.
+constexpr std::string_view kSampleRow7 =
+    "  Bits : PVT KILL/SEND                               ├────────────────────────┘";
+constexpr std::string_view kSampleRow8 =
+    "─────────────────────────────────────────────────────┤  MATRIX";
+
+TEST(BitsText, AShorterTextLeavesNothingOfTheLongerOneAndTheBoxComesBack) {
+  struct Case {
+    uint16_t before;
+    uint16_t after;
+    std::string row7;
+  } cases[] = {
+      {0xFFFF, 0x0000,
+       "  Bits :                                             ├────────────────────────┘"},
+      {0xFFFF, 0x0081, std::string(kSampleRow7)},
+      // Past the blank but within row 7.
+      {0x7FFF, 0x0081, std::string(kSampleRow7)},
+      {0x0081, 0x0001,
+       "  Bits : PVT                                         ├────────────────────────┘"},
+  };
+  for (const Case& c : cases) {
+    Console console = memoryConsole();
+    paintSample(console);
+    size_t bitsShown = 14; // the sample's "PVT KILL/SEND "
+    paintBits(console, c.before, bitsShown);
+    paintBits(console, c.after, bitsShown);
+    auto screen = renderScreen(console.captured);
+    SCOPED_TRACE(c.before);
+    EXPECT_EQ(test::rowText(screen, 7), c.row7);
+    EXPECT_EQ(test::rowText(screen, 8), kSampleRow8);
+    // The values that follow are written in cyan on black again.
+    EXPECT_EQ(lastColour(console.captured), "\x1b[0;36;40m");
+  }
+}
+
+TEST(BitsText, ClearingPastTheBlankRewritesOnlyWhatTheTextCovered) {
+  const std::string b38(38, ' ');
+  const std::string row7Box = "\x1b[7;48H\x1b[0m\x1b[K\x1b[7;54H\x1b[1;32;40m\xC3" +
+                              std::string(24, '\xC4') + "\xD9";
+  const std::string row8Rule = "\x1b[8;1H" + std::string(53, '\xC4') + "\xB4";
+  struct Case {
+    size_t shownBefore;
+    std::string restored;
+  } cases[] = {
+      {0, ""},
+      {38, ""},
+      {39, row7Box + "\x1b[0;36;40m"},
+      {71, row7Box + "\x1b[0;36;40m"},
+      {72, row7Box + row8Rule + "\x1b[0;36;40m"},
+      {95, row7Box + row8Rule + "\x1b[0;36;40m"},
+  };
+  for (const Case& c : cases) {
+    Console console = memoryConsole();
+    size_t bitsShown = c.shownBefore;
+    paintBits(console, kAttrHold, bitsShown);
+    EXPECT_EQ(console.captured, "\x1b[7;10H" + b38 + c.restored + "\x1b[7;10HHOLD ")
+        << c.shownBefore;
+    EXPECT_EQ(bitsShown, 5u);
+  }
 }
 
 TEST(PaintHeader, WritesEveryFieldBlankFirst) {
   Console console = memoryConsole();
-  paintHeader(console, sampleHeader(), 7, true);
+  size_t bitsShown = 0;
+  paintHeader(console, sampleHeader(), 7, true, bitsShown);
   const std::string b38(38, ' ');
   EXPECT_EQ(console.captured,
             "\x1b[4;10H" + b38 + "\x1b[4;10HtoName" + "\x1b[3;10H" + b38 +
@@ -181,7 +252,8 @@ TEST(PaintHeader, OutsideAMatrixAreaAddressesStayBlank) {
   paintSample(console);
   MessageHeader h = sampleHeader();
   h.fromName.set("Al");
-  paintHeader(console, h, 7, false);
+  size_t bitsShown = 14;
+  paintHeader(console, h, 7, false, bitsShown);
   auto screen = renderScreen(console.captured);
   EXPECT_EQ(test::rowText(screen, 9).substr(0, 53),
             "            Origin:           Destination:           ");
@@ -235,100 +307,124 @@ struct MessageOnDisk {
   }
 };
 
-TEST(ReadTextPage, KeepsPrintableBytesAndBreaksAtLineFeedAndSoftReturn) {
+TEST(ReadTextPage, KeepsCharactersAndBreaksAtEveryLineEnd) {
   struct Case {
     std::string text;
     std::string page;
   } cases[] = {
-      {"one\rtwo\rthree\r", "onetwothree"},
-      {"one\r\ntwo\x8dthree\n", "one\ntwo\nthree\n"},
-      {std::string("a\0b\tc\x7f\xe9\x1b"
-                   "d",
-                   9),
-       "abcd"},
+      {"Welcome, and thanks for calling.\rRead the bulletins first.\r",
+       "Welcome, and thanks for calling.\nRead the bulletins first.\n"},
+      {"one\r\ntwo\x8dthree\nfour", "one\ntwo\nthree\nfour"},
+      // LF CR is two line ends; only CR LF is one.
+      {"a\n\rb\r\r\nc", "a\n\nb\n\nc"},
+      // Code page 437 letters are kept ("grüße aus München"); control bytes and DEL go.
+      {"gr\x81\xe1"
+       "e aus M\x81nchen",
+       "gr\x81\xe1"
+       "e aus M\x81nchen"},
+      {std::string("a\0b\tc\x7f\x01"
+                   "d\x1b"
+                   "e",
+                   10),
+       "abcde"},
       {"", ""},
   };
   for (const Case& c : cases) {
-    MessageOnDisk message(c.text);
-    TextPage page = readTextPage(message.file);
-    EXPECT_EQ(page.text, c.page);
-    EXPECT_TRUE(page.endMet);
+    TextPage page = readTextPage(c.text, 0);
+    EXPECT_EQ(page.text, c.page) << c.text;
+    EXPECT_EQ(page.end, c.text.size()) << c.text;
   }
 }
 
 TEST(ReadTextPage, StopsAt800BytesOr10LineEnds) {
   {
-    MessageOnDisk message(std::string(800, 'x') + "yz");
-    TextPage first = readTextPage(message.file);
+    std::string text = std::string(800, 'x') + "yz";
+    TextPage first = readTextPage(text, 0);
     EXPECT_EQ(first.text, std::string(800, 'x'));
-    EXPECT_FALSE(first.endMet);
-    EXPECT_EQ(readTextPage(message.file).text, "yz");
+    EXPECT_EQ(first.end, 800u);
+    EXPECT_EQ(readTextPage(text, first.end).text, "yz");
   }
   {
     // Dropped bytes count against the 800 too.
-    MessageOnDisk message(std::string(800, '\r') + "ab");
-    EXPECT_EQ(readTextPage(message.file).text, "");
-    EXPECT_EQ(readTextPage(message.file).text, "ab");
+    std::string text = std::string(800, '\0') + "ab";
+    EXPECT_EQ(readTextPage(text, 0).text, "");
+    EXPECT_EQ(readTextPage(text, 800).text, "ab");
   }
   {
     std::string lines;
     for (int i = 0; i < 12; ++i)
-      lines += "L" + std::to_string(i) + "\n";
-    MessageOnDisk message(lines);
-    TextPage first = readTextPage(message.file);
+      lines += "L" + std::to_string(i) + "\r\n";
+    TextPage first = readTextPage(lines, 0);
     EXPECT_EQ(first.text, "L0\nL1\nL2\nL3\nL4\nL5\nL6\nL7\nL8\nL9\n");
-    EXPECT_FALSE(first.endMet);
-    TextPage second = readTextPage(message.file);
-    EXPECT_EQ(second.text, "L10\nL11\n");
-    EXPECT_TRUE(second.endMet);
+    // The line feed of the tenth line end goes with it: the next page starts with L10.
+    EXPECT_EQ(readTextPage(lines, first.end).text, "L10\nL11\n");
   }
   {
-    // Filled exactly: the end is only met by the next page, which is empty.
-    MessageOnDisk message(std::string(800, 'x'));
-    EXPECT_FALSE(readTextPage(message.file).endMet);
-    TextPage last = readTextPage(message.file);
-    EXPECT_EQ(last.text, "");
-    EXPECT_TRUE(last.endMet);
+    // The same when the carriage return is the 800th byte.
+    std::string text = std::string(799, 'x') + "\r\nnext";
+    TextPage first = readTextPage(text, 0);
+    EXPECT_EQ(first.end, 801u);
+    EXPECT_EQ(readTextPage(text, first.end).text, "next");
   }
 }
 
-std::string clearRows(int first, int last) {
-  std::string out;
-  for (int row = first; row <= last; ++row)
-    out += "\x1b[" + std::to_string(row) + ";1H\x1b[K\n";
-  return out;
-}
-
-std::string menuBytes() {
-  Console console = memoryConsole();
-  redrawMenu(console);
-  return console.captured;
+TEST(TextFollows, OnlyWhenACharacterWouldShow) {
+  struct Case {
+    std::string rest;
+    bool follows;
+  } cases[] = {{"", false},
+               {std::string("\r\n\0\x01 \t", 6), false},
+               {"\x8d\x8d", false},
+               {"\r\n.", true},
+               {"\x81", true}};
+  for (const Case& c : cases)
+    EXPECT_EQ(textFollows("page" + c.rest, 4), c.follows) << c.rest;
 }
 
 constexpr char kMore[] = "\x1b[23;16HPress any key to see more or ESC to quit";
 constexpr char kReturn[] = "\x1b[23;20HPress any key to return to the menu";
 
-TEST(ViewText, PagesThenAsksOnceMoreAfterTheLastPage) {
-  MessageOnDisk message(std::string(800, 'x') + "end\r\n");
-  Console console = memoryConsole();
-  Keyboard keys = scriptKeyboard(" ab");
-  viewText(console, keys, message.file);
-  EXPECT_EQ(console.captured, clearRows(12, 23) + "\x1b[12;1H" + std::string(800, 'x') +
-                                  kMore + clearRows(12, 23) + "\x1b[12;1Hend\n" + kMore +
-                                  clearRows(23, 23) + kReturn + menuBytes());
-  EXPECT_EQ(keys.scriptAt, 3u); // one key per page and one for the last prompt
+// The viewer's end: the prompt row cleared, then the menu drawn again.
+std::string menuAgain() {
+  return clearRows(12, 22) + "\x1b[12;1H" + test::menuRowBytes();
 }
 
-TEST(ViewText, EscapeReturnsAtOnceAndTheTextStartsAgainNextTime) {
-  MessageOnDisk message(std::string(900, 'x'));
+TEST(ViewText, AsksForMoreOnlyWhileMoreTextFollows) {
+  struct Case {
+    std::string text;
+    std::string keys;
+    std::string shown; // between the first clear and the menu
+  } cases[] = {
+      // One page: straight to the prompt that returns to the menu.
+      {"Hello\rWorld\r", " ", "\x1b[12;1HHello\nWorld\n" + clearRows(23, 23) + kReturn},
+      // Two pages; the second is the last.
+      {std::string(800, 'x') + "end\r\n", " a",
+       "\x1b[12;1H" + std::string(800, 'x') + kMore + clearRows(12, 23) +
+           "\x1b[12;1Hend\n" + clearRows(23, 23) + kReturn},
+      // Filled exactly to its end: no empty page follows, nor for trailing blanks.
+      {std::string(800, 'x') + std::string("\r\n \0", 4), " ",
+       "\x1b[12;1H" + std::string(800, 'x') + clearRows(23, 23) + kReturn},
+      // ESC while more follows returns at once.
+      {std::string(900, 'x'), "\x1b",
+       "\x1b[12;1H" + std::string(800, 'x') + kMore + clearRows(23, 23)},
+  };
+  for (const Case& c : cases) {
+    MessageOnDisk message(c.text);
+    Console console = memoryConsole();
+    Keyboard keys = scriptKeyboard(c.keys + "!");
+    viewText(console, keys, message.file);
+    EXPECT_EQ(console.captured, clearRows(12, 23) + c.shown + menuAgain());
+    EXPECT_EQ(keys.scriptAt, c.keys.size()); // one key per prompt, no more
+  }
+}
+
+TEST(ViewText, TheTextStartsAgainNextTime) {
+  MessageOnDisk message("Hello\r");
   Console console = memoryConsole();
-  Keyboard keys = scriptKeyboard("\x1b");
+  Keyboard keys = scriptKeyboard("  ");
   viewText(console, keys, message.file);
-  EXPECT_EQ(console.captured, clearRows(12, 23) + "\x1b[12;1H" + std::string(800, 'x') +
-                                  kMore + clearRows(23, 23) + menuBytes());
   Console again = memoryConsole();
-  Keyboard more = scriptKeyboard("\x1b");
-  viewText(again, more, message.file);
+  viewText(again, keys, message.file);
   EXPECT_EQ(again.captured, console.captured);
 }
 
@@ -338,14 +434,14 @@ TEST(ViewText, ACursorKeyIsOneKeyPress) {
   // Down arrow turns the page; its second byte is not taken as the next key.
   Keyboard keys = scriptKeyboard(std::string("\0P\x1b", 3));
   viewText(console, keys, message.file);
-  EXPECT_NE(console.captured.find("\x1b[12;1H" + std::string(100, 'x') + kMore),
+  EXPECT_NE(console.captured.find("\x1b[12;1H" + std::string(100, 'x') +
+                                  clearRows(23, 23) + kReturn),
             std::string::npos);
-  EXPECT_EQ(console.captured.find(kReturn), std::string::npos);
   EXPECT_TRUE(keys.scriptAt == 3u && !keys.ended);
 }
 
 TEST(ViewText, LongRowsRunOnAt80Columns) {
-  MessageOnDisk message(std::string(100, 'a') + "\nb\n");
+  MessageOnDisk message(std::string(100, 'a') + "\nb\n" + std::string(900, 'c'));
   Console console = memoryConsole();
   Keyboard keys = scriptKeyboard("\x1b");
   viewText(console, keys, message.file);
@@ -355,9 +451,35 @@ TEST(ViewText, LongRowsRunOnAt80Columns) {
   EXPECT_EQ(test::rowText(screen, 14), "b");
 }
 
+TEST(ViewText, CodePage437LettersShowOrBecomeQuestionMarks) {
+  struct Case {
+    bool terminal, utf8;
+    std::string shown;
+  } cases[] = {
+      {false, false,
+       "gr\x81\xe1"
+       "e aus M\x81nchen \xc4\xc4"}, // a script's stream gets the bytes
+      {true, true,
+       "gr\x81\xe1"
+       "e aus M\x81nchen \xc4\xc4"}, // the console shows them in UTF-8
+      {true, false, "gr??e aus M?nchen ??"},
+  };
+  for (const Case& c : cases) {
+    MessageOnDisk message("gr\x81\xe1"
+                          "e aus M\x81nchen \xc4\xc4\r");
+    Console console = memoryConsole();
+    console.terminal = c.terminal;
+    console.utf8 = c.utf8;
+    Keyboard keys = scriptKeyboard(" ");
+    viewText(console, keys, message.file);
+    EXPECT_NE(console.captured.find("\x1b[12;1H" + c.shown + "\n"), std::string::npos)
+        << c.shown;
+  }
+}
+
 TEST(TerminalConsole, ClearsHomeAndTheRuleEndsItsRow) {
   Console console = memoryConsole();
-  console.immediate = true;
+  console.terminal = true;
   drawFrame(console);
   EXPECT_TRUE(console.captured.starts_with("\x1b[2J\x1b[H\x1b[2C"));
   EXPECT_NE(console.captured.find(std::string(80, '\xC4') + "\r\n\x1b[33mCommmands"),
@@ -366,7 +488,7 @@ TEST(TerminalConsole, ClearsHomeAndTheRuleEndsItsRow) {
   // console shows it, also on a terminal that holds the cursor at column 80.
   MessageOnDisk message(std::string(80, 'a') + "\nb");
   Console view = memoryConsole();
-  view.immediate = true;
+  view.terminal = true;
   Keyboard keys = scriptKeyboard("\x1b");
   viewText(view, keys, message.file);
   EXPECT_NE(view.captured.find(std::string(80, 'a') + "\r\n\nb"), std::string::npos);
@@ -380,8 +502,9 @@ TEST(TerminalConsole, HeaderControlBytesAreShownNotObeyed) {
   h.subject.set("D\r\nE\x7f");
   h.dateText.set("\x1b[2J");
   Console terminal = memoryConsole();
-  terminal.immediate = true;
-  paintHeader(terminal, h, 7, true);
+  terminal.terminal = true;
+  size_t bitsShown = 0;
+  paintHeader(terminal, h, 7, true, bitsShown);
   for (std::string_view shown : {"A?]0;title?B", "?[6nC", "D??E?", "?[2J"})
     EXPECT_NE(terminal.captured.find(shown), std::string::npos) << shown;
   // The terminal gets no escape but the editor's own cursor placements and erases.
@@ -394,7 +517,7 @@ TEST(TerminalConsole, HeaderControlBytesAreShownNotObeyed) {
   }
   // A script's output stream keeps the bytes as they stand.
   Console stream = memoryConsole();
-  paintHeader(stream, h, 7, true);
+  paintHeader(stream, h, 7, true, bitsShown);
   EXPECT_NE(stream.captured.find("A\x1b]0;title\x07"
                                  "B"),
             std::string::npos);

@@ -181,9 +181,9 @@ TEST_F(SampleBoard, ForwardingWritesCopiesIntoTheNetmailArea) {
   };
   // Mary Jones's rule moves with crash; Bob Wilson's keeps the source.
   const Copy copies[] = {
-      {"MSGS/NET/5.msg", "Peter Nash", "Mary Jones", 0x0083, 30,
+      {"MSGS/NET/5.msg", "Peter Nash", "Mary Jones", 0x0183, 30,
        "Mary, is your old modem still for sale?\r"},
-      {"MSGS/NET/6.msg", "Tom Riley", "Bob Wilson", 0x0085, 44,
+      {"MSGS/NET/6.msg", "Tom Riley", "Bob Wilson", 0x0185, 44,
        "Bob, does mail reach you at your new node?\r"},
   };
   for (const Copy& copy : copies) {

@@ -1,13 +1,14 @@
 #include "platform/console.h"
 
 #include <array>
-#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <langinfo.h>
 #include <unistd.h>
+
+#include "platform/descriptor.h"
 
 namespace qb {
 namespace {
@@ -18,18 +19,9 @@ constexpr std::array<const char*, 128> kHighHalf = {
 
 constexpr size_t kBlock = 8192;
 
-void writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return; // a closed console is no reason to stop the run
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-}
+} // namespace
 
-bool localeIsUtf8() {
+bool localeUsesUtf8() {
   // The terminal's character set is the locale's; nothing else of it is used.
   if (!std::setlocale(LC_CTYPE, ""))
     return false;
@@ -39,8 +31,6 @@ bool localeIsUtf8() {
   std::setlocale(LC_CTYPE, "C");
   return utf8;
 }
-
-} // namespace
 
 std::string_view cp437ToUtf8(unsigned char byte) {
   static constexpr std::array<char, 128> kLowHalf = [] {
@@ -65,6 +55,13 @@ std::string cp437TextToUtf8(std::string_view bytes) {
       out.append(kHighHalf[byte - 0x80]);
   }
   return out;
+}
+
+std::optional<unsigned char> cp437ByteOf(std::string_view utf8) {
+  for (size_t i = 0; i < kHighHalf.size(); ++i)
+    if (utf8 == kHighHalf[i])
+      return static_cast<unsigned char>(0x80 + i);
+  return std::nullopt;
 }
 
 std::string cp437TextToAscii(std::string_view bytes) {
@@ -94,11 +91,11 @@ Console openStandardConsole() {
   sigaction(SIGPIPE, &ignore, nullptr);
   Console console;
   console.fd = STDOUT_FILENO;
-  console.immediate = isatty(STDOUT_FILENO) == 1;
-  console.utf8 = console.immediate && localeIsUtf8();
+  console.terminal = isatty(STDOUT_FILENO) == 1;
+  console.utf8 = console.terminal && localeUsesUtf8();
   // Bytes above 0x7F that a terminal cannot read as its own characters would be
   // taken as parts of other ones, and the columns after them would slip.
-  console.ascii = console.immediate && !console.utf8;
+  console.ascii = console.terminal && !console.utf8;
   return console;
 }
 
@@ -109,6 +106,12 @@ Console memoryConsole() {
 }
 
 void write(Console& console, std::string_view bytes) {
+  if (console.keepsScreen)
+    feedScreen(console.screen, bytes);
+  writeTransient(console, bytes);
+}
+
+void writeTransient(Console& console, std::string_view bytes) {
   if (console.sink == ConsoleSink::memory) {
     console.captured.append(bytes);
     return;
@@ -119,13 +122,18 @@ void write(Console& console, std::string_view bytes) {
     console.pending.append(cp437TextToAscii(bytes));
   else
     console.pending.append(bytes);
-  if (console.immediate || console.pending.size() >= kBlock)
+  if (console.terminal || console.pending.size() >= kBlock)
     flush(console);
+}
+
+void redrawScreen(Console& console) {
+  writeTransient(console, screenDrawing(console.screen));
 }
 
 void flush(Console& console) {
   if (console.sink == ConsoleSink::memory || console.pending.empty())
     return;
+  // A closed console is no reason to stop the run: what it did not take is lost.
   writeAll(console.fd, console.pending);
   console.pending.clear();
 }

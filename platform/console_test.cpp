@@ -14,6 +14,14 @@ TEST(Cp437, BoxBytesBecomeLineDrawing) {
   EXPECT_EQ(cp437ToUtf8('A'), "A");
 }
 
+TEST(Cp437, EveryUpperByteComesBackFromItsCharacter) {
+  for (int byte = 0x80; byte <= 0xFF; ++byte)
+    EXPECT_EQ(cp437ByteOf(cp437ToUtf8(static_cast<unsigned char>(byte))), byte) << byte;
+  EXPECT_EQ(cp437ByteOf("\u00FC"), 0x81);
+  for (std::string_view none : {"\u20AC", "\u0142", "a", "", "\xc3"})
+    EXPECT_EQ(cp437ByteOf(none), std::nullopt) << none;
+}
+
 TEST(Cp437, OtherTerminalsGetOneAsciiColumnPerByte) {
   EXPECT_EQ(cp437TextToAscii("\xDA\xC4\xC4\xBF\xB3\xC3\xB4\xC0\xD9"), "+--+|++++");
   EXPECT_EQ(cp437TextToAscii("\xC9\xCD\xBB\xBA"), "+-+|");
@@ -58,7 +66,7 @@ TEST(ConsoleOutput, ImmediateUtf8ConsoleWritesAtOnce) {
   ASSERT_EQ(pipe(fds), 0);
   Console console;
   console.fd = fds[1];
-  console.immediate = true;
+  console.terminal = true;
   console.utf8 = true;
   write(console, "\xC4");
   EXPECT_TRUE(console.pending.empty());
@@ -67,6 +75,23 @@ TEST(ConsoleOutput, ImmediateUtf8ConsoleWritesAtOnce) {
   EXPECT_EQ(std::string(buffer, 3), "\u2500");
   close(fds[0]);
   close(fds[1]);
+}
+
+TEST(KeptScreen, FollowsWhatIsWrittenButNotTransientNotes) {
+  Console console = memoryConsole();
+  console.keepsScreen = true;
+  write(console, "\x1b[2J\x1b[2;3H\x1b[1;32mab");
+  writeTransient(console, "\x1b[2J\x1b[Hplain note");
+  EXPECT_EQ(console.screen.cells[1][2].byte, 'a');
+  EXPECT_EQ(console.screen.cells[0][0].byte, ' ');
+  console.captured.clear();
+  redrawScreen(console);
+  EXPECT_EQ(console.captured,
+            "\x1b[0m\x1b[2J\x1b[2;1H  \x1b[0;1;32mab\x1b[2;5H\x1b[0;1;32m");
+  // Drawing the screen again changes nothing in it.
+  ScreenBuffer before = console.screen;
+  redrawScreen(console);
+  EXPECT_EQ(console.screen.cells, before.cells);
 }
 
 } // namespace

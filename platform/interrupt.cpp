@@ -19,25 +19,37 @@ char gTempPath[4096];
 volatile sig_atomic_t gHaveTempPath = 0;
 struct termios gTerminal;
 volatile sig_atomic_t gTerminalFd = -1;
+char gScreenReset[32];
+size_t gScreenResetLength = 0;
+volatile sig_atomic_t gScreenFd = -1;
 
-void onInterrupt(int) {
-  if (gTerminalFd >= 0)
-    tcsetattr(gTerminalFd, TCSANOW, &gTerminal);
+void writeFully(int fd, const char* bytes, size_t length) {
   size_t done = 0;
-  while (done < gMessageLength) {
-    ssize_t n = ::write(STDOUT_FILENO, gMessage + done, gMessageLength - done);
+  while (done < length) {
+    ssize_t n = ::write(fd, bytes + done, length - done);
     if (n <= 0)
       break;
     done += static_cast<size_t>(n);
   }
+}
+
+void restoreTerminal() {
+  if (gTerminalFd >= 0)
+    tcsetattr(gTerminalFd, TCSANOW, &gTerminal);
+  if (gScreenFd >= 0)
+    writeFully(gScreenFd, gScreenReset, gScreenResetLength);
+}
+
+void onInterrupt(int) {
+  restoreTerminal();
+  writeFully(STDOUT_FILENO, gMessage, gMessageLength);
   if (gHaveTempPath)
     unlink(gTempPath);
   _exit(gStatus);
 }
 
 void onEndingSignal(int signal) {
-  if (gTerminalFd >= 0)
-    tcsetattr(gTerminalFd, TCSANOW, &gTerminal);
+  restoreTerminal();
   // The action was reset to the default on entry: the signal raised again ends the
   // process as it would have without this handler.
   raise(signal);
@@ -74,6 +86,15 @@ void setInterruptTerminal(int fd, const void* termiosBytes, unsigned size) {
     return;
   std::memcpy(&gTerminal, termiosBytes, sizeof gTerminal);
   gTerminalFd = fd;
+}
+
+void setInterruptScreenReset(int fd, std::string_view bytes) {
+  gScreenFd = -1;
+  if (fd < 0 || bytes.size() > sizeof gScreenReset)
+    return;
+  std::memcpy(gScreenReset, bytes.data(), bytes.size());
+  gScreenResetLength = bytes.size();
+  gScreenFd = fd;
 }
 
 void restoreTerminalOnEndingSignals() {

@@ -17,9 +17,14 @@ void setInterruptTempFile(const char* hostPath);
 // the bytes of a `struct termios`. A negative fd clears it.
 void setInterruptTerminal(int fd, const void* termiosBytes, unsigned size);
 
+// Bytes that the handlers write to the terminal `fd` before anything else, so that
+// the shell's screen is back before the message (the end of the alternate screen); at
+// most 32 bytes. A negative fd clears them.
+void setInterruptScreenReset(int fd, std::string_view bytes);
+
 // Makes the other signals that end the process (termination, hang-up, a broken
-// pipe, an abort) put those terminal settings back first; the process then ends by the
-// signal as before. A signal that is being ignored stays ignored.
+// pipe, an abort) put those terminal settings and the screen back first; the process then
+// ends by the signal as before. A signal that is being ignored stays ignored.
 void restoreTerminalOnEndingSignals();
 
 } // namespace qb

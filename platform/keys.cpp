@@ -4,6 +4,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "platform/console.h"
+#include "platform/terminal.h"
+
 namespace qb {
 namespace {
 
@@ -174,6 +177,25 @@ DecodedKey decodeEscape(std::span<const uint8_t> b) {
   return single(kKeyEscape, 1);
 }
 
+// A character from a UTF-8 terminal: its code page 437 byte, or nothing.
+DecodedKey decodeUtf8(std::span<const uint8_t> b) {
+  uint8_t lead = b[0];
+  if (lead < 0xC2 || lead > 0xF4)
+    return dropped(1); // no lead byte of a character
+  size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+  for (size_t i = 1; i < length; ++i) {
+    if (i >= b.size())
+      return needMore();
+    if ((b[i] & 0xC0) != 0x80)
+      return dropped(i); // broken off: the next byte starts a key of its own
+  }
+  auto byte =
+      cp437ByteOf(std::string_view(reinterpret_cast<const char*>(b.data()), length));
+  if (!byte)
+    return dropped(length);
+  return single(*byte, length);
+}
+
 bool waitForInput(int fd, int milliseconds) {
   pollfd p{fd, POLLIN, 0};
   for (;;) {
@@ -205,25 +227,43 @@ void deliver(Keyboard& keyboard, const DecodedKey& key) {
     keyboard.ready.push_back(key.bytes[i]);
 }
 
+enum class Fill { key, resized, ended };
+
+// Waits for the terminal's bytes and, when `watchResize`, for a change of the window's
+// size. True for a change.
+bool waitForTerminal(const Keyboard& keyboard, bool watchResize) {
+  pollfd p[2] = {{keyboard.fd, POLLIN, 0}, {keyboard.resizeFd, POLLIN, 0}};
+  nfds_t count = watchResize && keyboard.resizeFd >= 0 ? 2 : 1;
+  for (;;) {
+    int n = poll(p, count, -1);
+    if (n < 0 && errno == EINTR)
+      continue;
+    // A failed wait is left to the read, which tells the end from the error.
+    return n > 0 && count == 2 && (p[1].revents & POLLIN) != 0;
+  }
+}
+
 // Decodes terminal bytes until at least one key byte is ready.
-bool fillFromTerminal(Keyboard& keyboard) {
+Fill fillFromTerminal(Keyboard& keyboard, bool watchResize) {
   while (keyboard.ready.empty()) {
-    if (keyboard.raw.empty() && !readSome(keyboard))
-      return false;
-    DecodedKey key = decodeTerminalKey(keyboard.raw, keyboard.eraseByte);
-    if (key.status == KeyDecode::partial) {
-      if (waitForInput(keyboard.fd, kEscapeWaitMs)) {
-        if (!readSome(keyboard))
-          key = decodeLoneEscape(keyboard.raw);
-        else
-          continue;
-      } else {
-        key = decodeLoneEscape(keyboard.raw);
+    if (keyboard.raw.empty()) {
+      if (waitForTerminal(keyboard, watchResize)) {
+        drainResizes(keyboard.resizeFd);
+        return Fill::resized;
       }
+      if (!readSome(keyboard))
+        return Fill::ended;
+      continue;
+    }
+    DecodedKey key = decodeTerminalKey(keyboard.raw, keyboard.eraseByte, keyboard.utf8);
+    if (key.status == KeyDecode::partial) {
+      if (waitForInput(keyboard.fd, kEscapeWaitMs) && readSome(keyboard))
+        continue;
+      key = decodeAfterWait(keyboard.raw);
     }
     deliver(keyboard, key);
   }
-  return true;
+  return Fill::key;
 }
 
 std::optional<uint8_t> readStreamByte(Keyboard& keyboard) {
@@ -240,7 +280,8 @@ std::optional<uint8_t> readStreamByte(Keyboard& keyboard) {
 
 } // namespace
 
-DecodedKey decodeTerminalKey(std::span<const uint8_t> buffer, uint8_t eraseByte) {
+DecodedKey decodeTerminalKey(std::span<const uint8_t> buffer, uint8_t eraseByte,
+                             bool utf8) {
   if (buffer.empty())
     return needMore();
   uint8_t first = buffer[0];
@@ -254,20 +295,26 @@ DecodedKey decodeTerminalKey(std::span<const uint8_t> buffer, uint8_t eraseByte)
   // swallow the next key press; the PC keyboard gives that key its own scan code.
   if (first == 0x00)
     return extended(kScanCtrlAt, 1);
+  if (utf8 && first >= 0x80)
+    return decodeUtf8(buffer);
   return single(first, 1);
 }
 
-DecodedKey decodeLoneEscape(std::span<const uint8_t> buffer) {
+DecodedKey decodeAfterWait(std::span<const uint8_t> buffer) {
   if (buffer.empty())
     return needMore();
-  return single(buffer[0], 1);
+  if (buffer[0] == kKeyEscape)
+    return single(kKeyEscape, 1);
+  return dropped(1);
 }
 
-Keyboard standardKeyboard(uint8_t eraseByte) {
+Keyboard standardKeyboard(uint8_t eraseByte, int resizeFd) {
   Keyboard keyboard;
   keyboard.fd = STDIN_FILENO;
   keyboard.source = isatty(STDIN_FILENO) == 1 ? KeySource::terminal : KeySource::stream;
   keyboard.eraseByte = eraseByte;
+  keyboard.utf8 = keyboard.source == KeySource::terminal && localeUsesUtf8();
+  keyboard.resizeFd = resizeFd;
   return keyboard;
 }
 
@@ -292,7 +339,7 @@ std::optional<uint8_t> readKeyByte(Keyboard& keyboard) {
     byte = readStreamByte(keyboard);
     break;
   case KeySource::terminal:
-    if (fillFromTerminal(keyboard)) {
+    if (fillFromTerminal(keyboard, false) == Fill::key) {
       byte = keyboard.ready.front();
       keyboard.ready.pop_front();
     }
@@ -301,6 +348,25 @@ std::optional<uint8_t> readKeyByte(Keyboard& keyboard) {
   if (!byte)
     keyboard.ended = true;
   return byte;
+}
+
+bool waitForKey(Keyboard& keyboard) {
+  if (keyboard.source != KeySource::terminal || keyboard.ended)
+    return true;
+  switch (fillFromTerminal(keyboard, true)) {
+  case Fill::resized:
+    return false;
+  case Fill::ended:
+    keyboard.ended = true;
+    return true;
+  case Fill::key:
+    return true;
+  }
+  return true;
+}
+
+bool typesCp437(const Keyboard& keyboard) {
+  return keyboard.source == KeySource::terminal && keyboard.utf8;
 }
 
 } // namespace qb

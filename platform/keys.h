@@ -52,10 +52,14 @@ struct DecodedKey {
 };
 
 // Decodes the first key of what a terminal sent. `eraseByte` is the terminal's erase
-// character; it, and DEL, become backspace. CR and LF both become Enter.
-DecodedKey decodeTerminalKey(std::span<const uint8_t> buffer, uint8_t eraseByte);
-// The key when the bytes of a partial sequence were all that came: a lone ESC.
-DecodedKey decodeLoneEscape(std::span<const uint8_t> buffer);
+// character; it, and DEL, become backspace. CR and LF both become Enter. On a `utf8`
+// terminal a character that code page 437 holds becomes its byte and any other is
+// dropped; elsewhere bytes 0x80 to 0xFF come as they are.
+DecodedKey decodeTerminalKey(std::span<const uint8_t> buffer, uint8_t eraseByte,
+                             bool utf8);
+// The key when the bytes of a partial sequence were all that came: a lone ESC is the
+// ESC key; a character cut short is dropped.
+DecodedKey decodeAfterWait(std::span<const uint8_t> buffer);
 
 enum class KeySource {
   terminal, // escape sequences decoded, ESC timed
@@ -67,6 +71,8 @@ struct Keyboard {
   KeySource source = KeySource::stream;
   int fd = 0;
   uint8_t eraseByte = 0x7F;
+  bool utf8 = false; // a terminal that sends UTF-8
+  int resizeFd = -1; // readable when the window has changed size (a ResizeWatch)
   std::string script;
   size_t scriptAt = 0;
   std::vector<uint8_t> raw;  // bytes from the terminal not yet decoded
@@ -74,12 +80,19 @@ struct Keyboard {
   bool ended = false;        // the input has ended; it stays ended
 };
 
-// Standard input: a terminal (in raw mode already, with its erase character) or a
-// stream read byte by byte.
-Keyboard standardKeyboard(uint8_t eraseByte);
+// Standard input: a terminal (in raw mode already, with its erase character, sending
+// UTF-8 when the locale says so) or a stream read byte by byte. `resizeFd` is a
+// ResizeWatch's, or -1.
+Keyboard standardKeyboard(uint8_t eraseByte, int resizeFd);
 Keyboard scriptKeyboard(std::string_view keys);
 
 // The next key byte, or nothing once the input has ended.
 std::optional<uint8_t> readKeyByte(Keyboard& keyboard);
+// Waits until the next key byte is there or the input has ended (true), or until the
+// window has changed size first (false; the key is still to come).
+bool waitForKey(Keyboard& keyboard);
+// Whether key bytes 0x80 to 0xFF are code page 437 characters typed on a UTF-8
+// terminal, rather than bytes of a character set nobody told.
+bool typesCp437(const Keyboard& keyboard);
 
 } // namespace qb

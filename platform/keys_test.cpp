@@ -1,6 +1,8 @@
 #include "platform/keys.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -14,13 +16,13 @@ std::vector<uint8_t> bytesOf(std::string_view text) {
 
 // Decodes a whole buffer as a terminal would deliver it, lone ESCs decided as if the
 // wait had run out; returns the key model's bytes.
-std::string decodeAll(std::string_view input, uint8_t erase = 0x7F) {
+std::string decodeAll(std::string_view input, uint8_t erase = 0x7F, bool utf8 = false) {
   std::vector<uint8_t> buffer = bytesOf(input);
   std::string keys;
   while (!buffer.empty()) {
-    DecodedKey key = decodeTerminalKey(buffer, erase);
+    DecodedKey key = decodeTerminalKey(buffer, erase, utf8);
     if (key.status == KeyDecode::partial)
-      key = decodeLoneEscape(buffer);
+      key = decodeAfterWait(buffer);
     EXPECT_GT(key.consumed, 0u);
     for (size_t i = 0; i < key.count; ++i)
       keys.push_back(static_cast<char>(key.bytes[i]));
@@ -46,7 +48,7 @@ TEST(DecodeTerminalKey, SequencesBecomeTwoByteKeys) {
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> buffer = bytesOf(c.input + "x");
-    DecodedKey key = decodeTerminalKey(buffer, 0x7F);
+    DecodedKey key = decodeTerminalKey(buffer, 0x7F, false);
     SCOPED_TRACE(c.input.substr(1));
     ASSERT_EQ(key.status, KeyDecode::complete);
     EXPECT_EQ(key.consumed, c.input.size());
@@ -58,10 +60,13 @@ TEST(DecodeTerminalKey, SequencesBecomeTwoByteKeys) {
 
 TEST(DecodeTerminalKey, PrefixesOfSequencesWaitForMore) {
   for (std::string prefix : {"\x1b", "\x1b[", "\x1b[1", "\x1b[1;5", "\x1bO", "\x1b[["}) {
-    DecodedKey key = decodeTerminalKey(bytesOf(prefix), 0x7F);
+    DecodedKey key = decodeTerminalKey(bytesOf(prefix), 0x7F, true);
     EXPECT_EQ(key.status, KeyDecode::partial) << prefix.substr(1);
   }
-  EXPECT_EQ(decodeTerminalKey({}, 0x7F).status, KeyDecode::partial);
+  EXPECT_EQ(decodeTerminalKey({}, 0x7F, false).status, KeyDecode::partial);
+  // The start of a character on a UTF-8 terminal.
+  for (std::string prefix : {"\xc3", "\xe2", "\xe2\x94", "\xf0\x9f\x98"})
+    EXPECT_EQ(decodeTerminalKey(bytesOf(prefix), 0x7F, true).status, KeyDecode::partial);
 }
 
 TEST(DecodeTerminalKey, UnknownSequencesAreDroppedWhole) {
@@ -74,14 +79,14 @@ TEST(DecodeTerminalKey, UnknownSequencesAreDroppedWhole) {
                {"\x1bOx", 3},
                {"\x1b[[Z", 4}};
   for (const Case& c : cases) {
-    DecodedKey key = decodeTerminalKey(bytesOf(c.input + "q"), 0x7F);
+    DecodedKey key = decodeTerminalKey(bytesOf(c.input + "q"), 0x7F, false);
     EXPECT_EQ(key.status, KeyDecode::invalid) << c.input.substr(1);
     EXPECT_EQ(key.consumed, c.consumed) << c.input.substr(1);
     EXPECT_EQ(key.count, 0u);
   }
   // A sequence that never ends is given up rather than waited for forever.
   std::string endless = "\x1b[" + std::string(40, '1');
-  EXPECT_EQ(decodeTerminalKey(bytesOf(endless), 0x7F).status, KeyDecode::invalid);
+  EXPECT_EQ(decodeTerminalKey(bytesOf(endless), 0x7F, false).status, KeyDecode::invalid);
 }
 
 TEST(DecodeTerminalKey, OrdinaryBytesAndTheKeyModel) {
@@ -105,6 +110,36 @@ TEST(DecodeTerminalKey, EscapeAloneOrBeforeAnOrdinaryByteIsTheEscapeKey) {
   EXPECT_EQ(decodeAll(std::string("\x1b[Aab\x1b[3~", 9)), std::string("\0Hab\0S", 6));
 }
 
+TEST(DecodeTerminalKey, AUtf8TerminalsCharactersBecomeCodePage437Bytes) {
+  struct Case {
+    std::string typed;
+    std::string keys;
+  } cases[] = {
+      {"J\xc3\xbcrgen M\xc3\xb6ller", "J\x81rgen M\x94ller"}, // Jürgen Möller
+      {"\xc3\x9f\xc3\xa9\xc2\xa3", "\xe1\x82\x9c"},           // ß é £
+      {"\xe2\x94\x80\xe2\x96\x91", "\xc4\xb0"},               // ─ ░
+      // Characters that code page 437 does not hold are not taken.
+      {"a\xe2\x82\xac"
+       "b\xf0\x9f\x98\x80"
+       "c\xc5\x82",
+       "abc"}, // € 😀 ł
+      // Broken sequences: the bytes that cannot start a key are dropped, the next
+      // byte counts again.
+      {"\xc3q", "q"},
+      {"\x80\xbf\xff"
+       "d",
+       "d"},
+      {"\xe2\x94q", "q"},
+      {"\xc3", ""}, // cut short by the wait
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(decodeAll(c.typed, 0x7F, true), c.keys) << c.typed;
+  // Elsewhere the bytes come as they are.
+  EXPECT_EQ(decodeAll("J\xc3\xbc\xfc", 0x7F, false), "J\xc3\xbc\xfc");
+  // A lone ESC is still the ESC key after the wait.
+  EXPECT_EQ(decodeAll("\x1b", 0x7F, true), "\x1b");
+}
+
 TEST(DecodeTerminalKey, EveryBufferMakesProgress) {
   // Whatever arrives, each step takes at least one byte once the wait is over, and no
   // step reads past the buffer (the sanitizer build watches that).
@@ -112,6 +147,7 @@ TEST(DecodeTerminalKey, EveryBufferMakesProgress) {
     for (int b = 0; b < 256; b += 5) {
       std::string input = {'\x1b', static_cast<char>(a), static_cast<char>(b), '0', '~'};
       decodeAll(input);
+      decodeAll(input.substr(1), 0x7F, true);
     }
 }
 
@@ -123,6 +159,71 @@ TEST(ScriptKeyboard, DeliversBytesThenEnds) {
   EXPECT_EQ(readKeyByte(keyboard), std::nullopt);
   EXPECT_TRUE(keyboard.ended);
   EXPECT_EQ(readKeyByte(keyboard), std::nullopt);
+}
+
+} // namespace
+} // namespace qb
+
+namespace qb {
+namespace {
+
+// A terminal keyboard over pipes: one for the keys, one for the window's changes.
+struct PipedTerminal {
+  int keys[2] = {-1, -1};
+  int resizes[2] = {-1, -1};
+  Keyboard keyboard;
+  PipedTerminal() {
+    EXPECT_EQ(pipe(keys), 0);
+    // As a ResizeWatch makes it: the waiting side drains it without blocking.
+    EXPECT_EQ(pipe2(resizes, O_NONBLOCK), 0);
+    keyboard.source = KeySource::terminal;
+    keyboard.fd = keys[0];
+    keyboard.resizeFd = resizes[0];
+    keyboard.utf8 = true;
+  }
+  ~PipedTerminal() {
+    for (int fd : {keys[0], keys[1], resizes[0], resizes[1]})
+      if (fd >= 0)
+        close(fd);
+  }
+  void type(std::string_view bytes) const {
+    EXPECT_EQ(::write(keys[1], bytes.data(), bytes.size()),
+              static_cast<ssize_t>(bytes.size()));
+  }
+  void resize() const { EXPECT_EQ(::write(resizes[1], "x", 1), 1); }
+  void hangUp() {
+    close(keys[1]);
+    keys[1] = -1;
+  }
+};
+
+TEST(WaitForKey, AChangeOfTheWindowComesBeforeTheKeyThatFollows) {
+  PipedTerminal t;
+  t.resize();
+  t.resize(); // two changes before the wait count as one
+  EXPECT_FALSE(waitForKey(t.keyboard));
+  t.type("\xc3\xbc");
+  EXPECT_TRUE(waitForKey(t.keyboard));
+  EXPECT_EQ(readKeyByte(t.keyboard), uint8_t{0x81});
+  // A key read without waiting passes over a change; the next wait still sees it.
+  t.resize();
+  t.type("a");
+  EXPECT_EQ(readKeyByte(t.keyboard), uint8_t{'a'});
+  EXPECT_FALSE(waitForKey(t.keyboard));
+  t.hangUp();
+  EXPECT_TRUE(waitForKey(t.keyboard));
+  EXPECT_TRUE(t.keyboard.ended);
+  EXPECT_EQ(readKeyByte(t.keyboard), std::nullopt);
+}
+
+TEST(WaitForKey, ScriptsAndStreamsNeverWait) {
+  Keyboard keyboard = scriptKeyboard("a");
+  EXPECT_TRUE(waitForKey(keyboard));
+  EXPECT_FALSE(typesCp437(keyboard));
+  PipedTerminal t;
+  EXPECT_TRUE(typesCp437(t.keyboard));
+  t.keyboard.utf8 = false;
+  EXPECT_FALSE(typesCp437(t.keyboard));
 }
 
 } // namespace

@@ -4,28 +4,18 @@
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "platform/descriptor.h"
 
 extern char** environ;
 
 namespace qb {
 namespace {
 
-// A pipe end that closes itself.
-struct Descriptor {
-  int fd = -1;
-  Descriptor() = default;
-  explicit Descriptor(int value) : fd(value) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() { reset(); }
-  void reset() {
-    if (fd >= 0)
-      ::close(fd);
-    fd = -1;
-  }
-};
+constexpr size_t kSaidLimit = 4096;
 
 // A spooler that stops reading early must not end the editor with SIGPIPE.
 struct IgnoreBrokenPipe {
@@ -49,18 +39,6 @@ struct SpawnActions {
   SpawnActions& operator=(const SpawnActions&) = delete;
 };
 
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 bool waitForSuccess(pid_t pid) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
@@ -70,21 +48,46 @@ bool waitForSuccess(pid_t pid) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The start of what the spooler wrote into its error file.
+std::string readSaid(int fd) {
+  std::string said(kSaidLimit, '\0');
+  if (lseek(fd, 0, SEEK_SET) != 0)
+    return "";
+  size_t got = 0;
+  while (got < said.size()) {
+    ssize_t n = ::read(fd, said.data() + got, said.size() - got);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      break;
+    got += static_cast<size_t>(n);
+  }
+  said.resize(got);
+  return said;
+}
+
 } // namespace
 
-bool printRaw(std::string_view bytes) {
+PrintOutcome printRaw(std::string_view bytes) {
+  PrintOutcome outcome;
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0)
-    return false;
+    return outcome;
   Descriptor readEnd(ends[0]);
   Descriptor writeEnd(ends[1]);
+  // The spooler's error stream goes to a file of its own rather than a pipe, so that
+  // it can say as much as it likes while the job is still being written.
+  Descriptor said(memfd_create("lp-error", MFD_CLOEXEC));
   SpawnActions spawn;
   // The spooler reads the pipe; whatever it says would land on the editor's screen.
   posix_spawn_file_actions_adddup2(&spawn.actions, readEnd.fd, STDIN_FILENO);
   posix_spawn_file_actions_addopen(&spawn.actions, STDOUT_FILENO, "/dev/null", O_WRONLY,
                                    0);
-  posix_spawn_file_actions_addopen(&spawn.actions, STDERR_FILENO, "/dev/null", O_WRONLY,
-                                   0);
+  if (said.fd >= 0)
+    posix_spawn_file_actions_adddup2(&spawn.actions, said.fd, STDERR_FILENO);
+  else
+    posix_spawn_file_actions_addopen(&spawn.actions, STDERR_FILENO, "/dev/null", O_WRONLY,
+                                     0);
   char lp[] = "lp";
   char quiet[] = "-s";
   char option[] = "-o";
@@ -92,7 +95,7 @@ bool printRaw(std::string_view bytes) {
   char* argv[] = {lp, quiet, option, raw, nullptr};
   pid_t pid = -1;
   if (posix_spawnp(&pid, lp, &spawn.actions, nullptr, argv, environ) != 0)
-    return false;
+    return outcome;
   readEnd.reset();
   bool written;
   {
@@ -101,7 +104,10 @@ bool printRaw(std::string_view bytes) {
     writeEnd.reset();
   }
   bool ended = waitForSuccess(pid);
-  return written && ended;
+  outcome.printed = written && ended;
+  if (!outcome.printed && said.fd >= 0)
+    outcome.spoolerSaid = readSaid(said.fd);
+  return outcome;
 }
 
 } // namespace qb

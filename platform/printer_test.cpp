@@ -33,20 +33,41 @@ TEST(PrintRaw, SpoolerGetsTheBytesUnchangedWithFixedArguments) {
   StandInSpooler spooler("#!/bin/sh\necho \"$@\" > '" + (out / "args").string() +
                          "'\ncat > '" + (out / "data").string() + "'\n");
   std::string bytes = std::string("From : x\n\r\x8d\0end", 15) + std::string(70000, 'z');
-  EXPECT_TRUE(printRaw(bytes));
+  PrintOutcome outcome = printRaw(bytes);
+  EXPECT_TRUE(outcome.printed);
+  EXPECT_EQ(outcome.spoolerSaid, "");
   EXPECT_TRUE(out.read("data") == bytes); // too long to show when it differs
   EXPECT_EQ(out.read("args"), "-s -o raw\n");
 }
 
-TEST(PrintRaw, FailureOfTheSpoolerIsReported) {
+TEST(PrintRaw, FailureOfTheSpoolerIsReportedInItsOwnWords) {
   {
-    StandInSpooler spooler("#!/bin/sh\ncat >/dev/null\nexit 1\n");
-    EXPECT_FALSE(printRaw("text"));
+    StandInSpooler spooler("#!/bin/sh\ncat >/dev/null\necho 'lp: no default "
+                           "destination' >&2\nexit 1\n");
+    PrintOutcome outcome = printRaw("text");
+    EXPECT_FALSE(outcome.printed);
+    EXPECT_EQ(outcome.spoolerSaid, "lp: no default destination\n");
+  }
+  {
+    // What a spooler says when it succeeds is no failure.
+    StandInSpooler spooler("#!/bin/sh\ncat >/dev/null\necho 'lp: warning' >&2\n");
+    PrintOutcome outcome = printRaw("text");
+    EXPECT_TRUE(outcome.printed);
+    EXPECT_EQ(outcome.spoolerSaid, "");
+  }
+  {
+    // It may say a great deal before it reads the job, without a hang; only the start
+    // is kept.
+    StandInSpooler spooler("#!/bin/sh\nhead -c 200000 /dev/zero | tr '\\0' e >&2\n"
+                           "cat >/dev/null\nexit 1\n");
+    PrintOutcome outcome = printRaw(std::string(1 << 20, 'x'));
+    EXPECT_FALSE(outcome.printed);
+    EXPECT_EQ(outcome.spoolerSaid, std::string(4096, 'e'));
   }
   {
     // A spooler that stops reading at once must not take the caller down.
     StandInSpooler spooler("#!/bin/sh\nexit 0\n");
-    EXPECT_FALSE(printRaw(std::string(1 << 20, 'x')));
+    EXPECT_FALSE(printRaw(std::string(1 << 20, 'x')).printed);
   }
   {
     // No spooler on the PATH at all.
@@ -54,7 +75,9 @@ TEST(PrintRaw, FailureOfTheSpoolerIsReported) {
     const char* path = std::getenv("PATH");
     std::string oldPath = path ? path : "";
     setenv("PATH", empty.path().c_str(), 1);
-    EXPECT_FALSE(printRaw("text"));
+    PrintOutcome outcome = printRaw("text");
+    EXPECT_FALSE(outcome.printed);
+    EXPECT_EQ(outcome.spoolerSaid, "");
     setenv("PATH", oldPath.c_str(), 1);
   }
 }

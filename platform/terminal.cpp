@@ -1,14 +1,33 @@
 #include "platform/terminal.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/console.h"
 #include "platform/interrupt.h"
 
 namespace qb {
 namespace {
+
+constexpr std::string_view kEnterAlternate = "\x1b[?1049h";
+constexpr std::string_view kLeaveAlternate = "\x1b[?1049l";
+
+// The write end of the running watch's pipe, for the handler; -1 without one.
+volatile sig_atomic_t gResizeWriteFd = -1;
+struct sigaction gPreviousResizeAction {};
+
+void onResize(int) {
+  int saved = errno;
+  char byte = 1;
+  // A full pipe already tells of a change; the byte is not needed then.
+  [[maybe_unused]] ssize_t n = ::write(gResizeWriteFd, &byte, 1);
+  errno = saved;
+}
 
 static_assert(sizeof(termios) <= 256, "saved terminal settings do not fit");
 
@@ -87,6 +106,93 @@ void RawTerminal::restore() {
   tcsetattr(fd_, TCSADRAIN, &old);
   setInterruptTerminal(-1, nullptr, 0);
   fd_ = -1;
+}
+
+std::optional<AlternateScreen> AlternateScreen::enter(Console& console) {
+  if (!console.terminal || console.sink != ConsoleSink::descriptor)
+    return std::nullopt;
+  flush(console);
+  // The handlers must know how to leave before the screen is entered.
+  setInterruptScreenReset(console.fd, kLeaveAlternate);
+  restoreTerminalOnEndingSignals();
+  writeAll(console.fd, kEnterAlternate);
+  AlternateScreen screen;
+  screen.console_ = &console;
+  return screen;
+}
+
+AlternateScreen::AlternateScreen(AlternateScreen&& other) noexcept
+    : console_(other.console_) {
+  other.console_ = nullptr;
+}
+
+AlternateScreen& AlternateScreen::operator=(AlternateScreen&& other) noexcept {
+  if (this != &other) {
+    leave();
+    console_ = other.console_;
+    other.console_ = nullptr;
+  }
+  return *this;
+}
+
+AlternateScreen::~AlternateScreen() {
+  leave();
+}
+
+void AlternateScreen::leave() {
+  if (!console_)
+    return;
+  flush(*console_);
+  writeAll(console_->fd, kLeaveAlternate);
+  setInterruptScreenReset(-1, {});
+  console_ = nullptr;
+}
+
+std::optional<ResizeWatch> ResizeWatch::start() {
+  int ends[2];
+  if (gResizeWriteFd >= 0 || pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
+    return std::nullopt;
+  ResizeWatch watch;
+  watch.readEnd_ = Descriptor(ends[0]);
+  watch.writeEnd_ = Descriptor(ends[1]);
+  gResizeWriteFd = ends[1];
+  struct sigaction action {};
+  action.sa_handler = onResize;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  if (sigaction(SIGWINCH, &action, &gPreviousResizeAction) != 0) {
+    gResizeWriteFd = -1;
+    return std::nullopt;
+  }
+  return watch;
+}
+
+ResizeWatch& ResizeWatch::operator=(ResizeWatch&& other) noexcept {
+  if (this != &other) {
+    stop();
+    readEnd_ = std::move(other.readEnd_);
+    writeEnd_ = std::move(other.writeEnd_);
+  }
+  return *this;
+}
+
+ResizeWatch::~ResizeWatch() {
+  stop();
+}
+
+void ResizeWatch::stop() {
+  if (writeEnd_.fd < 0)
+    return;
+  sigaction(SIGWINCH, &gPreviousResizeAction, nullptr);
+  gResizeWriteFd = -1;
+  readEnd_.reset();
+  writeEnd_.reset();
+}
+
+void drainResizes(int fd) {
+  char buffer[64];
+  while (::read(fd, buffer, sizeof buffer) > 0) {
+  }
 }
 
 } // namespace qb

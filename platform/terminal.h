@@ -1,11 +1,16 @@
-// The terminal behind standard input and output: its size and its raw keyboard mode.
+// The terminal behind standard input and output: its size and its changes, its raw
+// keyboard mode and its alternate screen.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <optional>
 
+#include "platform/descriptor.h"
+
 namespace qb {
+
+struct Console;
 
 bool isTerminal(int fd);
 
@@ -43,5 +48,52 @@ private:
   std::array<unsigned char, kSavedSize> saved_{};
   uint8_t erase_ = 0x7F;
 };
+
+// The terminal's alternate screen for as long as this lives: the program draws on a
+// screen of its own, and the shell's screen comes back as it was when it leaves, also
+// on a fatal end (by the unwinding), on Ctrl-C and on an ending signal (by their
+// handlers).
+class AlternateScreen {
+public:
+  // Empty when the console is no terminal.
+  static std::optional<AlternateScreen> enter(Console& console);
+
+  AlternateScreen(AlternateScreen&& other) noexcept;
+  AlternateScreen& operator=(AlternateScreen&& other) noexcept;
+  AlternateScreen(const AlternateScreen&) = delete;
+  AlternateScreen& operator=(const AlternateScreen&) = delete;
+  ~AlternateScreen();
+
+  // Gives the shell's screen back now; later calls do nothing.
+  void leave();
+
+private:
+  AlternateScreen() = default;
+  Console* console_ = nullptr;
+};
+
+// Notices each change of the window's size while it lives: `fd` then becomes
+// readable, and stays so until it is drained. One at a time.
+class ResizeWatch {
+public:
+  static std::optional<ResizeWatch> start();
+
+  ResizeWatch(ResizeWatch&& other) noexcept = default;
+  ResizeWatch& operator=(ResizeWatch&& other) noexcept;
+  ResizeWatch(const ResizeWatch&) = delete;
+  ResizeWatch& operator=(const ResizeWatch&) = delete;
+  ~ResizeWatch();
+
+  int fd() const { return readEnd_.fd; }
+
+private:
+  ResizeWatch() = default;
+  void stop();
+  Descriptor readEnd_;
+  Descriptor writeEnd_;
+};
+
+// Reads whatever has made a watch descriptor readable, so that it waits again.
+void drainResizes(int fd);
 
 } // namespace qb

@@ -1,7 +1,9 @@
 #include "quillbox/commands.h"
 
 #include <memory>
+#include <optional>
 
+#include "common/areascanfile.h"
 #include "common/fatal.h"
 #include "common/names.h"
 #include "common/text.h"
@@ -9,6 +11,7 @@
 #include "editor/editor.h"
 #include "platform/console.h"
 #include "platform/interrupt.h"
+#include "platform/terminal.h"
 #include "quillbox/areatable.h"
 #include "quillbox/configuration.h"
 #include "quillbox/scan.h"
@@ -58,6 +61,14 @@ bool answerOption(Console& console, std::string_view word) {
   return true;
 }
 
+// QUILLBOX.CTL, then AREASCAN.CTL tied to it: a run that ends between the two leaves
+// an AREASCAN.CTL that belongs to no QUILLBOX.CTL on the disk, and is not used.
+void writeScanProgress(QuillboxState& state) {
+  writeControlFile(state.console, state.files, state.control);
+  size_t areas = areaCount(state.control.header.areaList).value_or(0);
+  writeAreaScanFile(state.files, state.control, std::span(state.areaScan).first(areas));
+}
+
 } // namespace
 
 bool isCommandWord(std::string_view word, std::string_view command) {
@@ -67,6 +78,11 @@ bool isCommandWord(std::string_view word, std::string_view command) {
 int runQuillbox(Console& console, const std::vector<std::string_view>& args) {
   if (!args.empty() && answerOption(console, args.front()))
     return 0;
+  // The editor has the terminal's alternate screen from the banner on, so that the
+  // shell's screen comes back as it was, however the run ends.
+  std::optional<AlternateScreen> screen;
+  if (!args.empty() && isCommandWord(args.front(), "editor"))
+    screen = AlternateScreen::enter(console);
   write(console, std::string(clearScreenText(console)) + "\n");
   write(console, kBanner);
   if (args.empty()) {
@@ -87,7 +103,7 @@ int runQuillbox(Console& console, const std::vector<std::string_view>& args) {
     matched = true;
   }
   if (isCommandWord(word, "editor")) {
-    runEditor(console, state->files);
+    runEditor(console, state->files, screen ? &*screen : nullptr);
     matched = true;
   }
   if (!matched)
@@ -108,16 +124,17 @@ void runCompile(QuillboxState& state) {
   loadAreaTable(state);
   scanAreas(state);
   saveUserBase(state, false, true);
-  writeControlFile(state.console, state.files, state.control);
+  writeScanProgress(state);
 }
 
 void runUpdate(QuillboxState& state) {
   readControlFile(state.files, state.control, state.mailSys);
+  state.previousScan = readAreaScanFile(state.files, state.control);
   loadUserBase(state);
   bool changed = scanAreas(state);
   saveUserBase(state, true, changed);
   if (changed)
-    writeControlFile(state.console, state.files, state.control);
+    writeScanProgress(state);
 }
 
 } // namespace qb

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <vector>
 
 #include "common/boardrecords.h"
+#include "common/crc32.h"
 #include "common/text.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
@@ -52,12 +55,92 @@ MessageHeader copyHeaderOf(const MessageHeader& source, const NetmailRule& rule,
   copy.destNet = rule.net;
   copy.destNode = rule.node;
   copy.cost = 0;
-  copy.attribute = kAttrPrivate | kAttrKillSent;
+  // LOCAL: the mail processor exports only the netmail that originates here.
+  copy.attribute = kAttrPrivate | kAttrKillSent | kAttrLocal;
   if (rule.move == 0)
     copy.attribute |= kAttrReceived;
   if (rule.crash == 1)
     copy.attribute |= kAttrCrash;
   return copy;
+}
+
+struct TextLine {
+  std::string_view body; // without its line end
+  std::string_view end;  // CR, CR LF, a lone LF, or nothing at the end of the text
+};
+
+std::vector<TextLine> splitLines(std::string_view text) {
+  std::vector<TextLine> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find_first_of("\r\n", at);
+    if (end == std::string_view::npos) {
+      lines.push_back({text.substr(at), {}});
+      break;
+    }
+    size_t endLength =
+        text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1;
+    lines.push_back({text.substr(at, end - at), text.substr(end, endLength)});
+    at = end + endLength;
+  }
+  return lines;
+}
+
+// The value of a kludge line ^A<name>, behind its blank or colon; empty when the line
+// is not that kludge.
+std::optional<std::string_view> kludgeValue(std::string_view body,
+                                            std::string_view name) {
+  if (body.size() <= name.size() || body[0] != '\x01' ||
+      body.substr(1, name.size()) != name)
+    return std::nullopt;
+  std::string_view rest = body.substr(1 + name.size());
+  if (!rest.empty() && rest[0] != ' ' && rest[0] != ':')
+    return std::nullopt;
+  size_t start = rest.find_first_not_of(": ");
+  return start == std::string_view::npos ? std::string_view{} : rest.substr(start);
+}
+
+// The zone of an address "zone:net/node...", empty when it names none.
+std::optional<unsigned> zoneOf(std::string_view address) {
+  size_t colon = address.find(':');
+  if (colon == 0 || colon == std::string_view::npos || colon > 5)
+    return std::nullopt;
+  unsigned zone = 0;
+  for (char c : address.substr(0, colon)) {
+    if (c < '0' || c > '9')
+      return std::nullopt;
+    zone = zone * 10 + static_cast<unsigned>(c - '0');
+  }
+  return zone <= 65535 ? std::optional(zone) : std::nullopt;
+}
+
+// The zone in which the source arrived here: its INTL's first zone, else the zone of
+// its MSGID's address.
+std::optional<unsigned> arrivalZone(const std::vector<TextLine>& lines) {
+  std::optional<unsigned> fromMsgid;
+  bool msgidSeen = false;
+  for (const TextLine& line : lines) {
+    if (auto intl = kludgeValue(line.body, "INTL"))
+      return zoneOf(*intl);
+    if (auto msgid = kludgeValue(line.body, "MSGID"); msgid && !msgidSeen) {
+      fromMsgid = zoneOf(*msgid);
+      msgidSeen = true;
+    }
+  }
+  return fromMsgid;
+}
+
+// What the copy holds: its header, the source's text as the copy carries it, and the
+// trailer that names this system. How the copy comes onto the disk is writeCopy's.
+std::string copyContent(const MessageHeader& copy, std::string_view sourceText,
+                        const NetmailRule& rule, const MailSysRecord& mailSys) {
+  auto head = encodeMessageHeader(copy);
+  std::string bytes(head.begin(), head.end());
+  CopyRoute route{mailSys.ownNet, mailSys.ownNode, rule.net, rule.node};
+  bytes += readdressedText(forwardedText(sourceText), route);
+  bytes += formatText("----\r\n * Forwarded by Quillbox 2.06! on %d/%d\r\n",
+                      mailSys.ownNet, mailSys.ownNode);
+  return bytes;
 }
 
 // Creates the copy and makes sure it is whole on the disk. A copy that could not be
@@ -97,6 +180,36 @@ std::string forwardedText(std::string_view sourceText) {
   return out;
 }
 
+std::string readdressedText(std::string_view text, const CopyRoute& route) {
+  std::vector<TextLine> lines = splitLines(text);
+  std::optional<unsigned> zone = arrivalZone(lines);
+  std::string ownAddress = formatText("%d/%d", route.ownNet, route.ownNode);
+  if (zone)
+    ownAddress = formatText("%u:", *zone) + ownAddress;
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const TextLine& line = lines[i];
+    if (i == 0 && line.body.starts_with("AREA:"))
+      continue;
+    if (kludgeValue(line.body, "FMPT") || kludgeValue(line.body, "TOPT"))
+      continue;
+    if (kludgeValue(line.body, "INTL")) {
+      if (zone)
+        out += formatText("\x01INTL %u:%d/%d ", *zone, route.destNet, route.destNode) +
+               ownAddress;
+      else
+        continue;
+    } else if (auto msgid = kludgeValue(line.body, "MSGID")) {
+      out += formatText("\x01MSGID: %s %08x", ownAddress.c_str(), crc32(*msgid));
+    } else {
+      out += line.body;
+    }
+    out += line.end;
+  }
+  return out;
+}
+
 void switchAlias(QuillboxState& state, File& message, size_t pairIndex) {
   write(state.console, kSwitchingNote);
   state.currentHeader.toName.set(state.control.aliases[pairIndex].secondName.text());
@@ -120,11 +233,7 @@ bool forwardNetmail(QuillboxState& state, File& message, size_t ruleIndex,
   uint16_t number = static_cast<uint16_t>(state.netmailHigh + 1);
   std::string copyName = messageFileName(state.mailSys.netmailPath, number);
   MessageHeader copy = copyHeaderOf(source, rule, state.mailSys);
-  auto copyHead = encodeMessageHeader(copy);
-  std::string copyBytes(copyHead.begin(), copyHead.end());
-  copyBytes += forwardedText(text);
-  copyBytes += formatText("----\r\n * Forwarded by Quillbox 2.06! on %d/%d\r\n",
-                          state.mailSys.ownNet, state.mailSys.ownNode);
+  std::string copyBytes = copyContent(copy, text, rule, state.mailSys);
 
   // The copy is written and on the disk before the source is touched: whatever
   // happens afterwards, the message exists at least once.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -28,5 +29,26 @@ bool forwardNetmail(QuillboxState& state, File& message, size_t ruleIndex,
 // The copy's text: the source text cut into pieces (after each line feed, after 99
 // bytes, at the end) with every piece written up to its first NUL.
 std::string forwardedText(std::string_view sourceText);
+
+// Where a forwarded copy comes from (this system) and goes to (the rule's node).
+struct CopyRoute {
+  int16_t ownNet = 0;
+  int16_t ownNode = 0;
+  int16_t destNet = 0;
+  int16_t destNode = 0;
+};
+
+// The copy's text with nothing left in it that addresses it elsewhere, for mail
+// processors that route by the text's kludge lines rather than the header:
+// - a leading "AREA:" line (a tosser's stored echomail) is dropped;
+// - ^AINTL names the route's two nodes, in the zone where the source arrived (the
+//   first zone of its INTL); an INTL without a zone is dropped;
+// - ^AFMPT and ^ATOPT are dropped: this system and the rule's destination are nodes;
+// - ^AMSGID names this system with a serial made from the source's MSGID (its
+//   CRC-32), so that a copy sent twice is one message to a dupe check, and a copy is
+//   never taken for its source. Its zone is the INTL's, else that of the source's
+//   MSGID address (mail without INTL stays in one zone), else none.
+// Every other byte stays as it was, line ends included.
+std::string readdressedText(std::string_view text, const CopyRoute& route);
 
 } // namespace qb

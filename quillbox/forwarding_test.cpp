@@ -40,6 +40,46 @@ TEST(ForwardedText, PiecesEndAtLineFeedOr99BytesAndLoseWhatFollowsTheirNul) {
   }
 }
 
+TEST(ReaddressedText, NothingInTheCopyAddressesItElsewhere) {
+  const CopyRoute route{250, 15, 100, 7};
+  struct Case {
+    const char* what;
+    std::string source;
+    std::string copy;
+  } cases[] = {
+      {"netmail as a tosser stores it",
+       "\x01INTL 2:250/16 1:300/9\r\x01MSGID: 1:300/9.0 2a31ed00\rHello\r",
+       "\x01INTL 2:100/7 2:250/15\r\x01MSGID: 2:250/15 228a5ec7\rHello\r"},
+      {"points dropped, CR LF line ends kept",
+       "\x01"
+       "FMPT 3\r\n\x01INTL 2:250/15 2:1/1\r\n\x01TOPT 2\r\nText\r\n",
+       "\x01INTL 2:100/7 2:250/15\r\nText\r\n"},
+      {"the INTL's zone, wherever the MSGID stands",
+       "\x01MSGID: 1:300/9 aa\r\x01INTL 3:250/15 1:300/9\r",
+       "\x01MSGID: 3:250/15 c8537f6b\r\x01INTL 3:100/7 3:250/15\r"},
+      {"a leading AREA: line of stored echomail, zone from the MSGID",
+       "AREA:TEST.ECHO\r\x01MSGID: 2:100/7 1234abcd\rSee AREA:X\rAREA:LATER\r",
+       "\x01MSGID: 2:250/15 658a77d8\rSee AREA:X\rAREA:LATER\r"},
+      {"no zone anywhere", "\x01INTL 100/7 300/9\r\x01MSGID: 100/7 1\rx",
+       "\x01MSGID: 250/15 2b0ca656\rx"},
+      {"look-alikes and other kludges stay",
+       "\x01INTLX 1:1/1\rINTL 2:1/1 2:2/2\r\x01REPLY: 1:300/9 abc\r"
+       "\x01Via 2:100/7 @20261222.081708\r\x01TOPTS\r",
+       "\x01INTLX 1:1/1\rINTL 2:1/1 2:2/2\r\x01REPLY: 1:300/9 abc\r"
+       "\x01Via 2:100/7 @20261222.081708\r\x01TOPTS\r"},
+      {"a kludge without a line end at the end", "Text\r\x01TOPT 5", "Text\r"},
+      {"bare line feeds end lines too",
+       "\x01"
+       "FMPT 1\nA\n\x01TOPT 2\n",
+       "A\n"},
+      {"empty", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(readdressedText(c.source, route), c.copy);
+  }
+}
+
 class Forwarding : public BoardState {
 protected:
   static constexpr std::string_view kSourceName = "MSGS\\1\\7.msg";
@@ -84,10 +124,10 @@ TEST_F(Forwarding, FourAttributeCasesWithTheirFilesAndTrailers) {
   struct Case {
     bool crash, move;
     uint16_t attribute;
-  } cases[] = {{false, true, 0x0081},
-               {true, true, 0x0083},
-               {false, false, 0x0085},
-               {true, false, 0x0087}};
+  } cases[] = {{false, true, 0x0181},
+               {true, true, 0x0183},
+               {false, false, 0x0185},
+               {true, false, 0x0187}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.attribute);
     SetUp();
@@ -124,6 +164,19 @@ TEST_F(Forwarding, FourAttributeCasesWithTheirFilesAndTrailers) {
     }
     EXPECT_EQ(console.captured, " Forwarding.. " + kWipe14);
   }
+}
+
+TEST_F(Forwarding, OnlyTheCopyIsReaddressedAndItsTextIsCutAsBefore) {
+  sourceText = std::string("\x01INTL 2:250/16 1:300/9\r\x01TOPT 3\rHi\0hidden\r\n"
+                           "Bye\r\0",
+                           47);
+  dir.write("MSGS/1/7.msg", messageBytes(source, sourceText));
+  forward(rule("Sysop", 100, 7, false, false));
+  std::string copy = dir.read("NET/42.msg").substr(MessageHeader::kSize);
+  EXPECT_EQ(copy, "\x01INTL 2:100/7 2:250/15\rHiBye\r----\r\n * Forwarded by Quillbox "
+                  "2.06! on 250/15\r\n");
+  EXPECT_EQ(dir.read("MSGS/1/7.msg").substr(MessageHeader::kSize, sourceText.size()),
+            sourceText);
 }
 
 TEST_F(Forwarding, CopiesOfOneRunTakeConsecutiveNumbers) {

@@ -1,5 +1,7 @@
 #include "quillbox/scan.h"
 
+#include <functional>
+
 #include "quillbox/boardstate_test.h"
 #include "quillbox/usermailbase.h"
 
@@ -106,6 +108,149 @@ TEST_F(Scan, StoredProgressChoosesCompileUpdateOrRecompile) {
   }
 }
 
+// A scan, then what the next update makes of the area with the record that the first
+// scan left (as AREASCAN.CTL hands it on), after the board or a tosser changed it.
+TEST_F(Scan, TheStoredRecordTellsTheExaminedMessageFromANewOne) {
+  using Change = std::function<void(const test::ScratchDir&)>;
+  // The texts are kept by value: the change runs long after the table is built.
+  auto replaceTop = [](std::string from, std::string subject, std::string date,
+                       std::string text) {
+    return [=](const test::ScratchDir& d) {
+      d.write("MSGS/1/3.msg",
+              messageBytes(makeHeader(from, "John Smith", 0, subject, date), text));
+    };
+  };
+  struct Case {
+    const char* what;
+    Change change;
+    bool keepRecord;
+    const char* line;
+    std::vector<int> shown;
+  } cases[] = {
+      {"nothing changed", [](const test::ScratchDir&) {}, true, "Updating", {}},
+      {"the board marks the top message received and counts a read",
+       [](const test::ScratchDir& d) {
+         MessageHeader h = makeHeader("Fred", "John Smith", kAttrReceived);
+         h.timesRead = 4;
+         d.write("MSGS/1/3.msg", messageBytes(h, std::string("Hi\r\0", 4)));
+       },
+       true,
+       "Updating",
+       {}},
+      {"a new message to the same addressee under the top number, later date",
+       replaceTop("Fred", "Subject", "22 Dec 26  01:00:01", std::string("Hi\r\0", 4)),
+       true,
+       "Recompiling",
+       {1, 2, 3}},
+      {"... from another sender",
+       replaceTop("Ann", "Subject", "22 Dec 26  01:00:00", std::string("Hi\r\0", 4)),
+       true,
+       "Recompiling",
+       {1, 2, 3}},
+      {"... with another subject",
+       replaceTop("Fred", "Re: it", "22 Dec 26  01:00:00", std::string("Hi\r\0", 4)),
+       true,
+       "Recompiling",
+       {1, 2, 3}},
+      {"... with only its text differing in length",
+       replaceTop("Fred", "Subject", "22 Dec 26  01:00:00", std::string("Hello\r\0", 7)),
+       true,
+       "Recompiling",
+       {1, 2, 3}},
+      {"a message below the top deleted",
+       [](const test::ScratchDir& d) { std::filesystem::remove(d / "MSGS/1/2.msg"); },
+       true,
+       "Recompiling",
+       {1, 3}},
+      {"without the record the new top message passes, as it always did",
+       replaceTop("Ann", "Other", "23 Dec 26  09:00:00", std::string("Hi\r\0", 4)),
+       false,
+       "Updating",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    setAreas({{1, "MSGS\\1\\"}});
+    for (int n = 1; n <= 3; ++n)
+      message("MSGS/1/" + std::to_string(n) + ".msg", "Fred", "John Smith");
+    scan();
+    ASSERT_EQ(area(0).lastMsgNumber, 3);
+    state->previousScan.clear();
+    if (c.keepRecord)
+      state->previousScan = {state->areaScan[0]};
+    c.change(dir);
+    scan();
+    EXPECT_NE(
+        console.captured.find(std::string("\r\x1b[K\r") + c.line + " area  1 :    "),
+        std::string::npos);
+    EXPECT_EQ(shownNumbers(), c.shown);
+  }
+}
+
+TEST_F(Scan, ARecordOfAnotherAreaOrNumberIsNotUsed) {
+  setAreas({{1, "MSGS\\1\\"}});
+  for (int n = 1; n <= 3; ++n)
+    message("MSGS/1/" + std::to_string(n) + ".msg", "Fred", "John Smith");
+  scan();
+  AreaScanRecord record = state->areaScan[0];
+  EXPECT_EQ(record, (AreaScanRecord{1, 3, kLastMessageRead, 3, record.headerDigest,
+                                    MessageHeader::kSize + 4}));
+  // A record whose count disagrees would recompile the area, were it used.
+  record.messageCount = 9;
+  struct Case {
+    int16_t area;
+    uint16_t lastMsgNumber;
+  } cases[] = {{2, 3}, {1, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.area * 100 + c.lastMsgNumber);
+    AreaScanRecord other = record;
+    other.area = c.area;
+    other.lastMsgNumber = c.lastMsgNumber;
+    state->previousScan = {other};
+    scan();
+    EXPECT_NE(console.captured.find("Updating area  1"), std::string::npos);
+  }
+  state->previousScan = {record};
+  scan();
+  EXPECT_NE(console.captured.find("Recompiling area  1"), std::string::npos);
+}
+
+TEST_F(Scan, AMessageMovedAwayFromTheTopLeavesTheOneBelowAsProgress) {
+  setAreas({{1, "MSGS\\1\\"}, {9, "NET\\"}});
+  std::filesystem::create_directory(dir / "NET");
+  message("MSGS/1/1.msg", "Fred", "John Smith");
+  message("MSGS/1/2.msg", "Fred", "Mary Major");
+  message("MSGS/1/3.msg", "Fred", "Mary Major");
+  state->control.netmailRules = {rule("Mary Major", 100, 7, false, true)};
+  scan();
+  EXPECT_EQ(dir.list("MSGS/1"), std::vector<std::string>{"1.msg"});
+  EXPECT_EQ(area(0).lastMsgNumber, 1);
+  EXPECT_EQ(area(0).lastToName.text(), "John Smith");
+  auto entries = state->base.users;
+
+  for (int run = 0; run < 2; ++run) {
+    state->previousScan = {state->areaScan[0], state->areaScan[1]};
+    EXPECT_FALSE(scan());
+    EXPECT_NE(console.captured.find("Updating area  1 :    \r"), std::string::npos);
+    EXPECT_EQ(state->base.users.size(), entries.size());
+    EXPECT_EQ(entriesOf("Mary Major"), (Entries{{9, 2, 1}, {9, 3, 1}}));
+  }
+  // A tosser numbers its next message above what is left: it is examined.
+  message("MSGS/1/2.msg", "Fred", "Mary Major");
+  EXPECT_TRUE(scan());
+  EXPECT_EQ(shownNumbers(), (std::vector<int>{2, 4}));
+  EXPECT_EQ(dir.list("NET"), (std::vector<std::string>{"2.msg", "3.msg", "4.msg"}));
+
+  // An area left with no message at all starts again from its lowest.
+  std::filesystem::remove(dir / "MSGS/1/1.msg");
+  message("MSGS/1/5.msg", "Fred", "Mary Major");
+  scan();
+  EXPECT_EQ(area(0).lastMsgNumber, 0);
+  EXPECT_EQ(dir.list("MSGS/1"), std::vector<std::string>{});
+  EXPECT_TRUE(entriesOf("John Smith").empty()); // his message is gone
+}
+
 TEST_F(Scan, GapsAndNamesWithoutDigitsArePassedOverButCount) {
   setAreas({{1, "MSGS\\1\\"}, {2, "MSGS\\2\\"}});
   message("MSGS/1/1.msg", "Fred", "John Smith");
@@ -125,18 +270,24 @@ TEST_F(Scan, GapsAndNamesWithoutDigitsArePassedOverButCount) {
   EXPECT_EQ(entriesOf("Mary Major"), (Entries{{2, 3, 0}, {2, 4, 0}}));
 }
 
-TEST_F(Scan, ARecompileAddsOnlyEntriesWhoseFlagsChanged) {
-  setAreas({{1, "MSGS\\1\\"}});
+TEST_F(Scan, ARecompileRebuildsTheAreasEntriesAndLeavesOthers) {
+  setAreas({{1, "MSGS\\1\\"}, {2, "MSGS\\2\\"}});
   for (int n = 1; n <= 3; ++n)
     message("MSGS/1/" + std::to_string(n) + ".msg", "Fred", "John Smith");
+  message("MSGS/2/1.msg", "Fred", "John Smith");
+  message("MSGS/2/2.msg", "Sysop", "All");
+  state->control.generals = {pair("Sysop", "All")};
   scan();
-  // The board renumbers: 3 goes, and 2 becomes private.
+  // The board renumbers area 1: 3 goes, 2 becomes private, 1 is now Mary's.
   std::filesystem::remove(dir / "MSGS/1/3.msg");
   message("MSGS/1/2.msg", "Fred", "John Smith", kAttrPrivate);
+  message("MSGS/1/1.msg", "Fred", "Mary Major");
   scan();
   EXPECT_NE(console.captured.find("Recompiling area  1"), std::string::npos);
-  EXPECT_EQ(entriesOf("John Smith"),
-            (Entries{{1, 1, 0}, {1, 2, 0}, {1, 3, 0}, {1, 2, 1}}));
+  EXPECT_NE(console.captured.find("Updating area  2"), std::string::npos);
+  EXPECT_EQ(entriesOf("John Smith"), (Entries{{2, 1, 0}, {1, 2, 1}}));
+  EXPECT_EQ(entriesOf("Mary Major"), (Entries{{1, 1, 0}}));
+  EXPECT_EQ(state->base.general.entries, (Entries{{2, 2, 0}}));
   EXPECT_EQ(area(0).lastMsgNumber, 2);
 }
 
@@ -226,13 +377,14 @@ TEST_F(Scan, ForwardedMessagesAndTheNetmailAreaScannedLast) {
   scan();
   EXPECT_EQ(dir.list("NET"), (std::vector<std::string>{"41.msg", "42.msg", "43.msg"}));
   EXPECT_EQ(dir.list("MSGS/1"), (std::vector<std::string>{"1.msg", "3.msg"}));
-  EXPECT_EQ(test::readHeader(dir, "NET/42.msg").attribute, 0x0085);
-  EXPECT_EQ(test::readHeader(dir, "NET/43.msg").attribute, 0x0083);
+  EXPECT_EQ(test::readHeader(dir, "NET/42.msg").attribute, 0x0185);
+  EXPECT_EQ(test::readHeader(dir, "NET/43.msg").attribute, 0x0183);
   // The kept source takes the copy's flags; its copy carries RECV and is passed over.
   EXPECT_EQ(entriesOf("Mary Major"), (Entries{{1, 1, 5}}));
-  // The moved message is recorded where its copy now lies, and nowhere else.
+  // The moved message is recorded where its copy now lies, for its addressee and its
+  // watcher alike, and nowhere else.
   EXPECT_EQ(entriesOf("John Smith"), (Entries{{9, 43, 1}}));
-  EXPECT_EQ(entriesOf("Watcher One"), (Entries{{1, 2, 1}, {9, 43, 1}}));
+  EXPECT_EQ(entriesOf("Watcher One"), (Entries{{9, 43, 1}}));
   EXPECT_EQ(entriesOf("Sysop"), (Entries{{1, 3, 0}, {9, 41, 0}}));
   EXPECT_EQ(shownNumbers(), (std::vector<int>{1, 2, 3, 41, 42, 43}));
   EXPECT_EQ(area(2).lastMsgNumber, 43);
@@ -245,8 +397,9 @@ TEST_F(Scan, AMovedMessageMeetsNoLaterRule) {
   state->control.netmailRules = {rule("John Smith", 1, 1, false, true),
                                  rule("john smith", 2, 2, false, false)};
   scan();
-  EXPECT_EQ(dir.list("NET"), std::vector<std::string>{"1.msg"});
-  EXPECT_EQ(test::readHeader(dir, "NET/1.msg").destNet, 1);
+  // An empty netmail area's first copy is 2.msg: 1.msg is a mail processor's.
+  EXPECT_EQ(dir.list("NET"), std::vector<std::string>{"2.msg"});
+  EXPECT_EQ(test::readHeader(dir, "NET/2.msg").destNet, 1);
   EXPECT_FALSE(dir.exists("MSGS/1/1.msg"));
 }
 

@@ -2,8 +2,11 @@
 // and handed by reference to the operations.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
+#include "common/areascan.h"
 #include "common/boardrecords.h"
 #include "common/controlfile.h"
 #include "platform/boardfiles.h"
@@ -24,6 +27,11 @@ struct QuillboxState {
   UserMailBase base;
   // The number of the last copy written into the netmail directory.
   uint16_t netmailHigh = 0;
+  // What AREASCAN.CTL says about each area of the area list (update), empty when it
+  // does not belong to the QUILLBOX.CTL read; and what this run's scan found, written
+  // beside QUILLBOX.CTL.
+  std::vector<AreaScanRecord> previousScan;
+  std::array<AreaScanRecord, kMaxAreas> areaScan{};
 };
 
 } // namespace qb

@@ -99,6 +99,22 @@ void addMailEntry(QuillboxState& state, std::string_view name, int16_t area,
   withStorage("Memory allocation error 4.  Abort! \n\n", [&] { list.append(entry); });
 }
 
+void dropAreaEntries(UserMailBase& base, int16_t area) {
+  auto dropFrom = [area](MailList& list) {
+    std::vector<MailEntry> kept = list.entries;
+    std::erase_if(kept, [area](const MailEntry& entry) { return entry.area == area; });
+    if (kept.size() != list.entries.size())
+      list.replace(std::move(kept));
+  };
+  dropFrom(base.general);
+  for (auto& [name, list] : base.users)
+    dropFrom(list);
+}
+
+void dropEmptyUsers(UserMailBase& base) {
+  std::erase_if(base.users, [](const auto& user) { return user.second.entries.empty(); });
+}
+
 std::vector<MailEntry> reverifyUserMail(QuillboxState& state,
                                         std::span<const MailEntry> entries) {
   const ControlFile& control = state.control;

@@ -52,6 +52,14 @@ void makeEmptyUserBase(QuillboxState& state);
 void addMailEntry(QuillboxState& state, std::string_view name, int16_t area,
                   uint16_t number, uint16_t flags, bool duplicateCheck, bool general);
 
+// Takes every entry of an area out of the general list and every user's list, before
+// a recompile of that area records again the ones that still hold. A user record left
+// without entries stays until dropEmptyUsers, so that it keeps its spelling when the
+// rescan gives it entries again.
+void dropAreaEntries(UserMailBase& base, int16_t area);
+// Removes the user records that hold no entry.
+void dropEmptyUsers(UserMailBase& base);
+
 // The entries whose message still exists in a configured area and, unless received
 // messages are shown, has not been received; each with the message's current flags.
 std::vector<MailEntry> reverifyUserMail(QuillboxState& state,

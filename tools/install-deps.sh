@@ -1,8 +1,10 @@
 #!/bin/sh
 # Installs what the build and the tests need when it is missing: a compiler, CMake,
-# Ninja, GoogleTest, tmux (the editor's terminal tests), groff (the man pages) and
-# inotifywait (the example job that answers the board), and clang++ with libFuzzer's
-# runtime (`make fuzz`). Only root can install.
+# Ninja, GoogleTest, tmux (the editor's terminal tests), groff (the man pages),
+# inotifywait (the example job that answers the board), crashmail (the tosser that
+# the interop tests run beside Quillbox) and clang++ with libFuzzer's runtime (`make
+# fuzz`). Only root can install. Without crashmail the build goes on and its tests are
+# skipped; without clang++ only `make fuzz` cannot run.
 missing=""
 command -v cmake >/dev/null 2>&1 || missing="$missing cmake"
 command -v ninja >/dev/null 2>&1 || missing="$missing ninja-build"
@@ -11,17 +13,25 @@ command -v tmux >/dev/null 2>&1 || missing="$missing tmux"
 command -v groff >/dev/null 2>&1 || missing="$missing groff-base"
 command -v inotifywait >/dev/null 2>&1 || missing="$missing inotify-tools"
 [ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev"
-command -v clang++ >/dev/null 2>&1 || missing="$missing clang"
+optional=""
+command -v crashmail >/dev/null 2>&1 || optional="$optional crashmail"
+command -v clang++ >/dev/null 2>&1 || optional="$optional clang"
 # clang++ names the runtime's full path only when it is installed.
 case "$(clang++ -print-file-name="libclang_rt.fuzzer-$(uname -m).a" 2>/dev/null)" in
 /*) ;;
-*) missing="$missing libclang-rt-dev" ;;
+*) optional="$optional libclang-rt-dev" ;;
 esac
-[ -n "$missing" ] || exit 0
+[ -n "$missing$optional" ] || exit 0
 if [ "$(id -u)" != 0 ] || ! command -v apt-get >/dev/null 2>&1; then
+  [ -z "$optional" ] || echo "Not installed:$optional (what needs it is skipped)" >&2
+  [ -z "$missing" ] && exit 0
   echo "Please install:$missing" >&2
   exit 1
 fi
-echo "Installing:$missing"
+echo "Installing:$missing$optional"
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq >/dev/null && apt-get install -y -qq $missing >/dev/null
+apt-get update -qq >/dev/null || exit 1
+[ -z "$missing" ] || apt-get install -y -qq $missing >/dev/null || exit 1
+[ -z "$optional" ] || apt-get install -y -qq $optional >/dev/null ||
+  echo "Could not install:$optional (what needs it is skipped)" >&2
+exit 0

@@ -4,9 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "editor/screen.h"
-#include "platform/console.h"
-#include "quillbox/commands.h" // the banner
+#include "tests/editor/framebytes.h"
 #include "tests/editor/screenmodel.h"
 #include "tests/support/board.h"
 
@@ -20,6 +18,18 @@ const std::string kQuillbox = QUILLBOX_BIN;
 
 constexpr std::string_view kClosing = "\x1b[2J\nThank you for using Quillbox 2.06!\n"
                                       "Have you sent a contribution to the author?!?\n\n";
+// What every run of quillbox writes first.
+constexpr std::string_view kRunStart =
+    "\x1b[2J\nQuillbox 2.06!  Copyright (c) the Quillbox authors. All rights reserved.\n"
+    "Please report faults to the Quillbox authors with the text shown above.\n";
+const std::string kBlank38(38, ' ');
+
+std::string clearRows(int first, int last) {
+  std::string out;
+  for (int row = first; row <= last; ++row)
+    out += "\x1b[" + std::to_string(row) + ";1H\x1b[K\n";
+  return out;
+}
 
 struct Board {
   test::ScratchDir dir;
@@ -39,23 +49,20 @@ struct Board {
   }
 };
 
-std::string framed(const std::function<void(Console&)>& paint) {
-  Console console = memoryConsole();
-  paint(console);
-  return console.captured;
-}
-
 TEST(EditorProgram, OutputIsTheFrameTheFieldsAndTheClosingLines) {
   Board board;
   test::RunResult r = board.run("q");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  MessageHeader first = readHeader(board.dir, "mail/net/1.msg");
-  std::string expected = "\x1b[2J\n" + std::string(kBanner) + framed(drawFrame) +
-                         "\x1b[3;65H00\x1b[8;57HMATRIX\x1b[6;61H0001\x1b[6;73H0007" +
-                         framed([&](Console& c) { paintHeader(c, first, 1, true); }) +
-                         "\x1b[23;1H\x1b[K\n\x1b[23;1HEnter command :q" +
-                         std::string(kClosing);
+  std::string expected =
+      std::string(kRunStart) + test::frameBytes() +
+      "\x1b[3;65H00\x1b[8;57HMATRIX\x1b[6;61H0001\x1b[6;73H0007" + "\x1b[4;10H" +
+      kBlank38 + "\x1b[4;10HAll" + "\x1b[3;10H" + kBlank38 + "\x1b[3;10HSysop" +
+      "\x1b[5;10H" + kBlank38 + "\x1b[5;10H22 Dec 26  01:00:00" +
+      "\x1b[10;10H\x1b[K\n\x1b[10;10HWelcome" + "\x1b[9;20H       \x1b[9;43H       " +
+      "\x1b[9;20H321/4\x1b[9;43H321/5" + "\x1b[4;65H0001" + "\x1b[7;10H" + kBlank38 +
+      "\x1b[7;10HPVT KILL/SEND " + "\x1b[23;1H\x1b[K\n\x1b[23;1HEnter command :q" +
+      std::string(kClosing);
   EXPECT_EQ(r.out, expected);
 }
 
@@ -63,8 +70,8 @@ TEST(EditorProgram, WithoutSystemFilesEndsAbnormally) {
   test::ScratchDir empty;
   test::RunResult r = test::runProgram(kQuillbox, {"editor"}, empty.path(), "q");
   EXPECT_EQ(r.status, 3);
-  EXPECT_EQ(r.out, "\x1b[2J\n" + std::string(kBanner) +
-                       "\nCan't find OPUS system files!    Abort!!\n");
+  EXPECT_EQ(r.out,
+            std::string(kRunStart) + "\nCan't find OPUS system files!    Abort!!\n");
   EXPECT_EQ(r.err, "\nAbnormal program termination\n");
 }
 
@@ -93,17 +100,72 @@ TEST(EditorProgram, EditsReachTheFileAtOnce) {
 
 TEST(EditorProgram, ViewerPagesAndPrompts) {
   Board board;
-  // One key for the page, one for the prompt that follows the last page.
-  test::RunResult r = board.run("V  q");
+  // One page: one key for the prompt that returns to the menu.
+  test::RunResult r = board.run("V q");
   auto screen = test::renderScreen(r.out.substr(
       0, r.out.find("\x1b[23;1H\x1b[K\n\x1b[23;20HPress any key to return")));
   EXPECT_EQ(test::screenText(screen, 12, 14), "Hello\nWorld\n\n");
-  EXPECT_EQ(test::rowText(screen, 23),
-            "               Press any key to see more or ESC to quit");
+  EXPECT_EQ(r.out.find("Press any key to see more"), std::string::npos);
   EXPECT_NE(
       r.out.find("\x1b[23;1H\x1b[K\n\x1b[23;20HPress any key to return to the menu"),
       std::string::npos);
   EXPECT_TRUE(r.out.ends_with("Enter command :q" + std::string(kClosing)));
+}
+
+TEST(EditorProgram, ViewerEndsLinesAtCarriageReturnsAndKeepsCodePage437Letters) {
+  Board board;
+  test::writeMessage(board.dir, "mail/net/1.msg", makeHeader("Sysop", "All"),
+                     "Welcome, and thanks for calling.\rRead the bulletins first.\r\n"
+                     "gr\x81\xe1"
+                     "e aus M\x81nchen\x8d" +
+                         std::string(1, '\0'));
+  test::RunResult r = board.run("V q");
+  EXPECT_NE(r.out.find(clearRows(12, 23) +
+                       "\x1b[12;1HWelcome, and thanks for calling.\nRead the bulletins "
+                       "first.\ngr\x81\xe1"
+                       "e aus M\x81nchen\n" +
+                       clearRows(23, 23) +
+                       "\x1b[23;20HPress any key to return to the menu" +
+                       clearRows(12, 22) + "\x1b[12;1H" + test::menuRowBytes()),
+            std::string::npos);
+}
+
+TEST(EditorProgram, ABitsTextPastItsBlankIsClearedAndTheBoxDrawnAgain) {
+  Board board;
+  test::writeMessage(board.dir, "mail/net/1.msg", makeHeader("Sysop", "All", 0xFFFF));
+  test::RunResult r = board.run("+q");
+  EXPECT_NE(r.out.find("\x1b[4;65H0007\x1b[7;10H" + kBlank38 +
+                       "\x1b[7;48H\x1b[0m\x1b[K\x1b[7;54H\x1b[1;32;40m\xC3" +
+                       std::string(24, '\xC4') + "\xD9\x1b[8;1H" +
+                       std::string(53, '\xC4') + "\xB4\x1b[0;36;40m\x1b[7;10H\x1b[23;1H"),
+            std::string::npos);
+}
+
+TEST(EditorProgram, ANoteStaysBesideThePromptUntilTheNextKey) {
+  Board board;
+  test::RunResult r = board.run("M9\rxq");
+  EXPECT_NE(r.out.find(" Move to what area : 9\x1b[23;1H\x1b[K\n\x1b[23;1HEnter command "
+                       ":\x1b[23;20H\aThat area does not exist\a\a\x1b[23;16Hx"
+                       "\x1b[23;1H\x1b[K\n\x1b[23;1HEnter command :q"),
+            std::string::npos);
+}
+
+TEST(EditorProgram, PageAndCursorKeysFromAScript) {
+  Board board;
+  // End, then P on 7; Home, then P on 1; Page Down, then H on 7.
+  test::RunResult r = board.run(std::string("\0OP\0GP\0QHq", 10));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(readHeader(board.dir, "mail/net/7.MSG").attribute, kAttrPrivate | kAttrHold);
+  EXPECT_EQ(readHeader(board.dir, "mail/net/1.msg").attribute, kAttrKillSent);
+  // The key is echoed as it came, its second byte is not.
+  EXPECT_NE(r.out.find(std::string("Enter command :") + '\0' + "\x1b[4;10H"),
+            std::string::npos);
+}
+
+TEST(EditorProgram, AScriptsBytesAbove0x7FAreNotTyped) {
+  Board board;
+  test::RunResult r = board.run("TJ\xc3\xbcrgen \x81\rq");
+  EXPECT_EQ(readHeader(board.dir, "mail/net/1.msg").toName.text(), "Jrgen ");
 }
 
 class EditorPrinting : public testing::Test {
@@ -128,10 +190,10 @@ TEST_F(EditorPrinting, PrintSpoolsTheMessageRawThroughLp) {
   pathStartsWith(spool / "bin");
   test::RunResult r = board.run("*+*q");
   EXPECT_EQ(r.status, 0);
-  std::string first = "From : Sysop" + std::string(31, ' ') + "22 Dec 26  01:00:00\n" +
-                      "To   : All\nSubj : Welcome\n\nHello\r\nWorld\r\n";
-  std::string second = "From : Joe" + std::string(33, ' ') + "22 Dec 26  01:00:00\n" +
-                       "To   : Sysop\nSubj : Subject\n\nHi\r";
+  std::string first = "From : Sysop" + std::string(31, ' ') + "22 Dec 26  01:00:00\r\n" +
+                      "To   : All\r\nSubj : Welcome\r\n\r\nHello\r\nWorld\r\n\f";
+  std::string second = "From : Joe" + std::string(33, ' ') + "22 Dec 26  01:00:00\r\n" +
+                       "To   : Sysop\r\nSubj : Subject\r\n\r\nHi\r\n\f";
   EXPECT_EQ(spool.read("jobs"), first + second);
   EXPECT_EQ(spool.read("args"), "-s -o raw\n-s -o raw\n");
   EXPECT_EQ(r.out.find("Nothing was printed"), std::string::npos);
@@ -147,6 +209,31 @@ TEST_F(EditorPrinting, WithoutASpoolerTheOperatorIsTold) {
       r.out.find("\x1b[23;1HEnter command :\x1b[23;20HNothing was printed: the spooler "
                  "(lp) failed\x1b[23;16Hq"),
       std::string::npos);
+}
+
+TEST_F(EditorPrinting, TheSpoolersOwnWordsWhenItFails) {
+  Board board;
+  test::ScratchDir spool;
+  spool.write("bin/lp", "#!/bin/sh\ncat >/dev/null\nprintf 'lp: Error - no default "
+                        "destination available.\\n\\033[2J' >&2\nexit 1\n");
+  std::filesystem::permissions(spool / "bin/lp", std::filesystem::perms::owner_all);
+  pathStartsWith(spool / "bin");
+  test::RunResult r = board.run("*q");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("\x1b[23;1HEnter command :\x1b[23;20HNot printed: lp: Error - no "
+                       "default destination available.\x1b[23;16Hq"),
+            std::string::npos);
+}
+
+TEST(EditorProgram, AMoveIntoAnEmptyAreaMakesMessage2) {
+  Board board;
+  test::writeAreaDefinition(board.dir, 3, "empty\\", 0);
+  std::filesystem::create_directories(board.dir / "empty");
+  std::string first = board.dir.read("mail/net/1.msg");
+  test::RunResult r = board.run("M3\rq");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(board.dir.list("empty"), std::vector<std::string>{"2.msg"});
+  EXPECT_EQ(board.dir.read("empty/2.msg"), first);
 }
 
 TEST(EditorProgram, MoveAndZapOnTheBoard) {

@@ -160,8 +160,8 @@ TEST_F(Board, ForwardedCopiesLandInTheNetmailAreaThatIsScannedLast) {
     return messageBytes(h, "Hello\r\nthere\r\n----\r\n * Forwarded by Quillbox 2.06! on "
                            "123/45\r\n");
   };
-  EXPECT_EQ(dir.read("MSGS/NET/11.msg"), copyOf("Mary Major", 100, 7, 0x0083));
-  EXPECT_EQ(dir.read("MSGS/NET/12.msg"), copyOf("Bill Bond", 100, 8, 0x0085));
+  EXPECT_EQ(dir.read("MSGS/NET/11.msg"), copyOf("Mary Major", 100, 7, 0x0183));
+  EXPECT_EQ(dir.read("MSGS/NET/12.msg"), copyOf("Bill Bond", 100, 8, 0x0185));
   EXPECT_EQ(dir.read("MSGS/1/5.msg"),
             messageBytes(
                 makeHeader("Fred", "Bill Bond", kAttrReceived),
@@ -244,7 +244,7 @@ TEST_F(Board, UpdateContinuesBehindTheStoredProgress) {
           entryBytes(2, 10, 1) + entryBytes(1, 7, 0));
 }
 
-TEST_F(Board, ARenumberedAreaIsRecompiledWithoutDoubledEntries) {
+TEST_F(Board, ARenumberedAreaIsRecompiledFromItsMessagesAlone) {
   compiled();
   // The board purges the last message of area 1 and makes message 2 public.
   fs::remove(dir / "MSGS/1/6.MSG");
@@ -257,13 +257,13 @@ TEST_F(Board, ARenumberedAreaIsRecompiledWithoutDoubledEntries) {
       << result.out;
   EXPECT_EQ(dir.list("MSGS/NET"),
             (std::vector<std::string>{"10.msg", "11.msg", "12.msg"}));
-  EXPECT_EQ(userBase(), baseHeaderBytes(1, 5) + entryBytes(1, 3, 0) +
-                            userRecordBytes("Bill Bond", 1) + entryBytes(1, 5, 5) +
-                            userRecordBytes("Jane Doe", 2) + entryBytes(1, 2, 1) +
-                            entryBytes(1, 2, 0) + userRecordBytes("John Smith", 1) +
-                            entryBytes(1, 1, 0) + userRecordBytes("Mary Major", 2) +
-                            entryBytes(3, 1, 0) + entryBytes(2, 11, 1) +
-                            userRecordBytes("Sysop", 3) + entryBytes(1, 2, 1) +
+  // Area 1's entries are those of its rescan alone: Jane's message is public now, and
+  // Bill's kept source, marked received, is passed over.
+  EXPECT_EQ(userBase(), baseHeaderBytes(1, 4) + entryBytes(1, 3, 0) +
+                            userRecordBytes("Jane Doe", 1) + entryBytes(1, 2, 0) +
+                            userRecordBytes("John Smith", 1) + entryBytes(1, 1, 0) +
+                            userRecordBytes("Mary Major", 2) + entryBytes(3, 1, 0) +
+                            entryBytes(2, 11, 1) + userRecordBytes("Sysop", 2) +
                             entryBytes(2, 10, 1) + entryBytes(1, 2, 0));
 }
 
