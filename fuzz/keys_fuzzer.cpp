@@ -1,6 +1,7 @@
 // What a terminal sends, through the key decoder: first the decoder itself over the
 // buffer, then the editor's terminal keyboard reading the same bytes from a file. The
-// first byte is the terminal's erase character.
+// first byte is the terminal's erase character; the second says, by its lowest bit,
+// whether the terminal sends UTF-8.
 #include <cstdio>
 #include <memory>
 
@@ -20,11 +21,11 @@ struct FileCloser {
 
 // Every step takes at least one byte and no more than there are, and gives one key
 // byte or the two of a cursor or function key.
-void decodeAll(std::span<const uint8_t> bytes, uint8_t eraseByte) {
+void decodeAll(std::span<const uint8_t> bytes, uint8_t eraseByte, bool utf8) {
   while (!bytes.empty()) {
-    qb::DecodedKey key = qb::decodeTerminalKey(bytes, eraseByte);
+    qb::DecodedKey key = qb::decodeTerminalKey(bytes, eraseByte, utf8);
     if (key.status == qb::KeyDecode::partial)
-      key = qb::decodeLoneEscape(bytes);
+      key = qb::decodeAfterWait(bytes);
     qb::fuzz::require(key.status != qb::KeyDecode::partial && key.consumed >= 1 &&
                           key.consumed <= bytes.size(),
                       "each decoded key takes bytes that the buffer holds");
@@ -38,11 +39,12 @@ void decodeAll(std::span<const uint8_t> bytes, uint8_t eraseByte) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0)
+  if (size < 2)
     return 0;
   uint8_t eraseByte = data[0];
-  std::span<const uint8_t> sent(data + 1, size - 1);
-  decodeAll(sent, eraseByte);
+  bool utf8 = (data[1] & 1) != 0;
+  std::span<const uint8_t> sent(data + 2, size - 2);
+  decodeAll(sent, eraseByte, utf8);
 
   board().put("keys", sent);
   std::unique_ptr<std::FILE, FileCloser> file(
@@ -52,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   keyboard.source = qb::KeySource::terminal;
   keyboard.fd = fileno(file.get());
   keyboard.eraseByte = eraseByte;
+  keyboard.utf8 = utf8;
   size_t delivered = 0;
   while (qb::readKeyByte(keyboard))
     ++delivered;

@@ -19,6 +19,7 @@ targets=${*:-$(cd "$here/corpus" && ls)}
 maxLen() {
   case "$1" in
   areadefinition) echo 512 ;;
+  areascan) echo 2048 ;;
   mailsys) echo 512 ;;
   logon) echo 256 ;;
   keys) echo 256 ;;
