@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr std::string_view kNetmailPath = "MSGS\\NET\\";
-
 qb::fuzz::ScratchBoard& board() {
   static qb::fuzz::ScratchBoard scratch("areadefinition");
   return scratch;
@@ -24,8 +22,9 @@ qb::fuzz::ScratchBoard& board() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::span<const uint8_t> bytes(data, size);
   board().put("SYSTEM1.BBS", bytes);
-  board().put("SYSTEM.BBS", qb::fuzz::areaDefinitionBytes(kNetmailPath, qb::kAreaMatrix));
-  board().put("MAIL.SYS", qb::fuzz::mailSysBytes(kNetmailPath, 250, 12));
+  board().put("SYSTEM.BBS",
+              qb::fuzz::areaDefinitionBytes(qb::fuzz::kNetmailPath, qb::kAreaMatrix));
+  board().put("MAIL.SYS", qb::fuzz::mailSysBytes(qb::fuzz::kNetmailPath, 250, 12));
   qb::fuzz::InBoard here(board());
 
   qb::Console console = qb::memoryConsole();
@@ -44,10 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qb::BoardAreaRecord definition = qb::decodeBoardAreaRecord(bytes);
   const qb::AreaRecord& netmail = state->control.areas[1];
   const qb::AreaRecord& area = state->control.areas[0];
-  qb::fuzz::require(netmail.msgPath.text() == kNetmailPath,
+  qb::fuzz::require(netmail.msgPath.text() == qb::fuzz::kNetmailPath,
                     "the netmail area comes last");
   // A second area of the netmail directory is the one put last.
-  if (qb::sameName(definition.msgPath, kNetmailPath))
+  if (qb::sameName(definition.msgPath, qb::fuzz::kNetmailPath))
     return 0;
   qb::fuzz::require(list[0] == 1 && list[1] == 0 && netmail.areaType == qb::kAreaMatrix,
                     "the netmail area keeps its number and type");

@@ -25,16 +25,9 @@ qb::fuzz::ScratchBoard& board() {
 // Area 0 with messages 1 to 3, examined up to 2 by the last run; area 1 the empty
 // netmail area.
 qb::ControlFile boardControl() {
-  qb::ControlFile control;
-  auto& list = control.header.areaList;
-  list[0] = 0;
-  list[1] = 1;
-  list[2] = qb::kAreaListEnd;
-  control.areas[0].msgPath.set("MSGS\\MAIN\\");
+  qb::ControlFile control = qb::fuzz::twoAreaControl(0, 1);
   control.areas[0].lastMsgNumber = 2;
   control.areas[0].lastToName.set("John Smith");
-  control.areas[1].msgPath.set("MSGS\\NET\\");
-  control.areas[1].areaType = qb::kAreaMatrix;
   control.userIndex.names.emplace_back().set("John Smith");
   return control;
 }
@@ -69,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qb::Console console = qb::memoryConsole();
   auto state = std::make_unique<qb::QuillboxState>(console);
   state->control = control;
-  state->mailSys.netmailPath = "MSGS\\NET\\";
+  state->mailSys.netmailPath = qb::fuzz::kNetmailPath;
   state->previousScan = qb::readAreaScanFile(state->files, state->control);
   qb::fuzz::require(state->previousScan ==
                         qb::decodeAreaScanFile(tied).value_or(qb::AreaScanFile{}).areas,

@@ -39,7 +39,7 @@ bool holdsEveryRecord(const qb::ControlFile& control, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::span<const uint8_t> bytes(data, size);
   board().put("quillbox.ctl", bytes);
-  board().put("MAIL.SYS", qb::fuzz::mailSysBytes("MSGS\\NET\\", 250, 12));
+  board().put("MAIL.SYS", qb::fuzz::mailSysBytes(qb::fuzz::kNetmailPath, 250, 12));
   qb::fuzz::InBoard here(board());
 
   qb::ControlFile decoded;

@@ -31,9 +31,9 @@ struct EditorBoard {
     // Print starts the spooler from the PATH: none is there, so nothing is printed.
     std::filesystem::create_directories(scratch.root() / "bin");
     setenv("PATH", (scratch.root() / "bin").c_str(), 1);
-    scratch.put("SYSTEM.BBS", qb::fuzz::areaDefinitionBytes("MSGS\\MAIN\\"));
+    scratch.put("SYSTEM.BBS", qb::fuzz::areaDefinitionBytes(qb::fuzz::kLocalPath));
     scratch.put("SYSTEM1.BBS",
-                qb::fuzz::areaDefinitionBytes("MSGS\\NET\\", qb::kAreaMatrix));
+                qb::fuzz::areaDefinitionBytes(qb::fuzz::kNetmailPath, qb::kAreaMatrix));
   }
 
   void restore() {

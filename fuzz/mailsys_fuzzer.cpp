@@ -18,38 +18,25 @@ qb::fuzz::ScratchBoard& board() {
   return scratch;
 }
 
-// Two areas, either of which the input may name as the netmail directory.
-void setAreas(qb::ControlHeader& header) {
-  header.areaList[0] = 0;
-  header.areaList[1] = 1;
-  header.areaList[2] = qb::kAreaListEnd;
-}
-
-qb::Bytes controlFileBytes() {
-  qb::ControlFile control;
-  setAreas(control.header);
-  control.areas[0].msgPath.set("MSGS\\MAIN\\");
-  control.areas[1].msgPath.set("MSGS\\NET\\");
-  return qb::encodeControlFile(control);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::span<const uint8_t> bytes(data, size);
-  static const qb::Bytes control = controlFileBytes();
+  // Two areas, either of which the input may name as the netmail directory.
+  static const qb::ControlFile areas = qb::fuzz::twoAreaControl(0, 1);
+  static const qb::Bytes control = qb::encodeControlFile(areas);
   board().put("MAIL.SYS", bytes);
   board().put("quillbox.ctl", control);
-  board().put("SYSTEM.BBS", qb::fuzz::areaDefinitionBytes("MSGS\\MAIN\\"));
+  board().put("SYSTEM.BBS", qb::fuzz::areaDefinitionBytes(qb::fuzz::kLocalPath));
   board().put("SYSTEM1.BBS",
-              qb::fuzz::areaDefinitionBytes("MSGS\\NET\\", qb::kAreaMatrix));
+              qb::fuzz::areaDefinitionBytes(qb::fuzz::kNetmailPath, qb::kAreaMatrix));
   qb::fuzz::InBoard here(board());
 
   qb::Console console = qb::memoryConsole();
   auto update = std::make_unique<qb::QuillboxState>(console);
   qb::readControlFile(update->files, update->control, update->mailSys);
   auto compile = std::make_unique<qb::QuillboxState>(console);
-  setAreas(compile->control.header);
+  compile->control.header.areaList = areas.header.areaList;
   try {
     qb::loadAreaTable(*compile);
   } catch (const qb::RunEnd&) {

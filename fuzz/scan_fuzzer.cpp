@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr std::string_view kMainPath = "MSGS\\MAIN\\";
-constexpr std::string_view kNetmailPath = "MSGS\\NET\\";
-
 qb::fuzz::ScratchBoard& board() {
   static qb::fuzz::ScratchBoard scratch("scan");
   return scratch;
@@ -42,14 +39,7 @@ qb::NetmailRule rule(std::string_view name, int16_t net, int16_t node, bool cras
 }
 
 qb::ControlFile boardControl() {
-  qb::ControlFile control;
-  auto& list = control.header.areaList;
-  list[0] = 0;
-  list[1] = 2;
-  list[2] = qb::kAreaListEnd;
-  control.areas[0].msgPath.set(kMainPath);
-  control.areas[1].msgPath.set(kNetmailPath);
-  control.areas[1].areaType = qb::kAreaMatrix;
+  qb::ControlFile control = qb::fuzz::twoAreaControl(0, 2);
   control.netmailRules = {rule("Quentin Parr", 1, 2, false, false),
                           rule("Forward Me", 3, 4, true, true)};
   control.aliases = {pair("QP", "Quentin Parr"), pair("Sysop", "Quentin Parr")};
@@ -81,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qb::Console console = qb::memoryConsole();
   auto state = std::make_unique<qb::QuillboxState>(console);
   state->control = control;
-  state->mailSys.netmailPath = kNetmailPath;
+  state->mailSys.netmailPath = qb::fuzz::kNetmailPath;
   state->mailSys.ownNet = 250;
   state->mailSys.ownNode = 12;
   qb::makeEmptyUserBase(*state);

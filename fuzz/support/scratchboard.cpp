@@ -112,6 +112,18 @@ std::string_view textOf(const uint8_t* data, size_t size) {
                    : std::string_view(reinterpret_cast<const char*>(data), size);
 }
 
+ControlFile twoAreaControl(int16_t localArea, int16_t netmailArea) {
+  ControlFile control;
+  auto& list = control.header.areaList;
+  list[0] = localArea;
+  list[1] = netmailArea;
+  list[2] = kAreaListEnd;
+  control.areas[0].msgPath.set(kLocalPath);
+  control.areas[1].msgPath.set(kNetmailPath);
+  control.areas[1].areaType = kAreaMatrix;
+  return control;
+}
+
 std::string messageBytes(const MessageHeader& header, std::string_view text) {
   auto head = encodeMessageHeader(header);
   return std::string(head.begin(), head.end()) + std::string(text);

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "common/boardrecords.h"
+#include "common/controlcodec.h"
 
 namespace qb::fuzz {
 
@@ -56,6 +57,14 @@ private:
 void require(bool holds, const char* property);
 
 std::string_view textOf(const uint8_t* data, size_t size);
+
+// The directories of the tiny boards: a local area and the netmail area.
+inline constexpr std::string_view kLocalPath = "MSGS\\MAIN\\";
+inline constexpr std::string_view kNetmailPath = "MSGS\\NET\\";
+
+// QUILLBOX.CTL's table as compile leaves it for a tiny board: the local area, then
+// the netmail area (a matrix area), numbered as given; no rules, no users.
+ControlFile twoAreaControl(int16_t localArea, int16_t netmailArea);
 
 // The board's records as the fixtures need them.
 std::string messageBytes(const MessageHeader& header, std::string_view text);
