@@ -23,8 +23,8 @@ qb::fuzz::ScratchBoard& board() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::span<const uint8_t> bytes(data, size);
   // Two areas, either of which the input may name as the netmail directory.
-  static const qb::ControlFile areas = qb::fuzz::twoAreaControl(0, 1);
-  static const qb::Bytes control = qb::encodeControlFile(areas);
+  static const qb::ControlFile twoAreas = qb::fuzz::twoAreaControl(0, 1);
+  static const qb::Bytes control = qb::encodeControlFile(twoAreas);
   board().put("MAIL.SYS", bytes);
   board().put("quillbox.ctl", control);
   board().put("SYSTEM.BBS", qb::fuzz::areaDefinitionBytes(qb::fuzz::kLocalPath));
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto update = std::make_unique<qb::QuillboxState>(console);
   qb::readControlFile(update->files, update->control, update->mailSys);
   auto compile = std::make_unique<qb::QuillboxState>(console);
-  compile->control.header.areaList = areas.header.areaList;
+  compile->control.header.areaList = twoAreas.header.areaList;
   try {
     qb::loadAreaTable(*compile);
   } catch (const qb::RunEnd&) {
