@@ -11,7 +11,8 @@ RELEASE_BUILD ?= build-release
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps build build-sanitize build-release build-fuzz demo test fuzz install package clean
+.PHONY: all deps configure build build-sanitize build-release build-fuzz demo test fuzz \
+  check format-check tidy format install package clean
 
 all: build
 
@@ -19,13 +20,17 @@ all: build
 deps:
 	@sh tools/install-deps.sh
 
-build: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
+# The development builds make every warning an error.
+configure: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
+	  -DQUILLBOX_WERROR=ON >/dev/null
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-sanitize: deps
 	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLBOX_SANITIZE=ON \
-	  -DBUILD_TESTING=ON >/dev/null
+	  -DBUILD_TESTING=ON -DQUILLBOX_WERROR=ON >/dev/null
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 
 # The libFuzzer targets of fuzz/, with clang++ and both sanitizers.
@@ -47,10 +52,30 @@ build-release:
 demo: build
 	sh examples/demo.sh $(BUILD)
 
-test: build build-sanitize
+test: check build build-sanitize
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
+
+# The gates: every tracked C++ file as clang-format lays it out, and clang-tidy's findings
+# (.clang-tidy) on every source file, $(JOBS) at a time, quiet unless one fails.
+CXX_FILES = git ls-files '*.cpp' '*.h' '*.inc'
+CXX_SOURCES = git ls-files '*.cpp'
+
+check: format-check tidy
+
+format-check: deps
+	@echo "clang-format: checking"
+	@files=$$($(CXX_FILES)) && echo "$$files" | xargs clang-format --dry-run --Werror
+
+tidy: configure
+	@echo "clang-tidy: checking with $(JOBS) jobs"
+	@files=$$($(CXX_SOURCES)) && echo "$$files" | xargs -P $(JOBS) -n 1 sh -c \
+	  'out=$$(clang-tidy -p "$$0" --quiet "$$1" 2>&1) || { printf "%s\n" "$$out"; exit 1; }' \
+	  $(BUILD)
+
+format: deps
+	@files=$$($(CXX_FILES)) && echo "$$files" | xargs clang-format -i
 
 # make install [PREFIX=/usr/local] [DESTDIR=/staging]
 install: build-release

@@ -112,7 +112,7 @@ TEST(CommandKeys, NoneChangesTheMessageUnlessItIsACommand) {
   std::string before = board.file(1);
   // "#", unknown keys, and the cursor or function keys that are no command (the
   // second byte of Insert is the letter R, of F1 a ";") do nothing.
-  Session s = run(std::string("#xYj\0R\0;\0K\x1b\r", 13) + "q");
+  Session s = run(std::string("#xYj\0R\0;\0K\x1b\r", 12) + "q");
   EXPECT_EQ(board.file(1), before);
   EXPECT_NE(test::rowText(s.screen, 4).find("Message :0001"), std::string::npos);
 }

@@ -142,7 +142,7 @@ TEST(Move, IntoTheCurrentAreaRenumbersAboveTheHighShown) {
 
 TEST(Move, IntoTheCurrentAreaTheMovedMessageIsReachedAboveHigh) {
   // In the same session: High stays 10, and "+" from 10 (or End) tries High + 1.
-  for (std::string reach : {std::string("10\r+"), std::string("\0O", 2)}) {
+  for (const std::string& reach : {std::string("10\r+"), std::string("\0O", 2)}) {
     Board board;
     board.messages("msgs", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
     Session s = run("4\rM0\r" + reach + "Pq");

@@ -27,7 +27,9 @@ std::string repeated(char byte, size_t count) {
 const std::string kBlank38(38, ' ');
 const std::string kBlank7(7, ' ');
 
-// The menu rows 12 to 22, one write each.
+// The menu rows 12 to 22, one write each; a long row is split over lines, which the
+// missing-comma check takes for a slip.
+// NOLINTBEGIN(bugprone-suspicious-missing-comma)
 constexpr std::string_view kMenuRows[] = {
     "\x1b[33mCommmands :  "
     "\x1b[1;32mT\x1b[0;36;40m)o\x1b[14C\x1b[1;32mP\x1b[0;36;40m)rivate"
@@ -53,6 +55,7 @@ constexpr std::string_view kMenuRows[] = {
     "message\x1b[19C\x1b[1;32m^\x1b[0;36;40m)Redraw\n",
     "\x1b[16C                  \x1b[1;32mESC\x1b[0;36;40m to cancel\n",
 };
+// NOLINTEND(bugprone-suspicious-missing-comma)
 
 void writeMenuRows(Console& console, std::string_view firstRowPrefix) {
   write(console, std::string(firstRowPrefix) + std::string(kMenuRows[0]));

@@ -51,7 +51,8 @@ TEST(Descriptor, ClosesWhenItEndsAndMovesOwnership) {
   {
     Descriptor a(ends[0]);
     Descriptor b(std::move(a));
-    EXPECT_EQ(a.fd, -1);
+    // The moved-from state is what is checked here.
+    EXPECT_EQ(a.fd, -1); // NOLINT(bugprone-use-after-move)
     Descriptor c;
     c = std::move(b);
     EXPECT_EQ(c.fd, ends[0]);

@@ -105,7 +105,7 @@ TEST(BuildUserIndex, RefusesMoreUsersThanTheCountHolds) {
   someone.userName.set("Someone");
   auto record = encodeUserFileRecord(someone);
   std::string file;
-  file.reserve(65536 * 180);
+  file.reserve(size_t{65536} * 180);
   for (int i = 0; i < 65536; ++i)
     file.append(record.begin(), record.end());
   board.dir.write("USERS.BBS", file);
@@ -187,7 +187,7 @@ TEST(LoadAreaTable, MovesTheNetmailAreaLast) {
 
 TEST(LoadAreaTable, ShortDefinitionReadsItsMissingBytesAsZero) {
   Board board;
-  board.dir.write("SYSTEM3.BBS", std::string("\0\0\0\0M\\3\\", 9));
+  board.dir.write("SYSTEM3.BBS", std::string("\0\0\0\0M\\3\\\0", 9));
   test::writeMailSys(board.dir, "NET\\", 1, 1);
   board.configureAreas({3});
   loadAreaTable(*board.state);

@@ -49,7 +49,7 @@ struct FieldCutter {
 
   int16_t cutNumber(std::string_view delimiters) {
     auto field = cut(delimiters);
-    return field ? readDecimal(*field) : 0;
+    return field ? readDecimal(*field) : int16_t{0};
   }
 };
 
@@ -254,7 +254,7 @@ void compileKeyword(ControlFile& control, Keyword keyword, FieldCutter& fields,
 // carriage return and line feed that every field rule expects. This comes before the
 // lines are cut into pieces, so that a long line breaks where the same line of a DOS
 // file would.
-std::string withDosLineEnds(std::string_view content) {
+std::string bareLineFeedsToCrLf(std::string_view content) {
   std::string out;
   out.reserve(content.size());
   for (size_t i = 0; i < content.size(); ++i) {
@@ -266,7 +266,7 @@ std::string withDosLineEnds(std::string_view content) {
 }
 
 std::vector<std::string> splitConfigurationLines(std::string_view rawContent) {
-  std::string content = withDosLineEnds(rawContent);
+  std::string content = bareLineFeedsToCrLf(rawContent);
   std::vector<std::string> lines;
   size_t at = 0;
   while (at < content.size()) {

@@ -115,10 +115,12 @@ std::optional<unsigned> zoneOf(std::string_view address) {
 }
 
 // The zone in which the source arrived here: its INTL's first zone, else the zone of
-// its MSGID's address.
+// its MSGID's address. Stored echomail (a leading AREA: line) tells nothing by its
+// MSGID: that is the zone of its author, who may be anywhere.
 std::optional<unsigned> arrivalZone(const std::vector<TextLine>& lines) {
   std::optional<unsigned> fromMsgid;
   bool msgidSeen = false;
+  bool echomail = !lines.empty() && lines.front().body.starts_with("AREA:");
   for (const TextLine& line : lines) {
     if (auto intl = kludgeValue(line.body, "INTL"))
       return zoneOf(*intl);
@@ -127,7 +129,7 @@ std::optional<unsigned> arrivalZone(const std::vector<TextLine>& lines) {
       msgidSeen = true;
     }
   }
-  return fromMsgid;
+  return echomail ? std::nullopt : fromMsgid;
 }
 
 // What the copy holds: its header, the source's text as the copy carries it, and the

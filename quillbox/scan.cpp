@@ -42,7 +42,7 @@ uint32_t headerDigest(const MessageHeader& header) {
   for (std::string_view text : {header.fromName.text(), header.toName.text(),
                                 header.subject.text(), header.dateText.text()}) {
     crc = crc32(text, crc);
-    crc = crc32(std::string_view("", 1), crc);
+    crc = crc32(std::string_view("\0", 1), crc);
   }
   return crc;
 }

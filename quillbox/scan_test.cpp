@@ -113,8 +113,8 @@ TEST_F(Scan, StoredProgressChoosesCompileUpdateOrRecompile) {
 TEST_F(Scan, TheStoredRecordTellsTheExaminedMessageFromANewOne) {
   using Change = std::function<void(const test::ScratchDir&)>;
   // The texts are kept by value: the change runs long after the table is built.
-  auto replaceTop = [](std::string from, std::string subject, std::string date,
-                       std::string text) {
+  auto replaceTop = [](const std::string& from, const std::string& subject,
+                       const std::string& date, const std::string& text) {
     return [=](const test::ScratchDir& d) {
       d.write("MSGS/1/3.msg",
               messageBytes(makeHeader(from, "John Smith", 0, subject, date), text));

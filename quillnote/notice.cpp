@@ -208,7 +208,7 @@ const char* fileNameOf(NoticeStyle style) {
 Replacement replaceNotice(BoardFiles& files, NoticeStyle style, std::string_view text) {
   std::string boardName = style == NoticeStyle::colour ? "quillbox.gbs" : "quillbox.bbs";
   auto notice = Replacement::begin(pathForCreate(files, boardName));
-  if (!notice || !notice->write(asBytes(withDosLineEnds(text))))
+  if (!notice || !notice->write(asBytes(toDosText(text))))
     failedNotice(style);
   return std::move(*notice);
 }
@@ -221,7 +221,7 @@ std::string noticeText(NoticeStyle style, Console& console, BoardFiles& files,
   return writer.compose(found);
 }
 
-std::string withDosLineEnds(std::string_view text) {
+std::string toDosText(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 16);
   for (char c : text) {

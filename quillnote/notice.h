@@ -21,8 +21,9 @@ enum class NoticeStyle { plain, colour };
 std::string noticeText(NoticeStyle style, Console& console, BoardFiles& files,
                        const QuillnoteState& state, bool found);
 
-// The text as DOS stores it: every line feed becomes CR LF.
-std::string withDosLineEnds(std::string_view text);
+// The text as DOS stores it, the inverse of fromDosText: every line feed gets a CR
+// before it, whether one stands there already or not.
+std::string toDosText(std::string_view text);
 
 // The board's text convention: a CR right before a line feed is dropped and a 0x1A
 // ends the text.

@@ -1,10 +1,11 @@
 #!/bin/sh
 # Installs what the build and the tests need when it is missing: a compiler, CMake,
 # Ninja, GoogleTest, tmux (the editor's terminal tests), groff (the man pages),
-# inotifywait (the example job that answers the board), crashmail (the tosser that
-# the interop tests run beside Quillbox) and clang++ with libFuzzer's runtime (`make
-# fuzz`). Only root can install. Without crashmail the build goes on and its tests are
-# skipped; without clang++ only `make fuzz` cannot run.
+# inotifywait (the example job that answers the board), clang-format and clang-tidy (the
+# gates of `make check`), crashmail (the tosser that the interop tests run beside
+# Quillbox) and clang++ with libFuzzer's runtime (`make fuzz`). Only root can install.
+# Without crashmail the build goes on and its tests are skipped; without clang++ only
+# `make fuzz` cannot run.
 missing=""
 command -v cmake >/dev/null 2>&1 || missing="$missing cmake"
 command -v ninja >/dev/null 2>&1 || missing="$missing ninja-build"
@@ -12,6 +13,8 @@ command -v g++ >/dev/null 2>&1 || missing="$missing g++"
 command -v tmux >/dev/null 2>&1 || missing="$missing tmux"
 command -v groff >/dev/null 2>&1 || missing="$missing groff-base"
 command -v inotifywait >/dev/null 2>&1 || missing="$missing inotify-tools"
+command -v clang-format >/dev/null 2>&1 || missing="$missing clang-format"
+command -v clang-tidy >/dev/null 2>&1 || missing="$missing clang-tidy"
 [ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev"
 optional=""
 command -v crashmail >/dev/null 2>&1 || optional="$optional crashmail"

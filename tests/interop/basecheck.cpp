@@ -62,10 +62,14 @@ std::vector<std::string> entriesThatDoNotHold(const ScratchDir& board,
   for (const MailEntry& entry : base.general)
     check("general", entry,
           [&](const MessageHeader& h) { return fitsGeneral(h, rules); });
-  for (const auto& [user, entries] : base.users)
+  for (const auto& [user, entries] : base.users) {
+    // Named again for the lambda: clang before 16, which clang-tidy is built on, lets
+    // no lambda capture a structured binding.
+    const std::string& owner = user;
     for (const MailEntry& entry : entries)
-      check(user, entry,
-            [&](const MessageHeader& h) { return fitsUser(h, user, rules); });
+      check(owner, entry,
+            [&](const MessageHeader& h) { return fitsUser(h, owner, rules); });
+  }
   return faults;
 }
 

@@ -118,7 +118,7 @@ protected:
                   "ROUTE \"*:*/*.*\" \"*:*/*.*\" " +
                   aka + "\n" + areas);
   }
-  RunResult tool(const std::string& program, std::vector<std::string> args) {
+  RunResult tool(const std::string& program, const std::vector<std::string>& args) {
     RunResult result = runProgram(program, args, dir.path());
     EXPECT_EQ(result.status, 0) << program << "\n" << result.out << result.err;
     return result;
@@ -196,7 +196,8 @@ protected:
 };
 
 TEST_F(Crashmail, ForwardedNetmailLeavesThroughTheTosserAndArrivesAtItsNode) {
-  auto mail = [](std::string to, std::string aka, std::string subject) {
+  auto mail = [](const std::string& to, const std::string& aka,
+                 const std::string& subject) {
     return std::vector<std::string>{"FROMNAME", "Far Away", "FROMADDR", "1:300/9",
                                     "TONAME",   to,         "TOADDR",   aka,
                                     "SUBJECT",  subject};

@@ -7,9 +7,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "common/bytes.h"
-#include "quillbox/commands.h"
 #include "tests/quillbox/runboard.h"
+#include "tests/support/userbasebytes.h"
 
 namespace qb::test {
 namespace {
@@ -42,14 +41,19 @@ std::string counters(int count) {
   return out;
 }
 
-// Bytes laid out field by field at their offsets.
+using Bytes = std::vector<uint8_t>;
+
+// Bytes laid out field by field at their offsets, without the program's encoders.
 struct Layout {
   Bytes bytes;
   explicit Layout(size_t size) : bytes(size, 0) {}
   void text(size_t at, std::string_view value) {
     std::memcpy(&bytes[at], value.data(), value.size());
   }
-  void word(size_t at, int value) { writeLe16(bytes, at, static_cast<uint16_t>(value)); }
+  void word(size_t at, int value) { // little-endian
+    bytes[at] = static_cast<uint8_t>(value & 0xff);
+    bytes[at + 1] = static_cast<uint8_t>((value >> 8) & 0xff);
+  }
   void append(const Layout& other) {
     bytes.insert(bytes.end(), other.bytes.begin(), other.bytes.end());
   }
@@ -148,6 +152,37 @@ TEST(Compile, WritesTheControlFileOfAFullConfiguration) {
       << run.out;
 }
 
+// A netmail rule moves the message for Jane Doe out of area 1 into the netmail area.
+// Its number in area 1 is gone, so nothing is listed there; its copy, 2.msg of the
+// netmail area, is listed as the message would have been: general mail when it matches
+// a general pair, else for her, and for her watcher too.
+TEST(Compile, AMovedMessageIsListedUnderItsCopy) {
+  struct Case {
+    const char* what;
+    std::string rules;
+    Bytes base;
+  } cases[] = {
+      {"matching general pair", "general Fred,Jane Doe\r\n",
+       userBaseBytes({{2, 2, 1}}, {})},
+      {"no general pair", "", userBaseBytes({}, {{"Jane Doe", {{2, 2, 1}}}})},
+      {"an alert pair", "alert Sysop,Jane Doe\r\n",
+       userBaseBytes({}, {{"Jane Doe", {{2, 2, 1}}}, {"Sysop", {{2, 2, 1}}}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    writeSmallBoard(dir, "areas 1,2,3,4\r\nusers USERS.BBS\r\n"
+                         "netmail Jane Doe,1/2,CRASH,MOVE\r\n" +
+                             c.rules);
+    writeMessage(dir, "MSGS/1/1.msg", makeHeader("Fred", "Jane Doe"));
+    RunResult run = runQuillbox(dir, {"compile"});
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(dir.list("MSGS/1"), std::vector<std::string>{"DIR.BBS"});
+    EXPECT_EQ(dir.list("MSGS/NET"), (std::vector<std::string>{"2.msg", "DIR.BBS"}));
+    EXPECT_EQ(asBytes(dir.read("USERBASE.CTL")), c.base);
+  }
+}
+
 TEST(Compile, DeletesQuillboxDatUnread) {
   ScratchDir dir;
   writeSmallBoard(dir, kFullCnf);
@@ -217,6 +252,7 @@ TEST(Compile, InterruptEndsTheRunAndLeavesTheOldFilesWhole) {
   ScratchDir dir;
   writeSmallBoard(dir, kFullCnf);
   std::vector<std::string> users;
+  users.reserve(65535);
   for (int i = 0; i < 65535; ++i)
     users.push_back("User " + std::to_string(65535 - i));
   writeUserFile(dir, "USERS.BBS", users);
@@ -226,12 +262,11 @@ TEST(Compile, InterruptEndsTheRunAndLeavesTheOldFilesWhole) {
   RunResult run =
       runAndInterrupt(QUILLBOX_BIN, {"compile"}, dir.path(), "Creating the user index");
   EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(run.out.ends_with(std::string(kInterruptText))) << run.out.substr(0, 400);
-  EXPECT_TRUE(std::string(kInterruptText).starts_with("\n\nQuillbox 2.06!\n"));
   EXPECT_TRUE(
-      std::string(kInterruptText)
-          .ends_with("\nAbnormal program termination. Operator pressed Cntrl-C\n\n"));
-  EXPECT_EQ(std::count(kInterruptText.begin(), kInterruptText.end(), '\n'), 6);
+      run.out.ends_with("\n\nQuillbox 2.06!\n"
+                        "Copyright (c) the Quillbox authors. All rights reserved.\n"
+                        "Abnormal program termination. Operator pressed Cntrl-C\n\n"))
+      << run.out.substr(0, 400);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(snapshot(dir), before); // no temporary file, no file touched
 }

@@ -2,7 +2,6 @@
 // the runs that end before they reach their work.
 #include <gtest/gtest.h>
 
-#include "quillbox/commands.h"
 #include "tests/quillbox/runboard.h"
 
 namespace qb::test {
@@ -10,13 +9,7 @@ namespace {
 
 const std::string kSmallCnf = "areas 1,2,3,4\r\nusers USERS.BBS\r\n";
 
-TEST(CommandEntry, BannerIsTwoLinesNamingTheVersion) {
-  std::string banner(kBanner);
-  EXPECT_TRUE(banner.starts_with("Quillbox 2.06!"));
-  EXPECT_EQ(std::count(banner.begin(), banner.end(), '\n'), 2);
-  EXPECT_TRUE(banner.ends_with("\n"));
-}
-
+// The whole screen, written out: the clear, the banner that heads every run, the usage.
 TEST(CommandEntry, NoArgumentShowsTheUsageAndTouchesNothing) {
   ScratchDir dir;
   writeSmallBoard(dir, kSmallCnf);
@@ -24,11 +17,16 @@ TEST(CommandEntry, NoArgumentShowsTheUsageAndTouchesNothing) {
   auto before = snapshot(dir);
   RunResult run = runQuillbox(dir, {});
   EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(run.out.starts_with(startOfRun() +
-                                  "\tUsage :-    QUILLBOX <command> \n"
-                                  "\tCommands:-  Compile, Update and Editor\n"))
-      << run.out;
-  EXPECT_GT(run.out.size(), startOfRun().size() + 80); // the shareware notice follows
+  EXPECT_EQ(run.out,
+            "\x1b[2J\n"
+            "Quillbox 2.06!  Copyright (c) the Quillbox authors. All rights reserved.\n"
+            "Please report faults to the Quillbox authors with the text shown above.\n"
+            "\tUsage :-    QUILLBOX <command> \n"
+            "\tCommands:-  Compile, Update and Editor\n"
+            "\n"
+            "Quillbox is shareware. If it serves your board, please send a contribution\n"
+            "to the Quillbox authors: the section \"Contributions\" of README.md says "
+            "where.\n");
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(snapshot(dir), before);
 }

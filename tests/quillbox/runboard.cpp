@@ -3,12 +3,13 @@
 #include <filesystem>
 
 #include "common/names.h"
-#include "quillbox/commands.h"
 
 namespace qb::test {
 
 std::string startOfRun() {
-  return "\x1b[2J\n" + std::string(kBanner);
+  return "\x1b[2J\n"
+         "Quillbox 2.06!  Copyright (c) the Quillbox authors. All rights reserved.\n"
+         "Please report faults to the Quillbox authors with the text shown above.\n";
 }
 
 RunResult runQuillbox(const ScratchDir& dir, const std::vector<std::string>& args) {

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "quillbox/commands.h"
+#include "tests/quillbox/runboard.h"
 #include "tests/support/board.h"
 
 namespace qb::test {
@@ -218,7 +218,7 @@ TEST_F(Board, FourOutcomesOfUpdate) {
                        areaLine("Updating", 2) + kAreasOrder;
     std::string end = (c.logon ? "" : kNoLogon) + (c.baseWritten ? kWriteBase : "") +
                       (c.controlWritten ? kWriteControl : "");
-    EXPECT_EQ(result.out, "\x1b[2J\n" + std::string(kBanner) + scan + end);
+    EXPECT_EQ(result.out, startOfRun() + scan + end);
   }
 }
 

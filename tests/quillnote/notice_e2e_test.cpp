@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "common/controlfile.h"
-#include "common/text.h"
 #include "common/userbasecodec.h"
 #include "tests/support/board.h"
 #include "tests/support/testsupport.h"
@@ -23,7 +22,7 @@ const std::string kNotFound = "\nSearching for John Smith...";
 
 // Pair k of the test board is (k, 31 + k).
 std::string pair(int k) {
-  return formatText("\x1b[%d;%dm", k, 31 + k);
+  return "\x1b[" + std::to_string(k) + ";" + std::to_string(31 + k) + "m";
 }
 
 const std::string kNote = "NOTE: Received messages not included.....\r\n";
@@ -361,7 +360,7 @@ TEST(QuillnoteTrailer, NoteProductAndLinkLines) {
 
 TEST(QuillnoteSysopTexts, OwnTextsAndTheirFallbacks) {
   auto texts = [](const char* mail, const char* nomail, bool found,
-                  std::vector<std::pair<std::string, std::string>> files) {
+                  const std::vector<std::pair<std::string, std::string>>& files) {
     return [=](Board& b) {
       b.control.header.mailText.set(mail);
       b.control.header.nomailText.set(nomail);
