@@ -21,6 +21,7 @@ maxLen() {
   areadefinition) echo 512 ;;
   areascan) echo 2048 ;;
   mailsys) echo 512 ;;
+  messageheader) echo 256 ;;
   logon) echo 256 ;;
   keys) echo 256 ;;
   editor) echo 1024 ;;
