@@ -12,7 +12,8 @@ foreach(program IN LISTS QUILLBOX_PROGRAMS)
 endforeach()
 install(FILES doc/man/quillbox.cnf.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
 
-install(FILES README.md doc/quillbox.md doc/editor.md doc/quillnote.md doc/setup.md
+install(FILES README.md doc/quillbox.md doc/editor.md doc/quillnote.md doc/quillinfo.md
+              doc/tosser.md doc/setup.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # A starting point for a board's own QUILLBOX.CNF, and the jobs of the set-up guide.
 install(FILES examples/board/QUILLBOX.CNF DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
@@ -32,7 +33,8 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
        "netmail forwarding, alert and general mail) and keep the mail base."
        "quillbox editor mends message headers, moves, deletes and prints messages."
        "quillnote, run at each logon, writes the notice that tells the caller which"
-       "messages wait for him.")
+       "messages wait for him. quillinfo shows what the mail base holds, and why a"
+       "caller's message is or is not in his notice.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "common/fields.h"
 
@@ -29,5 +31,9 @@ RecordBytes<BoardAreaRecord> encodeBoardAreaRecord(const BoardAreaRecord& record
 
 // The file name of area n's definition: SYSTEM.BBS for 0, SYSTEMn.BBS otherwise.
 std::string areaDefinitionName(int area);
+// The area whose definition a file name is, in any letter case: 0 for SYSTEM.BBS, n
+// for SYSTEMn.BBS (n without leading zeros, as areaDefinitionName writes it); empty
+// for any other name.
+std::optional<int16_t> areaOfDefinitionName(std::string_view name);
 
 } // namespace qb

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace qb {
@@ -51,6 +52,21 @@ TEST(AreaDefinitionName, SystemBbsForAreaZero) {
   EXPECT_EQ(areaDefinitionName(0), "SYSTEM.BBS");
   EXPECT_EQ(areaDefinitionName(5), "SYSTEM5.BBS");
   EXPECT_EQ(areaDefinitionName(10), "SYSTEM10.BBS");
+}
+
+// The way back, for a directory's files: only the names that areaDefinitionName writes.
+TEST(AreaDefinitionName, ReadBackInAnyCase) {
+  struct Case {
+    const char* name;
+    std::optional<int16_t> area;
+  } cases[] = {
+      {"SYSTEM.BBS", 0},          {"system12.bbs", 12},  {"System5.Bbs", 5},
+      {"SYSTEM32767.BBS", 32767}, {"SYSTEM010.BBS", {}}, {"SYSTEM0.BBS", {}},
+      {"SYSTEM32768.BBS", {}},    {"SYSTEM1A.BBS", {}},  {"SYSTEM.BAK", {}},
+      {"MAIL.SYS", {}},           {"SYSTEM-1.BBS", {}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(areaOfDefinitionName(c.name), c.area) << c.name;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "common/controlfile.h"
 #include "common/crc32.h"
+#include "common/createdfiles.h"
 #include "common/fatal.h"
 #include "platform/boardfiles.h"
 #include "platform/replacement.h"
@@ -30,9 +31,11 @@ void writeAreaScanFile(BoardFiles& files, const ControlFile& control,
   file.controlDigest = controlFileDigest(control);
   file.areas.assign(records.begin(), records.end());
   Bytes bytes = encodeAreaScanFile(file);
-  auto replacement = Replacement::begin(pathForCreate(files, kAreaScanName));
+  auto replacement =
+      Replacement::begin(pathForCreate(files, boardFileName(files, kAreaScanName)));
   if (!replacement || !replacement->write(bytes) || !replacement->commit())
     fatal("\nCould not write AREASCAN.CTL.  Abort!\n\n");
+  noteCreated(files, replacement->targetPath());
 }
 
 } // namespace qb

@@ -1,6 +1,9 @@
 #include "common/controlcodec.h"
 
+#include <algorithm>
+
 #include "common/fatal.h"
+#include "common/names.h"
 
 namespace qb {
 
@@ -85,6 +88,23 @@ void readRecords(RecordReader& reader, std::vector<Record>& records, uint16_t co
 }
 
 } // namespace
+
+std::optional<size_t> areaPosition(const std::array<int16_t, 101>& areaList,
+                                   int16_t area) {
+  size_t count = areaCount(areaList).value_or(0);
+  for (size_t i = 0; i < count; ++i)
+    if (areaList[i] == area)
+      return i;
+  return std::nullopt;
+}
+
+bool isBoardUser(const UserIndex& index, std::string_view name) {
+  auto at = std::lower_bound(index.names.begin(), index.names.end(), name,
+                             [](const UserName& entry, std::string_view wanted) {
+                               return compareNames(entry.text(), wanted) < 0;
+                             });
+  return at != index.names.end() && sameName(at->text(), name);
+}
 
 std::optional<size_t> areaCount(const std::array<int16_t, 101>& areaList) {
   for (size_t i = 0; i < areaList.size(); ++i)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "common/areadefinition.h"
@@ -99,6 +100,14 @@ struct ControlFile {
   UserIndex userIndex;
   bool operator==(const ControlFile&) const = default;
 };
+
+// The position of an area in an area list, searched up to its end marker; empty when
+// the area is not in it.
+std::optional<size_t> areaPosition(const std::array<int16_t, 101>& areaList,
+                                   int16_t area);
+
+// Whether the index holds a name, by compareNames: a binary search of its order.
+bool isBoardUser(const UserIndex& index, std::string_view name);
 
 // The number of areas in an area list: the position of its first 1000, or empty when
 // none of its 101 entries is 1000.

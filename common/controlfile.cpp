@@ -1,5 +1,6 @@
 #include "common/controlfile.h"
 
+#include "common/createdfiles.h"
 #include "common/fatal.h"
 #include "common/filesource.h"
 #include "platform/boardfiles.h"
@@ -16,24 +17,37 @@ constexpr const char* kControlName = "quillbox.ctl";
 void writeControlFile(Console& console, BoardFiles& files, const ControlFile& control) {
   write(console, "\nWriting QUILLBOX.CTL....  ");
   Bytes bytes = encodeControlFile(control);
-  auto replacement = Replacement::begin(pathForCreate(files, kControlName));
+  auto replacement =
+      Replacement::begin(pathForCreate(files, boardFileName(files, "QUILLBOX.CTL")));
   if (!replacement || !replacement->write(bytes) || !replacement->commit())
     fatal("\nCould not write QUILLBOX.CTL.  Abort!\n\n");
+  noteCreated(files, replacement->targetPath());
   write(console, "We're all done!\n");
 }
 
 void readControlFile(BoardFiles& files, ControlFile& control, MailSysRecord& mailSys) {
+  readWholeControlFile(files, control);
+  auto mail = readMailSys(files);
+  if (!mail)
+    fatal("Could not find MAIL.SYS.  Abort!\n\n");
+  mailSys = *mail;
+}
+
+void readWholeControlFile(BoardFiles& files, ControlFile& control) {
   auto file = openBoardFile(files, kControlName, OpenMode::read);
   if (!file)
     fatal("Could not find QUILLBOX.CTL.  Abort!\n\n");
   control = decodeControlFile(readAll(*file, "QUILLBOX.CTL"));
+}
+
+std::optional<MailSysRecord> readMailSys(BoardFiles& files) {
   auto mail = openBoardFile(files, "mail.sys", OpenMode::read);
   if (!mail)
-    fatal("Could not find MAIL.SYS.  Abort!\n\n");
+    return std::nullopt;
   RecordBytes<MailSysRecord> record{};
   size_t got = mail->read(record);
   endOnReadError(*mail, "MAIL.SYS");
-  mailSys = decodeMailSysRecord(std::span(record).first(got));
+  return decodeMailSysRecord(std::span(record).first(got));
 }
 
 void readControlAreas(BoardFiles& files, ControlHeader& header,

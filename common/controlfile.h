@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include "common/controlcodec.h"
 #include "common/mailsys.h"
@@ -14,6 +15,10 @@ struct BoardFiles;
 // The operations of the two programs. Each ends the run on failure.
 void writeControlFile(Console& console, BoardFiles& files, const ControlFile& control);
 void readControlFile(BoardFiles& files, ControlFile& control, MailSysRecord& mailSys);
+// The two halves of readControlFile: QUILLBOX.CTL whole (its absence ends the run), and
+// MAIL.SYS, empty when it cannot be opened.
+void readWholeControlFile(BoardFiles& files, ControlFile& control);
+std::optional<MailSysRecord> readMailSys(BoardFiles& files);
 // The header and the area records only, as the notice writer needs them.
 void readControlAreas(BoardFiles& files, ControlHeader& header,
                       std::array<AreaRecord, kMaxAreas>& areas);

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,5 +29,10 @@ std::vector<uint16_t> findMessageNumbers(BoardFiles& files,
                                          std::string_view directoryText);
 // The lowest and the highest of such numbers; 0 and 0 for none.
 MessageRange rangeOf(const std::vector<uint16_t>& numbers);
+
+// The host path of the directory that the search of a directory text reads, when it
+// exists as a directory.
+std::optional<std::string> messageDirectoryOf(BoardFiles& files,
+                                              std::string_view directoryText);
 
 } // namespace qb

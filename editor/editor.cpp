@@ -116,7 +116,7 @@ void editAddress(EditorState& state, std::string_view prompt, int16_t& net,
   }
   net = readDecimal(std::string_view(*text).substr(0, slash));
   node = readDecimal(std::string_view(*text).substr(slash + 1));
-  paintAddresses(state.console, state.currentHeader, true);
+  paintAddresses(state.console, state.currentHeader, true, state.painted);
   writeHeader(state);
 }
 
@@ -219,12 +219,12 @@ void repaintFromMemory(EditorState& state) {
   paintHigh(state.console, state.highNumber);
   if (state.messageFile)
     paintHeader(state.console, state.currentHeader, state.currentNumber,
-                isMatrixArea(state), state.bitsShown);
+                isMatrixArea(state), state.painted);
 }
 
 void drawNewFrame(EditorState& state) {
   drawFrame(state.console);
-  state.bitsShown = 0;
+  state.painted = {};
 }
 
 void redraw(EditorState& state) {
@@ -483,7 +483,7 @@ bool openMessage(EditorState& state, int16_t number) {
   // A file shorter than its header still has its text start at offset 190.
   state.messageFile->seek(MessageHeader::kSize);
   paintHeader(state.console, state.currentHeader, number, isMatrixArea(state),
-              state.bitsShown);
+              state.painted);
   return true;
 }
 
@@ -498,7 +498,7 @@ void toggleBit(EditorState& state, uint16_t mask) {
   if (!haveMessage(state))
     return;
   state.currentHeader.attribute ^= mask;
-  paintBits(state.console, state.currentHeader.attribute, state.bitsShown);
+  paintBits(state.console, state.currentHeader.attribute, state.painted);
   writeHeader(state);
 }
 

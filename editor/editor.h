@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/boardrecords.h"
+#include "editor/screen.h"
 #include "platform/file.h"
 
 namespace qb {
@@ -38,8 +39,8 @@ struct EditorState {
   // Open while there is a current message.
   std::optional<File> messageFile;
   MessageHeader currentHeader;
-  // The length of the bits text on the screen; 0 on a fresh frame.
-  size_t bitsShown = 0;
+  // What the last paint left of the fields that may run past their blanks.
+  PaintedLengths painted;
   // A short note for the operator, shown beside the next command prompt.
   std::string note;
   bool firstCommand = true;

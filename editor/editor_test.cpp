@@ -373,9 +373,14 @@ TEST(Notes, StayBesideThePromptUntilTheNextKey) {
             std::string::npos);
 }
 
-TEST(BitsField, KeepsNothingOfTheMessageShownBefore) {
+constexpr std::string_view kShortAddresses =
+    "            Origin:0/0        Destination:0/0        └─────────────────────────";
+
+TEST(LongFields, KeepNothingOfTheMessageShownBefore) {
   Board board;
-  board.message(1, makeHeader("Fred", "Joe", 0xFFFF));
+  MessageHeader wide = makeHeader("Fred", "Joe", 0xFFFF);
+  wide.origNet = wide.origNode = wide.destNet = wide.destNode = -32768;
+  board.message(1, wide);
   board.message(2, makeHeader("Fred", "Joe", 0x0000));
   for (std::string keys : {"+", "2\r", "^+", "+-+", "UUU+", "A0\r+"}) {
     Session s = run(keys + "q");
@@ -387,7 +392,11 @@ TEST(BitsField, KeepsNothingOfTheMessageShownBefore) {
     EXPECT_EQ(test::rowText(s.screen, 8),
               "─────────────────────────────────────────────────────┤  MATRIX")
         << keys;
+    EXPECT_EQ(test::rowText(s.screen, 9), kShortAddresses) << keys;
   }
+  // Typed over a long value, on the same message.
+  Session typed = run("2\rO-32768/-32768\rD-9999/-9999\rO0/0\rD0/0\rq");
+  EXPECT_EQ(test::rowText(typed.screen, 9), kShortAddresses);
 }
 
 // Keys as a UTF-8 terminal's keyboard delivers them once decoded; when they are used

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "common/boardrecords.h"
+#include "common/createdfiles.h"
 #include "common/msgrange.h"
 #include "editor/editor.h"
 #include "editor/screen.h"
@@ -66,7 +67,8 @@ bool moveMessage(EditorState& state, int16_t area) {
     return false;
   }
   long number = std::max(range.highest + 1L, kFirstFreeNumber);
-  std::string destination = messageFileName(target.msgPath, number);
+  std::string destination = newMessageFileName(
+      target.msgPath, number, messageLetterCase(state.files, target.msgPath));
   std::string source = messageFileOf(state, state.currentNumber);
   write(state.console, "   Moving ....");
   std::string bytes = wholeFile(*state.messageFile);

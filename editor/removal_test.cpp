@@ -100,6 +100,7 @@ TEST(Zap, TheOnlyMessageLeavesNoCurrentMessage) {
   EXPECT_NE(s.out.find("There is no current message"), std::string::npos);
 }
 
+// The copy's extension follows the target's files, lower case in an empty area.
 TEST(Move, GivesTheMessageTheTargetsNextNumber) {
   struct Case {
     std::initializer_list<int> target;

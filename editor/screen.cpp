@@ -1,5 +1,6 @@
 #include "editor/screen.h"
 
+#include <algorithm>
 #include <array>
 
 #include "common/text.h"
@@ -14,6 +15,8 @@ namespace {
 constexpr int kColumns = 80;
 constexpr size_t kPageBytes = 800;
 constexpr int kPageLines = 10;
+// The viewer's first row; its pages end above the prompt's row.
+constexpr int kTextRow = 12;
 constexpr char kMenuRule[] = "\x1b[35m";
 constexpr char kValueColour[] = "\x1b[0;36;40m";
 constexpr char kBoxColour[] = "\x1b[1;32;40m";
@@ -209,13 +212,13 @@ void restoreBehindBits(Console& console, size_t length) {
   write(console, kValueColour);
 }
 
-void paintBits(Console& console, uint16_t attribute, size_t& bitsShown) {
+void paintBits(Console& console, uint16_t attribute, PaintedLengths& painted) {
   std::string text = bitsText(attribute);
   write(console, cursorAt(7, 10) + kBlank38);
-  restoreBehindBits(console, bitsShown);
+  restoreBehindBits(console, painted.bits);
   write(console, cursorAt(7, 10));
   writeFlowing(console, 10, text);
-  bitsShown = text.size();
+  painted.bits = text.size();
 }
 
 void paintFrom(Console& console, const MessageHeader& header) {
@@ -230,24 +233,67 @@ void paintSubject(Console& console, const MessageHeader& header) {
   paintField(console, 10, 10, "\x1b[K\n", header.subject.text());
 }
 
-void paintAddresses(Console& console, const MessageHeader& header, bool matrix) {
-  write(console, cursorAt(9, 20) + kBlank7);
-  write(console, cursorAt(9, 43) + kBlank7);
+// A net/node field of row 9 and the frame's piece after it, which a value longer than
+// the field's blank runs over ("%d/%d" is up to 13 characters).
+struct AddressField {
+  int column;
+  int frameColumn;
+  std::string_view frame; // drawn again in its own colours, ending in the value colour
+};
+
+const std::string kDestinationLabel = std::string(kValueColour) + "Destination:";
+const std::string kLowerBoxCorner =
+    std::string(kBoxColour) + "\xC0" + repeated('\xC4', 25) + kValueColour;
+const AddressField kOriginField{20, 31, kDestinationLabel};
+const AddressField kDestinationField{43, 54, kLowerBoxCorner};
+
+// Clears what a value of `length` characters ran past the field's blank, and draws the
+// frame's piece again when the value reached it. The columns before that piece, which
+// the frame never wrote, are erased in the console's own colours.
+void restoreBehindAddress(Console& console, const AddressField& field, size_t length) {
+  if (length <= kBlank7.size())
+    return;
+  int blankEnd = field.column + static_cast<int>(kBlank7.size());
+  int reached = field.column + static_cast<int>(length);
+  int erased = std::min(reached, field.frameColumn) - blankEnd;
+  std::string out = cursorAt(9, blankEnd) + "\x1b[0m" + std::string(erased, ' ');
+  if (reached > field.frameColumn)
+    out += cursorAt(9, field.frameColumn) + std::string(field.frame);
+  else
+    out += kValueColour;
+  write(console, out);
+}
+
+void blankAddress(Console& console, const AddressField& field, size_t shownBefore) {
+  write(console, cursorAt(9, field.column) + kBlank7);
+  restoreBehindAddress(console, field, shownBefore);
+}
+
+void paintAddresses(Console& console, const MessageHeader& header, bool matrix,
+                    PaintedLengths& painted) {
+  blankAddress(console, kOriginField, painted.origin);
+  blankAddress(console, kDestinationField, painted.destination);
+  painted.origin = 0;
+  painted.destination = 0;
   if (!matrix)
     return;
-  write(console, cursorAt(9, 20) + formatText("%d/%d", header.origNet, header.origNode));
-  write(console, cursorAt(9, 43) + formatText("%d/%d", header.destNet, header.destNode));
+  std::string origin = formatText("%d/%d", header.origNet, header.origNode);
+  std::string destination = formatText("%d/%d", header.destNet, header.destNode);
+  write(console, cursorAt(9, kOriginField.column) + origin);
+  write(console, cursorAt(9, kDestinationField.column) + destination);
+  painted.origin = origin.size();
+  painted.destination = destination.size();
 }
 
 void paintHeader(Console& console, const MessageHeader& header, int16_t number,
-                 bool matrix, size_t& bitsShown) {
+                 bool matrix, PaintedLengths& painted) {
   paintTo(console, header);
   paintFrom(console, header);
   paintField(console, 5, 10, kBlank38, header.dateText.text());
   paintSubject(console, header);
-  paintAddresses(console, header, matrix);
+  paintAddresses(console, header, matrix, painted);
   paintMessageNumber(console, number);
-  paintBits(console, header.attribute, bitsShown);
+  paintBits(console, header.attribute, painted);
 }
 
 void paintAreaNumber(Console& console, int16_t area) {
@@ -283,17 +329,22 @@ std::string restOfText(File& file) {
   return text;
 }
 
-TextPage readTextPage(std::string_view text, size_t from) {
+TextPage readTextPage(std::string_view text, size_t from, std::optional<int> rowRoom) {
   TextPage page;
   size_t at = from;
   size_t consumed = 0;
   int lineEnds = 0;
-  while (at < text.size() && consumed < kPageBytes && lineEnds < kPageLines) {
+  int rowsFilled = 0;
+  int column = 0;
+  while (at < text.size() && consumed < kPageBytes && lineEnds < kPageLines &&
+         (!rowRoom || rowsFilled < *rowRoom)) {
     auto byte = static_cast<uint8_t>(text[at++]);
     ++consumed;
     if (isLineEnd(byte)) {
       page.text.push_back('\n');
       ++lineEnds;
+      ++rowsFilled;
+      column = 0;
       // A line feed after a carriage return belongs to the same line end, also when
       // the page is full with the carriage return.
       if (byte == 0x0D && at < text.size() && text[at] == 0x0A) {
@@ -302,6 +353,10 @@ TextPage readTextPage(std::string_view text, size_t from) {
       }
     } else if (isShownCharacter(byte) || byte == ' ') {
       page.text.push_back(static_cast<char>(byte));
+      if (++column == kColumns) {
+        ++rowsFilled;
+        column = 0;
+      }
     }
   }
   page.end = at;
@@ -316,14 +371,19 @@ bool textFollows(std::string_view text, size_t from) {
 }
 
 void viewText(Console& console, Keyboard& keyboard, File& file) {
-  clearRows(console, 12, kPromptRow);
+  clearRows(console, kTextRow, kPromptRow);
   std::string text = restOfText(file);
   size_t at = 0;
   bool escaped = false;
+  // A terminal would scroll the frame away under a page that ran past its rows; a
+  // script's stream keeps the pages of ten lines or 800 bytes.
+  std::optional<int> rowRoom;
+  if (console.terminal)
+    rowRoom = kPromptRow - kTextRow;
   for (;;) {
-    TextPage page = readTextPage(text, at);
+    TextPage page = readTextPage(text, at, rowRoom);
     at = page.end;
-    write(console, cursorAt(12, 1));
+    write(console, cursorAt(kTextRow, 1));
     writeFlowing(console, 1, textForScreen(console, page.text));
     if (!textFollows(text, at))
       break;
@@ -332,7 +392,7 @@ void viewText(Console& console, Keyboard& keyboard, File& file) {
       escaped = true;
       break;
     }
-    clearRows(console, 12, kPromptRow);
+    clearRows(console, kTextRow, kPromptRow);
   }
   clearRow(console, kPromptRow);
   if (!escaped) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <regex>
 
 #include "platform/console.h"
@@ -75,15 +77,19 @@ MessageHeader sampleHeader() {
   return h;
 }
 
+// What the sample leaves past the blanks: its bits text "PVT KILL/SEND ", "321/4" and
+// "321/5".
+constexpr PaintedLengths kSamplePainted{14, 5, 5};
+
 void paintSample(Console& console) {
-  size_t bitsShown = 0;
+  PaintedLengths painted;
   drawFrame(console);
   paintAreaNumber(console, 0);
   placeCursor(console, 8, 57);
   paintAreaType(console, kAreaMatrix);
   paintLow(console, 1);
   paintHigh(console, 42);
-  paintHeader(console, sampleHeader(), 7, true, bitsShown);
+  paintHeader(console, sampleHeader(), 7, true, painted);
   clearRow(console, 23);
   write(console, cursorAt(23, 1) + "Enter command :");
 }
@@ -155,9 +161,9 @@ constexpr std::string_view kAllBits =
 TEST(BitsText, AllBitsRunAcrossTheBoxIntoTheNextRow) {
   Console console = memoryConsole();
   paintSample(console);
-  size_t bitsShown = 14;
-  paintBits(console, 0xFFFF, bitsShown);
-  EXPECT_EQ(bitsShown, 95u);
+  PaintedLengths painted = kSamplePainted;
+  paintBits(console, 0xFFFF, painted);
+  EXPECT_EQ(painted.bits, 95u);
   auto screen = renderScreen(console.captured);
   EXPECT_EQ(
       test::rowText(screen, 7),
@@ -166,7 +172,7 @@ TEST(BitsText, AllBitsRunAcrossTheBoxIntoTheNextRow) {
   // On a terminal wider than 80 columns the row is ended where the console ends it.
   Console terminal = memoryConsole();
   terminal.terminal = true;
-  size_t none = 0;
+  PaintedLengths none;
   paintBits(terminal, 0xFFFF, none);
   EXPECT_EQ(terminal.captured, "\x1b[7;10H" + std::string(38, ' ') + "\x1b[7;10H" +
                                    std::string(kAllBits.substr(0, 71)) + "\r\n" +
@@ -196,9 +202,9 @@ TEST(BitsText, AShorterTextLeavesNothingOfTheLongerOneAndTheBoxComesBack) {
   for (const Case& c : cases) {
     Console console = memoryConsole();
     paintSample(console);
-    size_t bitsShown = 14; // the sample's "PVT KILL/SEND "
-    paintBits(console, c.before, bitsShown);
-    paintBits(console, c.after, bitsShown);
+    PaintedLengths painted = kSamplePainted;
+    paintBits(console, c.before, painted);
+    paintBits(console, c.after, painted);
     auto screen = renderScreen(console.captured);
     SCOPED_TRACE(c.before);
     EXPECT_EQ(test::rowText(screen, 7), c.row7);
@@ -226,18 +232,18 @@ TEST(BitsText, ClearingPastTheBlankRewritesOnlyWhatTheTextCovered) {
   };
   for (const Case& c : cases) {
     Console console = memoryConsole();
-    size_t bitsShown = c.shownBefore;
-    paintBits(console, kAttrHold, bitsShown);
+    PaintedLengths painted{.bits = c.shownBefore};
+    paintBits(console, kAttrHold, painted);
     EXPECT_EQ(console.captured, "\x1b[7;10H" + b38 + c.restored + "\x1b[7;10HHOLD ")
         << c.shownBefore;
-    EXPECT_EQ(bitsShown, 5u);
+    EXPECT_EQ(painted.bits, 5u);
   }
 }
 
 TEST(PaintHeader, WritesEveryFieldBlankFirst) {
   Console console = memoryConsole();
-  size_t bitsShown = 0;
-  paintHeader(console, sampleHeader(), 7, true, bitsShown);
+  PaintedLengths painted;
+  paintHeader(console, sampleHeader(), 7, true, painted);
   const std::string b38(38, ' ');
   EXPECT_EQ(console.captured,
             "\x1b[4;10H" + b38 + "\x1b[4;10HtoName" + "\x1b[3;10H" + b38 +
@@ -252,13 +258,100 @@ TEST(PaintHeader, OutsideAMatrixAreaAddressesStayBlank) {
   paintSample(console);
   MessageHeader h = sampleHeader();
   h.fromName.set("Al");
-  size_t bitsShown = 14;
-  paintHeader(console, h, 7, false, bitsShown);
+  PaintedLengths painted = kSamplePainted;
+  paintHeader(console, h, 7, false, painted);
   auto screen = renderScreen(console.captured);
   EXPECT_EQ(test::rowText(screen, 9).substr(0, 53),
             "            Origin:           Destination:           ");
   // A shorter name leaves nothing of the longer one behind.
   EXPECT_EQ(test::rowText(screen, 3).substr(0, 20), "  From : Al         ");
+}
+
+MessageHeader withAddresses(int16_t origNet, int16_t origNode, int16_t destNet,
+                            int16_t destNode) {
+  MessageHeader h = sampleHeader();
+  h.origNet = origNet;
+  h.origNode = origNode;
+  h.destNet = destNet;
+  h.destNode = destNode;
+  return h;
+}
+
+// Row 9 of the sample screen with other values, or none.
+std::string row9(std::string_view origin, std::string_view destination) {
+  std::string row = "            Origin:" + std::string(origin);
+  row.resize(30, ' ');
+  row += "Destination:" + std::string(destination);
+  row.resize(53, ' ');
+  return row + "└─────────────────────────";
+}
+
+TEST(PaintAddresses, ALongerValueBeforeLeavesNothingAndTheFrameComesBack) {
+  struct Case {
+    MessageHeader before;
+    MessageHeader after;
+    bool matrix;
+    std::string row9;
+  } cases[] = {
+      // Over the label and into the box line.
+      {withAddresses(-32768, -32768, -32768, -32768), sampleHeader(), true,
+       row9("321/4", "321/5")},
+      {withAddresses(-32768, -32768, -32768, -32768), sampleHeader(), false,
+       row9("", "")},
+      // Past the blank, short of the label and of the box.
+      {withAddresses(12345, 678, -1234, 567), withAddresses(1, 2, 3, 4), true,
+       row9("1/2", "3/4")},
+      {withAddresses(-32768, -32768, 0, 0), withAddresses(-1, -1, 0, 0), true,
+       row9("-1/-1", "0/0")},
+  };
+  for (const Case& c : cases) {
+    Console console = memoryConsole();
+    paintSample(console);
+    PaintedLengths painted = kSamplePainted;
+    paintAddresses(console, c.before, true, painted);
+    paintAddresses(console, c.after, c.matrix, painted);
+    auto screen = renderScreen(console.captured);
+    EXPECT_EQ(test::rowText(screen, 9), c.row9);
+    // Nothing else of the screen changed, and the values go on in cyan on black.
+    EXPECT_EQ(screenText(screen, 2, 8), sampleRows(2, 8));
+    EXPECT_EQ(screenText(screen, 10, 23), sampleRows(10, 23));
+    EXPECT_EQ(lastColour(console.captured), "\x1b[0;36;40m");
+  }
+}
+
+TEST(PaintAddresses, ClearingPastTheBlanksRewritesOnlyWhatTheValuesCovered) {
+  const std::string b7(7, ' ');
+  const std::string cyan = "\x1b[0;36;40m";
+  const std::string label = "\x1b[9;27H\x1b[0m    \x1b[9;31H" + cyan + "Destination:";
+  const std::string box =
+      "\x1b[9;50H\x1b[0m    \x1b[9;54H\x1b[1;32;40m\xC0" + std::string(25, '\xC4') + cyan;
+  struct Case {
+    size_t origin, destination; // as painted before
+    std::string originRestored, destinationRestored;
+  } cases[] = {
+      {0, 0, "", ""},
+      {7, 7, "", ""},
+      {8, 8, "\x1b[9;27H\x1b[0m " + cyan, "\x1b[9;50H\x1b[0m " + cyan},
+      {11, 11, "\x1b[9;27H\x1b[0m    " + cyan, "\x1b[9;50H\x1b[0m    " + cyan},
+      {12, 12, label, box},
+      {13, 5, label, ""},
+      {3, 13, "", box},
+  };
+  for (const Case& c : cases) {
+    Console console = memoryConsole();
+    PaintedLengths painted{.origin = c.origin, .destination = c.destination};
+    paintAddresses(console, withAddresses(1, 2, -32768, -32768), true, painted);
+    EXPECT_EQ(console.captured, "\x1b[9;20H" + b7 + c.originRestored + "\x1b[9;43H" + b7 +
+                                    c.destinationRestored +
+                                    "\x1b[9;20H1/2\x1b[9;43H-32768/-32768")
+        << c.origin << " " << c.destination;
+    EXPECT_EQ(painted.origin, 3u);
+    EXPECT_EQ(painted.destination, 13u);
+    // Outside a matrix area nothing stays to be cleared next time.
+    paintAddresses(console, sampleHeader(), false, painted);
+    EXPECT_EQ(painted.origin, 0u);
+    EXPECT_EQ(painted.destination, 0u);
+  }
 }
 
 TEST(PaintNumbers, PadToTheirWidthAndNeverCut) {
@@ -368,6 +461,49 @@ TEST(ReadTextPage, StopsAt800BytesOr10LineEnds) {
   }
 }
 
+// Lines of 83 characters, each ending in a carriage return: two rows each.
+std::string longLines(int count) {
+  std::string text;
+  for (int n = 0; n < count; ++n)
+    text += std::string(83, static_cast<char>('a' + n)) + "\r";
+  return text;
+}
+
+TEST(ReadTextPage, GivenItsRowsEndsWhereTheyAreFull) {
+  const std::string line83(83, 'y');
+  struct Case {
+    std::string text;
+    std::optional<int> rows;
+    size_t end;
+  } cases[] = {
+      // Five lines fill ten rows; the sixth fills the last row with its first 80.
+      {longLines(12), 11, 5 * 84 + 80},
+      // Without rows, as over a pipe: ten lines.
+      {longLines(12), std::nullopt, 800},
+      // Full with a line end: its line feed goes with it.
+      {std::string(100, 'x') + "\r\n" + std::string(100, 'x') + "\r\na\r\nb\r\nc", 6,
+       210},
+      // A line of exactly 80 and its line end fill two rows; a page full with the
+      // 80th leaves the line end to the next page.
+      {std::string(80, 'x') + "\r" + std::string(80, 'x') + "\rz", 3, 161},
+      // Bytes that show nothing fill no row.
+      {std::string(100, '\0') + std::string(80, 'x') + "z", 1, 180},
+      // The 800 bytes and the ten line ends still end a page first.
+      {std::string(900, 'x'), 11, 800},
+      {std::string(12, '\r'), 11, 10},
+  };
+  for (const Case& c : cases) {
+    TextPage page = readTextPage(c.text, 0, c.rows);
+    EXPECT_EQ(page.end, c.end) << c.text;
+    EXPECT_EQ(page.text, readTextPage(c.text.substr(0, c.end), 0).text) << c.text;
+  }
+  // The next page goes on from there.
+  std::string text = longLines(12);
+  TextPage second = readTextPage(text, 5 * 84 + 80, 11);
+  EXPECT_TRUE(second.text.starts_with("fff\n" + std::string(83, 'g'))) << second.text;
+  EXPECT_EQ(second.end, 11u * 84);
+}
+
 TEST(TextFollows, OnlyWhenACharacterWouldShow) {
   struct Case {
     std::string rest;
@@ -389,6 +525,12 @@ std::string menuAgain() {
   return clearRows(12, 22) + "\x1b[12;1H" + test::menuRowBytes();
 }
 
+// A text's carriage returns as the page shows them.
+std::string pageOf(std::string text) {
+  std::replace(text.begin(), text.end(), '\r', '\n');
+  return text;
+}
+
 TEST(ViewText, AsksForMoreOnlyWhileMoreTextFollows) {
   struct Case {
     std::string text;
@@ -404,6 +546,11 @@ TEST(ViewText, AsksForMoreOnlyWhileMoreTextFollows) {
       // Filled exactly to its end: no empty page follows, nor for trailing blanks.
       {std::string(800, 'x') + std::string("\r\n \0", 4), " ",
        "\x1b[12;1H" + std::string(800, 'x') + clearRows(23, 23) + kReturn},
+      // Over a pipe long lines keep their pages of 800 bytes, however many rows.
+      {longLines(12), "  ",
+       "\x1b[12;1H" + pageOf(longLines(12).substr(0, 800)) + kMore + clearRows(12, 23) +
+           "\x1b[12;1H" + pageOf(longLines(12).substr(800)) + clearRows(23, 23) +
+           kReturn},
       // ESC while more follows returns at once.
       {std::string(900, 'x'), "\x1b",
        "\x1b[12;1H" + std::string(800, 'x') + kMore + clearRows(23, 23)},
@@ -503,8 +650,8 @@ TEST(TerminalConsole, HeaderControlBytesAreShownNotObeyed) {
   h.dateText.set("\x1b[2J");
   Console terminal = memoryConsole();
   terminal.terminal = true;
-  size_t bitsShown = 0;
-  paintHeader(terminal, h, 7, true, bitsShown);
+  PaintedLengths painted;
+  paintHeader(terminal, h, 7, true, painted);
   for (std::string_view shown : {"A?]0;title?B", "?[6nC", "D??E?", "?[2J"})
     EXPECT_NE(terminal.captured.find(shown), std::string::npos) << shown;
   // The terminal gets no escape but the editor's own cursor placements and erases.
@@ -517,7 +664,7 @@ TEST(TerminalConsole, HeaderControlBytesAreShownNotObeyed) {
   }
   // A script's output stream keeps the bytes as they stand.
   Console stream = memoryConsole();
-  paintHeader(stream, h, 7, true, bitsShown);
+  paintHeader(stream, h, 7, true, painted);
   EXPECT_NE(stream.captured.find("A\x1b]0;title\x07"
                                  "B"),
             std::string::npos);

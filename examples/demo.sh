@@ -18,9 +18,9 @@ build=${1:-build}
 build=$(cd "$build" 2>/dev/null && pwd) || fail "no build directory $1 (run make build)"
 quillbox=$build/quillbox/quillbox
 quillnote=$build/quillnote/quillnote
+quillinfo=$build/quillinfo/quillinfo
 makeboard=$build/examples/makeboard
-showbase=$build/examples/showbase
-for program in "$quillbox" "$quillnote" "$makeboard" "$showbase"; do
+for program in "$quillbox" "$quillnote" "$quillinfo" "$makeboard"; do
   [ -x "$program" ] || fail "$program is missing (run make build)"
 done
 
@@ -88,8 +88,8 @@ showNotice() {
 }
 
 # The name under which a file of the board's directory stands on disk. The system
-# matches names without regard to case and creates some of its files in lower case
-# (quillbox.ctl); the demo finds them as the board would, folding only A to Z.
+# matches names without regard to case and spells the files it creates as their
+# neighbours are spelt; the demo finds them as the board would, folding only A to Z.
 onDisk() {
   for entry in *; do
     if [ "$(printf '%s' "$entry" | tr 'a-z' 'A-Z')" = "$1" ]; then
@@ -127,8 +127,9 @@ printf '\nQUILLBOX.CTL begins (the area list: 0, 1, 12, 3, 2, then 1000 = e8 03)
 od -A d -t x1z "$control" | head -4
 printf '\nUSERBASE.CTL begins (signature, counts, then the general entries):\n'
 od -A d -t x1z "$userbase" | head -6
-printf '\n'
-"$showbase" . || fail "showbase failed"
+
+heading "The mail base as quillinfo shows it"
+"$quillinfo" || fail "quillinfo failed"
 
 heading "What the rules did to the board's messages"
 printf 'The netmail area MSGS/NET/ now holds: %s\n' "$(ls MSGS/NET | tr '\n' ' ')"
@@ -157,10 +158,13 @@ heading "During the call: John reads two messages, writes one, and one arrives f
 printf 'received: main board 3 and local chat 3; new: local chat 9 (to Alice Hart)\n'
 printf 'and Vintage Radio 126 (to John Smith)\n'
 
+heading "quillinfo user John Smith: his next notice, and why the rest is not in it"
+"$quillinfo" user John Smith || fail "quillinfo failed"
+
 heading "quillbox update after the call: the new messages, John's entries refreshed"
 runProgram update "$quillbox" update
 onDisk QUILLBOX.DAT >/dev/null && fail "update left QUILLBOX.DAT behind"
-"$showbase" . || fail "showbase failed"
+"$quillinfo" user John Smith || fail "quillinfo failed"
 
 heading "John Smith's next logon: the refreshed notice"
 logOn

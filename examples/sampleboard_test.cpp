@@ -11,16 +11,40 @@
 #include "common/controlfile.h"
 #include "common/names.h"
 #include "common/text.h"
-#include "examples/userbasefile.h"
+#include "common/userbasecodec.h"
+#include "tests/support/json.h"
 #include "tests/support/testsupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using qb::MailEntry;
-using qb::examples::UserMail;
+using qb::test::JsonValue;
 using qb::test::RunResult;
 using qb::test::ScratchDir;
+
+struct UserMail {
+  std::string name;
+  std::vector<MailEntry> entries;
+  bool operator==(const UserMail&) const = default;
+};
+
+// USERBASE.CTL as the sysop's inspector reads it.
+struct UserBase {
+  std::vector<MailEntry> general;
+  std::vector<UserMail> users;
+};
+
+std::vector<MailEntry> entriesOf(const JsonValue& list) {
+  std::vector<MailEntry> entries;
+  for (const JsonValue& e : list.array)
+    entries.push_back(
+        {static_cast<int16_t>(e["area"].asInt()),
+         static_cast<uint16_t>(e["number"].asInt()),
+         static_cast<uint16_t>((e["private"].asBool() ? qb::kEntryPrivate : 0) |
+                               (e["received"].asBool() ? qb::kEntryReceived : 0))});
+  return entries;
+}
 
 const std::string kCaller = "1 John Smith\tother\r\n";
 
@@ -59,8 +83,14 @@ protected:
   qb::ControlFile control() const {
     return qb::decodeControlFile(qb::test::asBytes(read("QUILLBOX.CTL")));
   }
-  qb::examples::UserBaseFile userBase() const {
-    return qb::examples::decodeUserBaseFile(qb::test::asBytes(read("USERBASE.CTL")));
+  UserBase userBase() const {
+    RunResult shown = qb::test::runProgram(QUILLINFO_BIN, {"--json"}, board.path());
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    JsonValue base = qb::test::parseJson(shown.out)["userBase"];
+    UserBase out{entriesOf(base["general"]), {}};
+    for (const JsonValue& user : base["users"].array)
+      out.users.push_back({user["name"].asString(), entriesOf(user["entries"])});
+    return out;
   }
 
   void compile() { compiled = run(QUILLBOX_BIN, {"compile"}); }
@@ -239,7 +269,7 @@ TEST_F(SampleBoard, AliasSwitchingRewritesTheAddresseeInTheFile) {
 
 TEST_F(SampleBoard, UserBaseHoldsTheMailOfEveryUser) {
   COMPILE_BOARD();
-  qb::examples::UserBaseFile base = userBase();
+  UserBase base = userBase();
   // General mail: from the sysop to All, and from Board News to Everybody.
   EXPECT_EQ(base.general,
             (std::vector<MailEntry>{{0, 1, 0}, {0, 2, 0}, {1, 8, 0}, {12, 1, 0}}));
@@ -258,7 +288,6 @@ TEST_F(SampleBoard, UserBaseHoldsTheMailOfEveryUser) {
       {"Tom Riley", {{1, 6, 0}}},
   };
   EXPECT_EQ(base.users, expected);
-  EXPECT_EQ(base.header.userCount, expected.size());
   EXPECT_EQ(read("USERBASE.CTL").size(), 44u + 4 * 6 + 6 * 42 + 19 * 6);
 }
 
@@ -314,7 +343,7 @@ TEST_F(SampleBoard, UpdateAfterTheCallRefreshesTheCallersEntries) {
 
   // The two messages he read are gone from his list, the one that came for him during
   // the call is added; his message to Alice Hart gives her a record of her own.
-  qb::examples::UserBaseFile base = userBase();
+  UserBase base = userBase();
   ASSERT_EQ(base.users.size(), 7u);
   EXPECT_EQ(base.users[0], (UserMail{"Alice Hart", {{1, 9, 0}}}));
   EXPECT_EQ(
@@ -333,6 +362,37 @@ TEST_F(SampleBoard, UpdateAfterTheCallRefreshesTheCallersEntries) {
           {{0, "1, 2"}, {1, "2, 4, 7p, 8"}, {2, "3p"}, {3, "121, 126"}, {12, "1"}}) +
       "\r\n";
   EXPECT_EQ(read("QUILLBOX.BBS").substr(0, body.size()), body);
+}
+
+// During the call, before the update: the inspector shows what his next notice would
+// list and why the rest of his mail is not in it.
+TEST_F(SampleBoard, TheInspectorTellsWhyJohnsMailIsOrIsNotListed) {
+  COMPILE_BOARD();
+  RunResult played = qb::test::runProgram(
+      MAKEBOARD_BIN, {"--after-call", board.path().string()}, board.path());
+  ASSERT_EQ(played.status, 0) << played.err;
+  RunResult asked = run(QUILLINFO_BIN, {"--json", "user", "John", "Smith"});
+  ASSERT_EQ(asked.status, 0) << asked.err;
+  JsonValue user = qb::test::parseJson(asked.out)["user"];
+  EXPECT_EQ(user["record"].asString(), "John Smith");
+  std::vector<std::string> receivedSince;
+  for (const JsonValue& e : user["listed"].array)
+    if (e["receivedSince"].asBool())
+      receivedSince.push_back(std::to_string(e["area"].asInt()) + "/" +
+                              std::to_string(e["number"].asInt()));
+  EXPECT_EQ(receivedSince, (std::vector<std::string>{"0/3", "1/3"}));
+  std::vector<std::string> reasons;
+  for (const JsonValue& m : user["notListed"].array)
+    reasons.push_back(std::to_string(m["area"].asInt()) + "/" +
+                      std::to_string(m["number"].asInt()) + " " + m["reason"].asString());
+  EXPECT_EQ(reasons, (std::vector<std::string>{"0/8 received", "3/126 not-yet-scanned"}));
+  // His notice is the one quillnote writes, CR LF aside.
+  LOG_ON();
+  std::string notice = read("QUILLBOX.BBS");
+  std::string expected;
+  for (char c : user["notice"].asString())
+    expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(notice, expected);
 }
 
 } // namespace

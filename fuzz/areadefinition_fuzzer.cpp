@@ -3,6 +3,7 @@
 // area last.
 #include <memory>
 
+#include "common/diagnostics.h"
 #include "common/fatal.h"
 #include "common/names.h"
 #include "fuzz/support/scratchboard.h"
@@ -28,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qb::fuzz::InBoard here(board());
 
   qb::Console console = qb::memoryConsole();
-  auto state = std::make_unique<qb::QuillboxState>(console);
+  qb::Diagnostics diagnostics = qb::memoryDiagnostics("quillbox");
+  auto state = std::make_unique<qb::QuillboxState>(console, diagnostics);
   // Area 1 is read from the input; the netmail area 0 stands before it, to be moved
   // behind it.
   auto& list = state->control.header.areaList;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "common/controlcodec.h"
+#include "common/diagnostics.h"
 #include "common/fatal.h"
 #include "fuzz/support/scratchboard.h"
 #include "platform/console.h"
@@ -12,7 +13,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qb::Console console = qb::memoryConsole();
-  auto state = std::make_unique<qb::QuillboxState>(console);
+  qb::Diagnostics diagnostics = qb::memoryDiagnostics("quillbox");
+  auto state = std::make_unique<qb::QuillboxState>(console, diagnostics);
   try {
     qb::compileConfigurationText(*state, qb::fuzz::textOf(data, size));
   } catch (const qb::RunEnd&) {

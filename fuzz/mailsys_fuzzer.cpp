@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "common/controlfile.h"
+#include "common/diagnostics.h"
 #include "common/fatal.h"
 #include "common/names.h"
 #include "fuzz/support/scratchboard.h"
@@ -33,9 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qb::fuzz::InBoard here(board());
 
   qb::Console console = qb::memoryConsole();
-  auto update = std::make_unique<qb::QuillboxState>(console);
+  qb::Diagnostics diagnostics = qb::memoryDiagnostics("quillbox");
+  auto update = std::make_unique<qb::QuillboxState>(console, diagnostics);
   qb::readControlFile(update->files, update->control, update->mailSys);
-  auto compile = std::make_unique<qb::QuillboxState>(console);
+  auto compile = std::make_unique<qb::QuillboxState>(console, diagnostics);
   compile->control.header.areaList = twoAreas.header.areaList;
   try {
     qb::loadAreaTable(*compile);

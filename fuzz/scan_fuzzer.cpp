@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "common/diagnostics.h"
 #include "common/fatal.h"
 #include "fuzz/support/scratchboard.h"
 #include "platform/console.h"
@@ -69,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qb::fuzz::InBoard here(board());
 
   qb::Console console = qb::memoryConsole();
-  auto state = std::make_unique<qb::QuillboxState>(console);
+  qb::Diagnostics diagnostics = qb::memoryDiagnostics("quillbox");
+  auto state = std::make_unique<qb::QuillboxState>(console, diagnostics);
   state->control = control;
   state->mailSys.netmailPath = qb::fuzz::kNetmailPath;
   state->mailSys.ownNet = 250;

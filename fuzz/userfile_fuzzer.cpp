@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "common/controlcodec.h"
+#include "common/diagnostics.h"
 #include "common/fatal.h"
 #include "common/names.h"
 #include "fuzz/support/scratchboard.h"
@@ -24,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   board().put("USERS.BBS", std::span<const uint8_t>(data, size));
   qb::fuzz::InBoard here(board());
   qb::Console console = qb::memoryConsole();
-  auto state = std::make_unique<qb::QuillboxState>(console);
+  qb::Diagnostics diagnostics = qb::memoryDiagnostics("quillbox");
+  auto state = std::make_unique<qb::QuillboxState>(console, diagnostics);
   state->control.header.userFilePath.set("users.bbs");
   state->control.header.areaList[0] = qb::kAreaListEnd;
   try {

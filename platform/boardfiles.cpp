@@ -1,5 +1,6 @@
 #include "platform/boardfiles.h"
 
+#include <cerrno>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -45,12 +46,16 @@ std::string directoryKey(const std::string& hostDir) {
   return key;
 }
 
+} // namespace
+
 const DirectoryListing& cachedListing(BoardFiles& files, const std::string& hostDir) {
   auto it = files.listings.find(directoryKey(hostDir));
   if (it != files.listings.end())
     return it->second;
   return readDirectory(files, hostDir);
 }
+
+namespace {
 
 std::optional<std::string> matchInDirectory(BoardFiles& files, const std::string& dir,
                                             std::string_view name) {
@@ -90,6 +95,16 @@ std::optional<std::string> resolveHostPath(BoardFiles& files, const std::string&
   return current;
 }
 
+bool hasDriveLetter(std::string_view text) {
+  return text.size() >= 2 && text[1] == ':' &&
+         ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'));
+}
+
+// The entry drive_x of the current directory that stands for the drive of a text.
+std::optional<std::string> driveEntryOf(BoardFiles& files, std::string_view text) {
+  return matchInDirectory(files, ".", "drive_" + foldName(text.substr(0, 1)));
+}
+
 } // namespace
 
 std::string hostPathOf(BoardFiles& files, std::string_view boardText) {
@@ -97,19 +112,21 @@ std::string hostPathOf(BoardFiles& files, std::string_view boardText) {
   for (char& c : text)
     if (c == '\\')
       c = '/';
-  bool hasDrive =
-      text.size() >= 2 && text[1] == ':' &&
-      ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'));
-  if (!hasDrive)
+  if (!hasDriveLetter(text))
     return text;
   std::string rest = text.substr(2);
   while (rest.starts_with('/'))
     rest.erase(0, 1);
-  std::string driveEntry = "drive_" + foldName(text.substr(0, 1));
-  auto drive = matchInDirectory(files, ".", driveEntry);
-  if (drive)
+  if (auto drive = driveEntryOf(files, text))
     return joinPath(*drive, rest);
   return "/" + rest;
+}
+
+std::optional<char> unmappedDrive(BoardFiles& files, std::string_view boardText) {
+  if (!hasDriveLetter(boardText) || driveEntryOf(files, boardText))
+    return std::nullopt;
+  char letter = boardText[0];
+  return letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
 }
 
 std::optional<std::string> findExisting(BoardFiles& files, std::string_view boardText) {
@@ -129,23 +146,33 @@ std::string pathForCreate(BoardFiles& files, std::string_view boardText) {
 }
 
 std::optional<File> openBoardFile(BoardFiles& files, std::string_view boardText,
-                                  OpenMode mode) {
+                                  OpenMode mode, int* error) {
+  int ignored = 0;
+  int& failure = error ? *error : ignored;
+  failure = 0;
   if (mode == OpenMode::createReplace) {
     std::string path = pathForCreate(files, boardText);
     auto file = File::open(path, mode);
     if (file)
       noteCreated(files, path);
+    else
+      failure = errno;
     return file;
   }
   std::string host = hostPathOf(files, boardText);
+  failure = ENOENT;
   if (host.empty())
     return std::nullopt;
   if (auto file = File::open(host, mode))
     return file;
+  failure = errno;
   auto existing = resolveHostPath(files, host);
   if (!existing || *existing == host)
     return std::nullopt;
-  return File::open(*existing, mode);
+  auto file = File::open(*existing, mode);
+  if (!file)
+    failure = errno;
+  return file;
 }
 
 bool removeBoardFile(BoardFiles& files, std::string_view boardText) {

@@ -34,6 +34,11 @@ struct BoardFiles {
 // mapped as described above. Letter case is left as it stands.
 std::string hostPathOf(BoardFiles& files, std::string_view boardText);
 
+// The drive letter, in upper case, of a board text whose drive no entry drive_x of the
+// current directory maps (the text then stands for a path below the root directory);
+// empty for a text without a drive letter and for a mapped one.
+std::optional<char> unmappedDrive(BoardFiles& files, std::string_view boardText);
+
 // The host path of an existing file or directory matched without regard to case,
 // or empty when there is none.
 std::optional<std::string> findExisting(BoardFiles& files, std::string_view boardText);
@@ -44,13 +49,16 @@ std::optional<std::string> findExisting(BoardFiles& files, std::string_view boar
 std::string pathForCreate(BoardFiles& files, std::string_view boardText);
 
 // Opens a board file. Modes that need an existing file match it in any case; the
-// create mode replaces a file that exists in another case under its own name.
+// create mode replaces a file that exists in another case under its own name. When it
+// cannot be opened, `error` (if given) tells why: ENOENT when there is no such file.
 std::optional<File> openBoardFile(BoardFiles& files, std::string_view boardText,
-                                  OpenMode mode);
+                                  OpenMode mode, int* error = nullptr);
 bool removeBoardFile(BoardFiles& files, std::string_view boardText);
 
 // Reads a directory afresh (it may have changed since) and keeps it for later matches.
 const DirectoryListing& readDirectory(BoardFiles& files, const std::string& hostDir);
+// The directory as it was last read, or read now when it was not yet.
+const DirectoryListing& cachedListing(BoardFiles& files, const std::string& hostDir);
 
 // Tells the cache about a file this process created or removed.
 void noteCreated(BoardFiles& files, const std::string& hostPath);

@@ -57,6 +57,7 @@ std::optional<File> File::open(const std::string& hostPath, OpenMode mode) {
   // A directory opens for reading on Linux; the board's files are never directories.
   if (fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
     ::close(fd);
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     return std::nullopt;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -133,6 +134,29 @@ bool removeHostFile(const std::string& hostPath) {
 bool hostFileExists(const std::string& hostPath) {
   struct stat st {};
   return ::stat(hostPath.c_str(), &st) == 0;
+}
+
+bool isDirectory(const std::string& hostPath) {
+  struct stat st {};
+  return ::stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string absoluteHostPath(const std::string& hostPath) {
+  if (hostPath.starts_with('/'))
+    return hostPath;
+  std::string relative = hostPath;
+  while (relative.starts_with("./"))
+    relative.erase(0, 2);
+  std::string current(4096, '\0');
+  while (!::getcwd(current.data(), current.size())) {
+    if (errno != ERANGE)
+      return hostPath; // the path as the run knows it is better than none
+    current.resize(current.size() * 2);
+  }
+  current.resize(current.find('\0'));
+  if (relative.empty() || relative == ".")
+    return current;
+  return current + (current.ends_with('/') ? "" : "/") + relative;
 }
 
 } // namespace qb

@@ -28,7 +28,8 @@ public:
   ~File();
 
   // Opens a host path; empty when the file cannot be opened in that mode (errno then
-  // tells why).
+  // tells why: EISDIR for a directory, EINVAL for anything else that is no plain
+  // file).
   static std::optional<File> open(const std::string& hostPath, OpenMode mode);
 
   // Reads as many bytes as the file still holds, up to the buffer's size. A read that
@@ -57,5 +58,8 @@ private:
 std::optional<std::string> readWholeFile(const std::string& hostPath);
 bool removeHostFile(const std::string& hostPath);
 bool hostFileExists(const std::string& hostPath);
+bool isDirectory(const std::string& hostPath);
+// A host path made absolute against the current directory, for messages.
+std::string absoluteHostPath(const std::string& hostPath);
 
 } // namespace qb

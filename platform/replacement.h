@@ -25,6 +25,7 @@ public:
   bool write(std::span<const uint8_t> bytes);
   // Syncs and renames over the target. False leaves the old file as it was.
   bool commit();
+  const std::string& targetPath() const { return targetPath_; }
 
 private:
   Replacement(File file, std::string tempPath, std::string targetPath);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/diagnostics.h"
 #include "common/fatal.h"
 #include "platform/console.h"
 #include "quillbox/state.h"
@@ -18,7 +19,9 @@ namespace {
 struct Board {
   test::ScratchDir dir{true};
   Console console = memoryConsole();
-  std::unique_ptr<QuillboxState> state = std::make_unique<QuillboxState>(console);
+  Diagnostics diagnostics = memoryDiagnostics("quillbox");
+  std::unique_ptr<QuillboxState> state =
+      std::make_unique<QuillboxState>(console, diagnostics);
 
   void configureAreas(const std::vector<int16_t>& areas) {
     for (size_t i = 0; i < areas.size(); ++i)

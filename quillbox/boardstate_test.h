@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/diagnostics.h"
 #include "common/names.h"
 #include "platform/console.h"
 #include "quillbox/state.h"
@@ -28,7 +29,9 @@ class BoardState : public ::testing::Test {
 protected:
   ScratchDir dir{true};
   Console console = memoryConsole();
-  std::unique_ptr<QuillboxState> state = std::make_unique<QuillboxState>(console);
+  Diagnostics diagnostics = memoryDiagnostics("quillbox");
+  std::unique_ptr<QuillboxState> state =
+      std::make_unique<QuillboxState>(console, diagnostics);
 
   void setAreas(const std::vector<AreaSetting>& areas) {
     auto& list = state->control.header.areaList;

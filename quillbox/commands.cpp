@@ -14,6 +14,8 @@
 #include "platform/terminal.h"
 #include "quillbox/areatable.h"
 #include "quillbox/configuration.h"
+#include "quillbox/drives.h"
+#include "quillbox/namecheck.h"
 #include "quillbox/scan.h"
 #include "quillbox/state.h"
 
@@ -44,7 +46,8 @@ constexpr std::string_view kHelp =
     "  --help     show this text\n"
     "  --version  show the program's name and version\n"
     "\n"
-    "Without a command the usage screen is shown.\n"
+    "Without a command the usage screen is shown. Warnings of likely mistakes on the\n"
+    "board (a missing directory, a mistyped name) go to standard error.\n"
     "Exit status: 0 done; 1 interrupted, or an area file or MAIL.SYS missing at\n"
     "compile; 2 the editor's screen is smaller than 80 x 25; 3 any other failure.\n"
     "See quillbox(1) and quillbox.cnf(5).\n";
@@ -75,7 +78,8 @@ bool isCommandWord(std::string_view word, std::string_view command) {
   return compareNames(word, command) == 0;
 }
 
-int runQuillbox(Console& console, const std::vector<std::string_view>& args) {
+int runQuillbox(Console& console, Diagnostics& diagnostics,
+                const std::vector<std::string_view>& args) {
   if (!args.empty() && answerOption(console, args.front()))
     return 0;
   // The editor has the terminal's alternate screen from the banner on, so that the
@@ -92,7 +96,7 @@ int runQuillbox(Console& console, const std::vector<std::string_view>& args) {
   installInterruptHandler(kInterruptText, 1);
   std::string_view word = args.front();
   // The state is large (the user index, the mail base): keep it off the stack.
-  auto state = std::make_unique<QuillboxState>(console);
+  auto state = std::make_unique<QuillboxState>(console, diagnostics);
   bool matched = false;
   if (isCommandWord(word, "compile")) {
     runCompile(*state);
@@ -119,9 +123,12 @@ void runCompile(QuillboxState& state) {
     state.base.general.entries.reserve(1);
   });
   compileConfiguration(state);
+  checkConfiguredDrives(state);
   buildUserIndex(state);
+  checkConfiguredNames(state);
   write(state.console, "\n");
   loadAreaTable(state);
+  checkAreaDrives(state);
   scanAreas(state);
   saveUserBase(state, false, true);
   writeScanProgress(state);
@@ -129,6 +136,7 @@ void runCompile(QuillboxState& state) {
 
 void runUpdate(QuillboxState& state) {
   readControlFile(state.files, state.control, state.mailSys);
+  checkAreaDrives(state);
   state.previousScan = readAreaScanFile(state.files, state.control);
   loadUserBase(state);
   bool changed = scanAreas(state);

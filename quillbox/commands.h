@@ -7,6 +7,7 @@
 namespace qb {
 
 struct Console;
+struct Diagnostics;
 struct QuillboxState;
 
 // The two lines that head every run, and the operator-interrupt text.
@@ -20,7 +21,8 @@ inline constexpr std::string_view kInterruptText =
 
 // Runs the program for its arguments (without the program name); returns the exit
 // status of a normal end. Fatal ends are thrown (see common/fatal.h).
-int runQuillbox(Console& console, const std::vector<std::string_view>& args);
+int runQuillbox(Console& console, Diagnostics& diagnostics,
+                const std::vector<std::string_view>& args);
 
 // Matches a command word: whole word, letters A-Z folded.
 bool isCommandWord(std::string_view word, std::string_view command);

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/diagnostics.h"
 #include "common/fatal.h"
 #include "common/names.h"
 #include "common/text.h"
@@ -137,11 +138,38 @@ void splitAddress(NetmailRule& rule, std::string_view field, const LineContext& 
   rule.node = readDecimal(field.substr(slash + 1));
 }
 
-void compileNetmail(ControlFile& control, FieldCutter& fields, const LineContext& line) {
+bool isBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// Keeps where a name of a rule stands, and warns of a blank at either end: the blank
+// is part of the name, which then matches nobody ("alias Johnny, John Smith").
+void noteName(QuillboxState& state, const LineContext& line, const char* field,
+              std::string_view text, NameRole role, size_t listIndex) {
+  bool leading = !text.empty() && isBlank(text.front());
+  bool trailing = !text.empty() && isBlank(text.back());
+  state.configuredNames.push_back({line.number, std::string(line.keyword), field,
+                                   std::string(text), role, listIndex,
+                                   leading || trailing});
+  if (!leading && !trailing)
+    return;
+  const char* where = leading && trailing ? "begins and ends"
+                      : leading           ? "begins"
+                                          : "ends";
+  warn(state.diagnostics,
+       formatText("QUILLBOX.CNF line %lu (%.*s): the %s \"%s\" %s with a blank",
+                  line.number, static_cast<int>(line.keyword.size()), line.keyword.data(),
+                  field, shownText(text).c_str(), where));
+}
+
+void compileNetmail(QuillboxState& state, FieldCutter& fields, const LineContext& line) {
+  ControlFile& control = state.control;
   auto name = fields.cut(kCommaCr);
   NetmailRule& rule =
       appendEntry(control.netmailRules, line, "Memory allocation error 101. Abort !\n");
   storeText(rule.name, name.value_or(""), line, "name");
+  noteName(state, line, "name", rule.name.text(), NameRole::netmailName,
+           control.netmailRules.size() - 1);
   splitAddress(rule, fields.cut(kComma).value_or(""), line);
   auto crash = fields.cut(kComma);
   rule.crash = crash && sameName(*crash, "CRASH") ? 1 : 0;
@@ -150,13 +178,17 @@ void compileNetmail(ControlFile& control, FieldCutter& fields, const LineContext
   control.header.netmailRuleCount = static_cast<uint16_t>(control.netmailRules.size());
 }
 
-void compileNamePair(std::vector<NamePair>& list, uint16_t& count, FieldCutter& fields,
-                     const LineContext& line, const char* memoryMessage) {
+void compileNamePair(QuillboxState& state, std::vector<NamePair>& list, uint16_t& count,
+                     FieldCutter& fields, const LineContext& line,
+                     const char* memoryMessage, NameRole firstRole, NameRole secondRole) {
   auto first = fields.cut(kCommaCr);
   NamePair& pair = appendEntry(list, line, memoryMessage);
   storeText(pair.firstName, first.value_or(""), line, "first name");
   storeText(pair.secondName, fields.cut(kCommaCr).value_or(""), line, "second name");
   count = static_cast<uint16_t>(list.size());
+  noteName(state, line, "first name", pair.firstName.text(), firstRole, list.size() - 1);
+  noteName(state, line, "second name", pair.secondName.text(), secondRole,
+           list.size() - 1);
 }
 
 enum class Keyword {
@@ -198,8 +230,9 @@ const KeywordName* findKeyword(std::string_view word) {
   return nullptr;
 }
 
-void compileKeyword(ControlFile& control, Keyword keyword, FieldCutter& fields,
+void compileKeyword(QuillboxState& state, Keyword keyword, FieldCutter& fields,
                     const LineContext& line) {
+  ControlFile& control = state.control;
   ControlHeader& header = control.header;
   switch (keyword) {
   case Keyword::areas:
@@ -233,19 +266,22 @@ void compileKeyword(ControlFile& control, Keyword keyword, FieldCutter& fields,
     compileCopyright(header, fields);
     break;
   case Keyword::netmail:
-    compileNetmail(control, fields, line);
+    compileNetmail(state, fields, line);
     break;
   case Keyword::alias:
-    compileNamePair(control.aliases, header.aliasCount, fields, line,
-                    "Memory allocation error 102. Abort !\n");
+    compileNamePair(state, control.aliases, header.aliasCount, fields, line,
+                    "Memory allocation error 102. Abort !\n", NameRole::alias,
+                    NameRole::aliasTarget);
     break;
   case Keyword::general:
-    compileNamePair(control.generals, header.generalCount, fields, line,
-                    "Memory allocation error 103. Abort !\n");
+    compileNamePair(state, control.generals, header.generalCount, fields, line,
+                    "Memory allocation error 103. Abort !\n", NameRole::generalSender,
+                    NameRole::generalAddressee);
     break;
   case Keyword::alert:
-    compileNamePair(control.alerts, header.alertCount, fields, line,
-                    "Memory allocation error 109. Abort !\n");
+    compileNamePair(state, control.alerts, header.alertCount, fields, line,
+                    "Memory allocation error 109. Abort !\n", NameRole::alertUser,
+                    NameRole::alertWatched);
     break;
   }
 }
@@ -298,6 +334,7 @@ void compileConfigurationText(QuillboxState& state, std::string_view content) {
   control.header.alertCount = 0;
   control.header.coloursConfigured = 0;
   control.header.areaList[0] = kAreaListEnd;
+  state.configuredNames.clear();
   unsigned long counter = 1;
   for (const std::string& text : splitConfigurationLines(content)) {
     write(state.console, formatText("\b\b\b%03lu", counter));
@@ -310,7 +347,7 @@ void compileConfigurationText(QuillboxState& state, std::string_view content) {
     if (!keyword)
       continue;
     line.keyword = keyword->name;
-    compileKeyword(state.control, keyword->keyword, fields, line);
+    compileKeyword(state, keyword->keyword, fields, line);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/controlfile.h"
+#include "common/diagnostics.h"
 #include "common/fatal.h"
 #include "platform/console.h"
 #include "quillbox/state.h"
@@ -19,6 +20,8 @@ namespace {
 struct Compiled {
   ControlFile control;
   std::string console;
+  std::string diagnostics;
+  std::vector<ConfiguredName> names;
   std::optional<RunEnd> end;
 };
 
@@ -27,7 +30,8 @@ Compiled compile(std::string_view cnf, std::string_view fileName = "QUILLBOX.CNF
   test::ScratchDir dir(true);
   dir.write(fileName, cnf);
   Console console = memoryConsole();
-  auto state = std::make_unique<QuillboxState>(console);
+  Diagnostics diagnostics = memoryDiagnostics("quillbox");
+  auto state = std::make_unique<QuillboxState>(console, diagnostics);
   Compiled result;
   try {
     compileConfiguration(*state);
@@ -36,6 +40,8 @@ Compiled compile(std::string_view cnf, std::string_view fileName = "QUILLBOX.CNF
   }
   result.control = state->control;
   result.console = console.captured;
+  result.diagnostics = diagnostics.captured;
+  result.names = state->configuredNames;
   return result;
 }
 
@@ -215,6 +221,40 @@ TEST(CompileConfiguration, NamePairsKeepTheirBlanksAndGoToTheirLists) {
   EXPECT_EQ(result.control.header.alertCount, 1);
 }
 
+// The blank stays part of the name, as it always has; the sysop is told, by line.
+TEST(CompileConfiguration, ANameWithABlankAtEitherEndIsWarnedOf) {
+  Compiled result = compile("% rules\r\n"
+                            "alias Johnny, John Smith\r\n"
+                            "alert Sysop ,Help Desk\r\n"
+                            "general \tNews\t,All\r\n"
+                            "netmail Mary Jones ,1/2,CRASH,MOVE\r\n"
+                            "alias John Smith,Sysop\r\n"
+                            "alias Lone\r\n");
+  ASSERT_FALSE(result.end);
+  EXPECT_EQ(result.control.aliases[0].secondName.text(), " John Smith");
+  EXPECT_EQ(
+      result.diagnostics,
+      "quillbox: QUILLBOX.CNF line 2 (alias): the second name \" John Smith\" begins "
+      "with a blank\n"
+      "quillbox: QUILLBOX.CNF line 3 (alert): the first name \"Sysop \" ends with a "
+      "blank\n"
+      "quillbox: QUILLBOX.CNF line 4 (general): the first name \"?News?\" begins and "
+      "ends with a blank\n"
+      "quillbox: QUILLBOX.CNF line 5 (netmail): the name \"Mary Jones \" ends with a "
+      "blank\n");
+  EXPECT_EQ(result.console,
+            "Compiling configuration table :   \b\b\b001\b\b\b002\b\b\b003"
+            "\b\b\b004\b\b\b005\b\b\b006\b\b\b007");
+  // Every name of a rule is kept with its line for the checks against the users.
+  ASSERT_EQ(result.names.size(), 11u);
+  EXPECT_EQ(result.names[0].line, 2u);
+  EXPECT_EQ(result.names[0].role, NameRole::alias);
+  EXPECT_EQ(result.names[1].role, NameRole::aliasTarget);
+  EXPECT_TRUE(result.names[1].blankWarned);
+  EXPECT_EQ(result.names[6].role, NameRole::netmailName);
+  EXPECT_EQ(result.names[10].text, "\n"); // the line feed left behind: no blank
+}
+
 TEST(CompileConfiguration, ListsGrowPastTheirFirstRoomInLineOrder) {
   std::string cnf;
   for (int i = 0; i < 20; ++i)
@@ -290,7 +330,8 @@ TEST(CompileConfiguration, FileNameMatchesInAnyCase) {
 TEST(CompileConfiguration, MissingFileEndsTheRun) {
   test::ScratchDir dir(true);
   Console console = memoryConsole();
-  auto state = std::make_unique<QuillboxState>(console);
+  Diagnostics diagnostics = memoryDiagnostics("quillbox");
+  auto state = std::make_unique<QuillboxState>(console, diagnostics);
   try {
     compileConfiguration(*state);
     FAIL() << "no end";

@@ -233,7 +233,8 @@ bool forwardNetmail(QuillboxState& state, File& message, size_t ruleIndex,
   // A 16-bit message number has no room above 65535: such a copy cannot be numbered.
   bool numbered = state.netmailHigh < std::numeric_limits<uint16_t>::max();
   uint16_t number = static_cast<uint16_t>(state.netmailHigh + 1);
-  std::string copyName = messageFileName(state.mailSys.netmailPath, number);
+  std::string copyName =
+      newMessageFileName(state.mailSys.netmailPath, number, state.netmailCase);
   MessageHeader copy = copyHeaderOf(source, rule, state.mailSys);
   std::string copyBytes = copyContent(copy, text, rule, state.mailSys);
 

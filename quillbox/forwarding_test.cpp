@@ -87,7 +87,7 @@ protected:
   MessageHeader source;
 
   void SetUp() override {
-    state = std::make_unique<QuillboxState>(console);
+    state = std::make_unique<QuillboxState>(console, diagnostics);
     setAreas({{1, "MSGS\\1\\"}, {2, "ECHO\\", kAreaEcho}, {9, "NET\\"}});
     setNetmail("NET\\", 250, 15);
     state->netmailHigh = 41;
@@ -103,6 +103,8 @@ protected:
     source.reserved = {1, 2, 3, 4, 5, 6, 7, 8};
     dir.write("MSGS/1/7.msg", messageBytes(source, sourceText));
     dir.write("NET/41.msg", messageBytes(makeHeader("x", "y"), ""));
+    // As the scan reads the directory: its message files are in lower case.
+    state->netmailCase = LetterCase::lower;
   }
   // Opens the source as the scan does and forwards it by one rule.
   bool forward(const NetmailRule& r, size_t areaIndex = 0,

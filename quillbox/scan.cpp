@@ -1,10 +1,13 @@
 #include "quillbox/scan.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
-#include "common/crc32.h"
+#include "common/diagnostics.h"
 #include "common/msgrange.h"
 #include "common/names.h"
+#include "common/scanprogress.h"
 #include "common/text.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
@@ -33,61 +36,21 @@ bool isReceived(const MessageHeader& header) {
   return (header.attribute & kAttrReceived) != 0;
 }
 
-// What tells one message from another stored later under its number: its sender,
-// addressee, subject and date texts (and, beside them, the file's length). A tosser
-// that reuses a number, or a pack that moves another message under it, would have to
-// repeat all four, to the second of the date.
-uint32_t headerDigest(const MessageHeader& header) {
-  uint32_t crc = 0;
-  for (std::string_view text : {header.fromName.text(), header.toName.text(),
-                                header.subject.text(), header.dateText.text()}) {
-    crc = crc32(text, crc);
-    crc = crc32(std::string_view("\0", 1), crc);
-  }
-  return crc;
-}
-
-// How many of the numbers lie from 1 to `last`.
-uint16_t countUpTo(const std::vector<uint16_t>& numbers, uint16_t last) {
-  auto from = std::upper_bound(numbers.begin(), numbers.end(), uint16_t{0});
-  auto to = std::upper_bound(numbers.begin(), numbers.end(), last);
-  return static_cast<uint16_t>(to > from ? to - from : 0);
-}
-
-// AREASCAN.CTL's record of this area, when it describes the stored progress.
-const AreaScanRecord* previousRecord(const QuillboxState& state, size_t areaIndex) {
-  if (areaIndex >= state.previousScan.size())
-    return nullptr;
-  const AreaScanRecord& previous = state.previousScan[areaIndex];
-  if (previous.area != state.control.header.areaList[areaIndex] ||
-      previous.lastMsgNumber != state.control.areas[areaIndex].lastMsgNumber)
-    return nullptr;
-  return &previous;
-}
-
-// True when the area's stored progress no longer fits its messages: the last message
-// examined is gone or now has another addressee (compared exactly, case included).
-// With AREASCAN.CTL's record also when another message stands under its number, or
-// a message below it has gone or come.
+// True when the area's stored progress no longer fits its messages (progressHolds).
 bool needsRecompile(QuillboxState& state, size_t areaIndex,
                     const std::vector<uint16_t>& numbers) {
   const AreaRecord& record = state.control.areas[areaIndex];
-  auto file = openBoardFile(state.files,
-                            messageFileName(record.msgPath.text(), record.lastMsgNumber),
-                            OpenMode::read);
-  if (!file)
-    return true;
-  readCurrentHeader(state, *file);
-  if (state.currentHeader.toName.text() != record.lastToName.text())
-    return true;
-  const AreaScanRecord* previous = previousRecord(state, areaIndex);
-  if (!previous)
-    return false;
-  if (countUpTo(numbers, record.lastMsgNumber) != previous->messageCount)
-    return true;
-  return (previous->flags & kLastMessageRead) != 0 &&
-         (headerDigest(state.currentHeader) != previous->headerDigest ||
-          static_cast<uint64_t>(file->size()) != previous->fileLength);
+  std::optional<LastMessage> last;
+  if (auto file = openBoardFile(
+          state.files, messageFileName(record.msgPath.text(), record.lastMsgNumber),
+          OpenMode::read)) {
+    readCurrentHeader(state, *file);
+    last = LastMessage{state.currentHeader, static_cast<uint64_t>(file->size())};
+  }
+  const AreaScanRecord* previous =
+      previousScanOf(state.previousScan, areaIndex,
+                     state.control.header.areaList[areaIndex], record.lastMsgNumber);
+  return !progressHolds(record, previous, numbers, last);
 }
 
 void applyAliases(QuillboxState& state, File& file) {
@@ -137,15 +100,29 @@ bool isGeneral(const QuillboxState& state) {
   return general;
 }
 
+// A number without a file is a gap in the numbering, as every board has them; a file
+// that is there but cannot be written is the sysop's to know of.
+void warnUnopened(QuillboxState& state, const std::string& fileName, int error) {
+  if (error == ENOENT || error == ENOTDIR)
+    return;
+  std::string host =
+      findExisting(state.files, fileName).value_or(hostPathOf(state.files, fileName));
+  warn(state.diagnostics, namedFile(fileName, host) + ": " + std::strerror(error) +
+                              "; the scan passes the message over");
+}
+
 // Examines message N; true when forwarding moved it away, so that its file is gone.
 bool examineMessage(QuillboxState& state, size_t areaIndex, uint16_t number,
                     bool recompile) {
   const AreaRecord& record = state.control.areas[areaIndex];
   int16_t area = state.control.header.areaList[areaIndex];
   std::string fileName = messageFileName(record.msgPath.text(), number);
-  auto file = openBoardFile(state.files, fileName, OpenMode::readWrite);
-  if (!file)
+  int error = 0;
+  auto file = openBoardFile(state.files, fileName, OpenMode::readWrite, &error);
+  if (!file) {
+    warnUnopened(state, fileName, error);
     return false;
+  }
   write(state.console, formatText("\b\b\b\b%04d", number));
   readCurrentHeader(state, *file);
   if (state.control.header.showReceived == 0 && isReceived(state.currentHeader))
@@ -167,6 +144,16 @@ bool examineMessage(QuillboxState& state, size_t areaIndex, uint16_t number,
     addMailEntry(state, watcher, area, number, flags, recompile, false);
   }
   return false;
+}
+
+void warnMissingDirectory(QuillboxState& state, size_t areaIndex) {
+  std::string_view msgPath = state.control.areas[areaIndex].msgPath.text();
+  if (messageDirectoryOf(state.files, msgPath))
+    return;
+  warn(state.diagnostics,
+       formatText("area %d: the message directory %s does not exist",
+                  state.control.header.areaList[areaIndex],
+                  namedFile(msgPath, hostPathOf(state.files, msgPath)).c_str()));
 }
 
 // Stores the area's progress: the last message examined that is still there, so that
@@ -217,6 +204,8 @@ bool scanArea(QuillboxState& state, size_t areaIndex) {
   std::vector<uint16_t> numbers = findMessageNumbers(state.files, record.msgPath.text());
   MessageRange range = rangeOf(numbers);
   uint16_t before = record.lastMsgNumber;
+  if (range.highest == 0)
+    warnMissingDirectory(state, areaIndex);
   uint16_t running = record.lastMsgNumber;
   bool recompile = false;
   if (running == 0) {
@@ -253,6 +242,7 @@ bool scanAreas(QuillboxState& state) {
   // may overwrite it: the first copy in an empty netmail area is 2.msg.
   state.netmailHigh = std::max<uint16_t>(
       findMessageRange(state.files, state.mailSys.netmailPath).highest, 1);
+  state.netmailCase = messageLetterCase(state.files, state.mailSys.netmailPath);
   write(state.console, "\n");
   size_t areas = areaCount(state.control.header.areaList).value_or(0);
   bool changed = false;

@@ -416,7 +416,7 @@ TEST_F(Scan, NothingIsForwardedOutOfEchoOrNetmailAreas) {
 
 TEST_F(Scan, DirectoryReadsDoNotGrowWithTheMessages) {
   auto readsFor = [&](int messages) {
-    state = std::make_unique<QuillboxState>(console);
+    state = std::make_unique<QuillboxState>(console, diagnostics);
     SetUp();
     std::filesystem::remove_all(dir / "MSGS");
     for (int n = 1; n <= messages; ++n)

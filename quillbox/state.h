@@ -4,21 +4,27 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "common/areascan.h"
 #include "common/boardrecords.h"
 #include "common/controlfile.h"
+#include "common/createdfiles.h"
 #include "platform/boardfiles.h"
+#include "quillbox/configuration.h"
 #include "quillbox/usermailbase.h"
 
 namespace qb {
 
 struct Console;
+struct Diagnostics;
 
 struct QuillboxState {
-  explicit QuillboxState(Console& out) : console(out) {}
+  QuillboxState(Console& out, Diagnostics& errors) : console(out), diagnostics(errors) {}
   Console& console;
+  // Warnings go here, on the error stream: the console's bytes stay as they are.
+  Diagnostics& diagnostics;
   BoardFiles files;
   ControlFile control;
   MailSysRecord mailSys;
@@ -27,6 +33,12 @@ struct QuillboxState {
   UserMailBase base;
   // The number of the last copy written into the netmail directory.
   uint16_t netmailHigh = 0;
+  // How the copies written there spell their extension: as the directory's others do.
+  LetterCase netmailCase = LetterCase::upper;
+  // The names of the rules where QUILLBOX.CNF gives them (compile only).
+  std::vector<ConfiguredName> configuredNames;
+  // The drive letters already warned of as unmapped: one warning a drive and run.
+  std::string warnedDrives;
   // What AREASCAN.CTL says about each area of the area list (update), empty when it
   // does not belong to the QUILLBOX.CTL read; and what this run's scan found, written
   // beside QUILLBOX.CTL.

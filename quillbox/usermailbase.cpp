@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "common/createdfiles.h"
 #include "common/fatal.h"
 #include "common/filesource.h"
 #include "common/logonfile.h"
+#include "common/messagefile.h"
 #include "common/text.h"
 #include "common/userbasereader.h"
 #include "platform/boardfiles.h"
@@ -35,20 +37,6 @@ void addToList(MailList& list, const MailEntry& entry, bool duplicateCheck,
   withStorage(duplicateCheck ? "Memory allocation error 6.  Abort!\n\n"
                              : "Memory allocation error 5.  Abort!\n\n",
               [&] { list.append(entry); });
-}
-
-std::string_view textOf(std::string_view text) {
-  return text;
-}
-std::string_view textOf(const UserName& name) {
-  return name.text();
-}
-
-bool isBoardUser(const UserIndex& index, std::string_view name) {
-  return std::binary_search(index.names.begin(), index.names.end(), name,
-                            [](const auto& a, const auto& b) {
-                              return compareNames(textOf(a), textOf(b)) < 0;
-                            });
 }
 
 } // namespace
@@ -118,30 +106,23 @@ void dropEmptyUsers(UserMailBase& base) {
 std::vector<MailEntry> reverifyUserMail(QuillboxState& state,
                                         std::span<const MailEntry> entries) {
   const ControlFile& control = state.control;
-  size_t areas = areaCount(control.header.areaList).value_or(0);
   std::vector<MailEntry> kept;
   withStorage("\n\nMemory allocation error 7! Abort!\n",
               [&] { kept.reserve(entries.size()); });
   for (const MailEntry& entry : entries) {
-    auto begin = control.header.areaList.begin();
-    auto position = std::find(begin, begin + static_cast<ptrdiff_t>(areas), entry.area);
     // An area that is no longer configured has no directory to look in.
-    if (position == begin + static_cast<ptrdiff_t>(areas))
+    auto position = areaPosition(control.header.areaList, entry.area);
+    if (!position)
       continue;
-    const AreaRecord& record = control.areas[static_cast<size_t>(position - begin)];
-    std::string name = messageFileName(record.msgPath.text(), entry.number);
-    auto file = openBoardFile(state.files, name, OpenMode::read);
-    if (!file)
+    const AreaRecord& record = control.areas[*position];
+    auto header = readMessageHeader(state.files,
+                                    messageFileName(record.msgPath.text(), entry.number));
+    if (!header)
       continue;
-    RecordBytes<MessageHeader> head{};
-    size_t got = file->read(head);
-    endOnReadError(*file, name);
-    file->close();
-    MessageHeader header = decodeMessageHeader(std::span(head).first(got));
-    if (control.header.showReceived == 0 && (header.attribute & kAttrReceived) != 0)
+    if (control.header.showReceived == 0 && (header->attribute & kAttrReceived) != 0)
       continue;
     kept.push_back({entry.area, entry.number,
-                    static_cast<uint16_t>(header.attribute & kEntryFlagMask)});
+                    static_cast<uint16_t>(header->attribute & kEntryFlagMask)});
   }
   return kept;
 }
@@ -222,12 +203,14 @@ void saveUserBase(QuillboxState& state, bool readCaller, bool writeWithoutCaller
     }
   }
   Bytes bytes = encodeUserBase(state.base);
-  auto replacement = Replacement::begin(pathForCreate(state.files, kBaseName));
+  auto replacement = Replacement::begin(
+      pathForCreate(state.files, boardFileName(state.files, kBaseName)));
   if (!replacement)
     fatal("\nCould not create USERBASE.CTL.  Abort!\n\n");
   write(state.console, "\n\nWriting USERBASE.CTL...");
   if (!replacement->write(bytes) || !replacement->commit())
     fatal("\nCould not write USERBASE.CTL.  Abort!\n\n");
+  noteCreated(state.files, replacement->targetPath());
   removeBoardFile(state.files, "QUILLBOX.DAT");
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <span>
 
+#include "common/createdfiles.h"
 #include "common/fatal.h"
 #include "common/text.h"
 #include "platform/boardfiles.h"
@@ -91,11 +92,10 @@ struct NoticeWriter {
   // The title of an area from its DIR.BBS; none when the area no longer stands in
   // the area list, whose walk ends at its 1000.
   std::optional<std::string> titleOf(size_t area) {
-    const auto& list = header().areaList;
-    for (size_t i = 0; i < list.size() && i < kMaxAreas && list[i] != kAreaListEnd; ++i)
-      if (list[i] == static_cast<int16_t>(area))
-        return areaTitle(files, state.areas[i].msgPath.text());
-    return std::nullopt;
+    auto position = areaPosition(header().areaList, static_cast<int16_t>(area));
+    if (!position)
+      return std::nullopt;
+    return areaTitle(files, state.areas[*position].msgPath.text());
   }
 
   void areaLine(size_t area, const std::optional<std::string>& title) {
@@ -206,8 +206,8 @@ const char* fileNameOf(NoticeStyle style) {
 }
 
 Replacement replaceNotice(BoardFiles& files, NoticeStyle style, std::string_view text) {
-  std::string boardName = style == NoticeStyle::colour ? "quillbox.gbs" : "quillbox.bbs";
-  auto notice = Replacement::begin(pathForCreate(files, boardName));
+  auto notice =
+      Replacement::begin(pathForCreate(files, boardFileName(files, fileNameOf(style))));
   if (!notice || !notice->write(asBytes(toDosText(text))))
     failedNotice(style);
   return std::move(*notice);
@@ -258,10 +258,13 @@ std::optional<std::string> readBoardText(BoardFiles& files, std::string_view boa
 }
 
 std::string areaTitle(BoardFiles& files, std::string_view msgPath) {
-  std::string title = std::string(msgPath) + "\n";
+  return directoryTitle(files, msgPath).value_or(std::string(msgPath) + "\n");
+}
+
+std::optional<std::string> directoryTitle(BoardFiles& files, std::string_view msgPath) {
   auto file = openBoardFile(files, std::string(msgPath) + "dir.bbs", OpenMode::read);
   if (!file)
-    return title;
+    return std::nullopt;
   // Only a CR LF line end reads as one character from two bytes, so the first 80
   // bytes hold the longest title.
   std::array<uint8_t, kTitleLimit + 1> raw{};
@@ -274,9 +277,9 @@ std::string areaTitle(BoardFiles& files, std::string_view msgPath) {
   // The title is a C text on the board: it ends at a NUL.
   if (size_t nul = line.find('\0'); nul != std::string_view::npos)
     line = line.substr(0, nul);
-  if (!line.empty())
-    title = std::string(line);
-  return title;
+  if (line.empty())
+    return std::nullopt;
+  return std::string(line);
 }
 
 Replacement writeNotice(Console& console, BoardFiles& files, const QuillnoteState& state,
@@ -291,9 +294,10 @@ Replacement writeColourNotice(Console& console, BoardFiles& files,
   return replaceNotice(files, NoticeStyle::colour, text);
 }
 
-void commitNotice(Replacement& notice, NoticeStyle style) {
+void commitNotice(BoardFiles& files, Replacement& notice, NoticeStyle style) {
   if (!notice.commit())
     failedNotice(style);
+  noteCreated(files, notice.targetPath());
 }
 
 } // namespace qb

@@ -36,6 +36,8 @@ std::optional<std::string> readBoardText(BoardFiles& files, std::string_view boa
 // when it falls within them), or the area's directory text and a line feed when there
 // is no such file or it is empty.
 std::string areaTitle(BoardFiles& files, std::string_view msgPath);
+// That first line, empty when the area has no DIR.BBS or its first line is empty.
+std::optional<std::string> directoryTitle(BoardFiles& files, std::string_view msgPath);
 
 // Writes QUILLBOX.BBS, resp. QUILLBOX.GBS, beside the old notice. Nothing replaces the
 // old notice until the returned replacement is committed (commitNotice), so that both
@@ -45,6 +47,6 @@ Replacement writeNotice(Console& console, BoardFiles& files, const QuillnoteStat
                         bool found);
 Replacement writeColourNotice(Console& console, BoardFiles& files,
                               const QuillnoteState& state, bool found);
-void commitNotice(Replacement& notice, NoticeStyle style);
+void commitNotice(BoardFiles& files, Replacement& notice, NoticeStyle style);
 
 } // namespace qb

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "common/diagnostics.h"
 #include "common/version.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
@@ -11,7 +12,7 @@
 namespace qb {
 namespace {
 
-constexpr std::string_view kUsageLine = "usage: quillnote [--help | --version]\n";
+constexpr std::string_view kUsageLine = "usage: quillnote [--help | --version]";
 
 constexpr std::string_view kHelp =
     "Usage: quillnote [--help | --version]\n"
@@ -28,22 +29,15 @@ constexpr std::string_view kHelp =
     "is read or written); 3 a failure (the notices of the last logon stay).\n"
     "See quillnote(1).\n";
 
-// An argument as the error stream shows it: a terminal would obey control bytes.
-std::string shownArgument(std::string_view argument) {
-  std::string shown(argument);
-  for (char& c : shown)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-      c = '?';
-  return shown;
-}
-
 // The board starts quillnote without arguments; a word it does not know is refused
 // before anything is read, so that a mistyped batch line rewrites no notice.
-int answerArguments(Console& console, const std::vector<std::string_view>& args) {
+int answerArguments(Console& console, Diagnostics& diagnostics,
+                    const std::vector<std::string_view>& args) {
   for (std::string_view argument : args) {
     if (argument != "--help" && argument != "--version") {
-      writeError("quillnote: unknown argument \"" + shownArgument(argument) + "\"\n" +
-                 "quillnote: " + std::string(kUsageLine));
+      writeDiagnostic(diagnostics,
+                      "unknown argument \"" + shownHostText(argument) + "\"");
+      writeDiagnostic(diagnostics, kUsageLine);
       return 2;
     }
   }
@@ -56,9 +50,10 @@ int answerArguments(Console& console, const std::vector<std::string_view>& args)
 
 } // namespace
 
-int runQuillnote(Console& console, const std::vector<std::string_view>& args) {
+int runQuillnote(Console& console, Diagnostics& diagnostics,
+                 const std::vector<std::string_view>& args) {
   if (!args.empty())
-    return answerArguments(console, args);
+    return answerArguments(console, diagnostics, args);
   write(console, std::string(clearScreenText(console)) + "\n");
   write(console, "Quillbox 2.06!  The mail notice of the logon\n");
   write(console, "Looking up the messages that wait for the caller.\n");
@@ -76,9 +71,9 @@ int runQuillnote(Console& console, const std::vector<std::string_view>& args) {
   std::optional<Replacement> colour;
   if (state.header.coloursConfigured != 0)
     colour.emplace(writeColourNotice(console, files, state, found));
-  commitNotice(plain, NoticeStyle::plain);
+  commitNotice(files, plain, NoticeStyle::plain);
   if (colour)
-    commitNotice(*colour, NoticeStyle::colour);
+    commitNotice(files, *colour, NoticeStyle::colour);
   return 0;
 }
 

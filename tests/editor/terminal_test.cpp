@@ -7,7 +7,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/board.h"
 
@@ -356,17 +358,74 @@ TEST_F(TerminalTest, TheViewerShowsEachLineAndTheLettersOfTheCodePage) {
   }
 }
 
-TEST_F(TerminalTest, TheBitsFieldKeepsNothingOfTheMessageBefore) {
-  test::writeMessage(board, "msgs/1.msg", makeHeader("Sysop", "All", 0xFFFF));
+TEST_F(TerminalTest, LongBitsAndAddressesLeaveNothingForTheMessageAfter) {
+  MessageHeader wide = makeHeader("Sysop", "All", 0xFFFF);
+  wide.origNet = wide.origNode = wide.destNet = wide.destNode = -32768;
+  test::writeMessage(board, "msgs/1.msg", wide);
   start(80, 25);
   ASSERT_TRUE(waitFor("RET RECP AT REQ UPD REQ"));
   typed("+");
   ASSERT_TRUE(waitFor("Message :0002"));
   auto shown = rows();
-  ASSERT_GE(shown.size(), 8u);
+  ASSERT_GE(shown.size(), 9u);
   EXPECT_EQ(shown[6], "  Bits :                                             "
                       "├────────────────────────┘");
   EXPECT_EQ(shown[7], "─────────────────────────────────────────────────────┤  MATRIX");
+  EXPECT_EQ(shown[8], "            Origin:0/0        Destination:0/0        "
+                      "└─────────────────────────");
+  typed("q");
+  EXPECT_EQ(waitForStatus(), "0\n");
+}
+
+// Long lines take two rows each: a page ends where its rows are full, so that the
+// frame above never scrolls away and the prompt keeps its row.
+TEST_F(TerminalTest, TheViewersPagesFitBetweenTheFrameAndThePrompt) {
+  std::string text;
+  std::vector<std::string> wanted; // every row of the text, in order
+  for (int n = 1; n <= 12; ++n) {
+    std::string number = (n < 10 ? "0" : "") + std::to_string(n);
+    std::string line = "Line " + number + " " + std::string(72, 'y') + "=" + number;
+    ASSERT_EQ(line.size(), 83u);
+    text += line + "\r";
+    wanted.push_back(line.substr(0, 80));
+    wanted.push_back(line.substr(80));
+  }
+  test::writeMessage(board, "msgs/1.msg", makeHeader("Sysop", "All"), text);
+  start(80, 25);
+  ASSERT_TRUE(waitFor("Enter command :"));
+  auto frame = rows();
+  ASSERT_GE(frame.size(), 11u);
+  frame.resize(11);
+  typed("v");
+  const std::string more =
+      std::string(15, ' ') + "Press any key to see more or ESC to quit";
+  const std::string last = std::string(19, ' ') + "Press any key to return to the menu";
+  std::vector<std::string> seen;
+  std::string firstRow;
+  for (int page = 1; page <= 4; ++page) {
+    SCOPED_TRACE(page);
+    // Wait for the page: a prompt on row 23 and a first row new to this page.
+    std::vector<std::string> now;
+    for (int i = 0; i < 400; ++i) {
+      now = rows();
+      if (now.size() >= 23 && (now[22] == more || now[22] == last) && now[11] != firstRow)
+        break;
+      std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_GE(now.size(), 23u);
+    EXPECT_EQ(std::vector<std::string>(now.begin(), now.begin() + 11), frame);
+    ASSERT_TRUE(now[22] == more || now[22] == last) << now[22];
+    firstRow = now[11];
+    size_t end = 22;
+    while (end > 11 && now[end - 1].empty())
+      --end;
+    seen.insert(seen.end(), now.begin() + 11, now.begin() + static_cast<long>(end));
+    typed(" ");
+    if (now[22] == last)
+      break;
+  }
+  EXPECT_EQ(seen, wanted);
+  ASSERT_TRUE(waitFor("Commmands"));
   typed("q");
   EXPECT_EQ(waitForStatus(), "0\n");
 }

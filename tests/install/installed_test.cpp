@@ -65,8 +65,8 @@ std::vector<std::string> expectedFiles() {
     files.push_back("share/man/man1/" + program + ".1");
   }
   files.push_back("share/man/man5/quillbox.cnf.5");
-  for (const char* guide :
-       {"README.md", "quillbox.md", "editor.md", "quillnote.md", "setup.md"})
+  for (const char* guide : {"README.md", "quillbox.md", "editor.md", "quillnote.md",
+                            "quillinfo.md", "tosser.md", "setup.md"})
     files.push_back(std::string("share/doc/quillbox/") + guide);
   files.push_back("share/doc/quillbox/examples/QUILLBOX.CNF");
   for (const auto& entry :

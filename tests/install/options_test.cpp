@@ -23,6 +23,7 @@ TEST(Options, AnswerOnStandardOutputAloneAndTouchNothing) {
   const std::string version = QUILLBOX_VERSION;
   const std::string quillboxHelpStart = "Usage: quillbox COMMAND\n";
   const std::string quillnoteHelpStart = "Usage: quillnote [--help | --version]\n";
+  const std::string quillinfoHelpStart = "Usage: quillinfo [--json] [user NAME]\n";
   struct Case {
     const char* program;
     std::vector<std::string> args;
@@ -36,6 +37,10 @@ TEST(Options, AnswerOnStandardOutputAloneAndTouchNothing) {
       {QUILLBOX_BIN, {"--help", "update"}, "", quillboxHelpStart},
       {QUILLNOTE_BIN, {"--help"}, "", quillnoteHelpStart},
       {QUILLNOTE_BIN, {"--version", "--help"}, "quillnote " + version + "\n", ""},
+      {QUILLINFO_BIN, {"--version"}, "quillinfo " + version + "\n", ""},
+      {QUILLINFO_BIN, {"--json", "--version"}, "quillinfo " + version + "\n", ""},
+      {QUILLINFO_BIN, {"--help"}, "", quillinfoHelpStart},
+      {QUILLINFO_BIN, {"user", "John Smith", "--help"}, "", quillinfoHelpStart},
   };
   ScratchDir board;
   writeBoardAtLogon(board);
@@ -66,6 +71,9 @@ TEST(Options, HelpNamesTheCommandsOptionsAndStatuses) {
       {QUILLNOTE_BIN,
        {"QUILLBOX.DAT", "--help", "--version", "Exit status", "2 an argument",
         "quillnote(1)"}},
+      {QUILLINFO_BIN,
+       {"user NAME", "--json", "--help", "--version", "reading only", "Exit status",
+        "2 an argument", "3 a failure", "quillinfo(1)"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program);

@@ -234,7 +234,7 @@ TEST_F(Crashmail, ForwardedNetmailLeavesThroughTheTosserAndArrivesAtItsNode) {
   dir.write("board/QUILLBOX.DAT", "  Mary Major\tLocal\r\n");
   RunResult note = runProgram(QUILLNOTE_BIN, {}, dir.path() / "board");
   EXPECT_EQ(note.status, 0) << note.out;
-  std::string notice = dir.read("board/quillbox.bbs");
+  std::string notice = dir.read("board/QUILLBOX.BBS");
   EXPECT_TRUE(notice.starts_with(
       "You have mail waiting : \r\n   Msg Area 1: 2pr \r\n   Msg Area 3: 2\r\n"))
       << notice;
@@ -312,9 +312,10 @@ TEST_F(Crashmail, ACopyOfBadEchomailLeavesAsNetmail) {
   std::vector<PackedMessage> sent = exported();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].toName, "Bill Bond");
-  // Without an INTL in the source the copy stays in the zone of its MSGID.
+  // Stored echomail's MSGID names its author's zone, which tells nothing of where it
+  // arrived: the copy's MSGID names this system without a zone.
   std::regex copyText("PKTORIG:2:100/7\\.0\r[^\x01]*"
-                      "\x01MSGID: 2:250/15 [0-9a-f]{8}\r"
+                      "\x01MSGID: 250/15 [0-9a-f]{8}\r"
                       "Where does this go\\?\r[^\x01]*"
                       "----\r\n \\* Forwarded by Quillbox 2\\.06! on 250/15\r\n"
                       "\r?\x01Via 2:250/15 @[^\r]*\r");

@@ -110,7 +110,8 @@ TEST_F(Rules, MovingTheLastMessageAwayLeavesUpdatesAsUpdates) {
                                   {{"John Smith", {{1, 2, 0}}},
                                    {"Mary Major", {{2, 6, kAttrPrivate}}},
                                    {"Sysop", {{2, 5, 0}}}}}));
-  std::string control = dir.read("quillbox.ctl");
+  std::string control = dir.read("QUILLBOX.CTL");
+  ASSERT_FALSE(control.empty());
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
     RunResult update = run("update");
@@ -118,7 +119,7 @@ TEST_F(Rules, MovingTheLastMessageAwayLeavesUpdatesAsUpdates) {
     EXPECT_EQ(update.out.find("Recompiling"), std::string::npos);
     EXPECT_EQ(update.out.find("\b\b\b\b"), std::string::npos) << "nothing examined";
     EXPECT_EQ(base(), compiled);
-    EXPECT_EQ(dir.read("quillbox.ctl"), control);
+    EXPECT_EQ(dir.read("QUILLBOX.CTL"), control);
   }
   // The tosser's next message takes number 3 again, and is forwarded like the first.
   put("MSGS/1/3.msg", "Fred", "Mary Major", 0, "Again", "23 Dec 26  09:30:00");

@@ -98,7 +98,7 @@ protected:
   void ageControlFiles() {
     auto old = fs::file_time_type::clock::now() - std::chrono::hours(48);
     fs::last_write_time(dir / "USERBASE.CTL", old);
-    fs::last_write_time(dir / "quillbox.ctl", old);
+    fs::last_write_time(dir / "QUILLBOX.CTL", old);
   }
   bool rewritten(std::string_view file) const {
     return fs::last_write_time(dir / file) >
@@ -196,7 +196,7 @@ TEST_F(Board, FourOutcomesOfUpdate) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(rewritten("USERBASE.CTL"), c.baseWritten);
-    EXPECT_EQ(rewritten("quillbox.ctl"), c.controlWritten);
+    EXPECT_EQ(rewritten("QUILLBOX.CTL"), c.controlWritten);
     EXPECT_FALSE(dir.exists("QUILLBOX.DAT"));
 
     // The caller's received message goes, and his record with it; nobody else's
@@ -269,7 +269,7 @@ TEST_F(Board, ARenumberedAreaIsRecompiledFromItsMessagesAlone) {
 
 TEST_F(Board, AUserBaseThatCannotBeWrittenEndsTheRunAndKeepsTheOldFiles) {
   fs::create_directory(dir / "USERBASE.CTL");
-  dir.write("quillbox.ctl", "old control file");
+  dir.write("QUILLBOX.CTL", "old control file");
   dir.write("QUILLBOX.DAT", "  Sysop\r\n");
   RunResult result = run("compile");
   EXPECT_EQ(result.status, 3);
@@ -277,7 +277,7 @@ TEST_F(Board, AUserBaseThatCannotBeWrittenEndsTheRunAndKeepsTheOldFiles) {
       result.out.ends_with(kWriteBase + "\nCould not write USERBASE.CTL.  Abort!\n\n"))
       << result.out;
   EXPECT_EQ(result.err, "\nAbnormal program termination\n");
-  EXPECT_EQ(dir.read("quillbox.ctl"), "old control file");
+  EXPECT_EQ(dir.read("QUILLBOX.CTL"), "old control file");
   EXPECT_TRUE(dir.exists("QUILLBOX.DAT"));
   for (const std::string& name : dir.list())
     EXPECT_FALSE(name.starts_with(".")) << name << " left behind";

@@ -95,8 +95,8 @@ std::optional<std::string> fileIn(const ScratchDir& dir, std::string_view name) 
 Outcome runOn(const ScratchDir& dir) {
   Outcome outcome;
   outcome.run = runProgram(QUILLNOTE_BIN, {}, dir.path());
-  outcome.bbs = fileIn(dir, "quillbox.bbs");
-  outcome.gbs = fileIn(dir, "quillbox.gbs");
+  outcome.bbs = fileIn(dir, "QUILLBOX.BBS");
+  outcome.gbs = fileIn(dir, "QUILLBOX.GBS");
   return outcome;
 }
 
@@ -456,8 +456,8 @@ TEST(QuillnoteFatal, OldNoticesStayWhole) {
        {}},
       {"the plain notice cannot be put in place",
        [](const ScratchDir& d) {
-         std::filesystem::remove(d / "quillbox.bbs");
-         d.write("quillbox.bbs/keep", "a directory in the way");
+         std::filesystem::remove(d / "QUILLBOX.BBS");
+         d.write("QUILLBOX.BBS/keep", "a directory in the way");
        },
        kStart + kFound + "\nCould not write QUILLBOX.BBS.  Abort!\n\n",
        {}},
@@ -480,8 +480,8 @@ TEST(QuillnoteFatal, OldNoticesStayWhole) {
       many.push_back({7, n, 0});
     board.users[1].entries = many; // notices of about 1 KB (plain) and 4 KB (colour)
     makeBoard(dir, board);
-    dir.write("quillbox.bbs", "old plain notice");
-    dir.write("quillbox.gbs", "old colour notice");
+    dir.write("QUILLBOX.BBS", "old plain notice");
+    dir.write("QUILLBOX.GBS", "old colour notice");
     c.spoil(dir);
     std::vector<std::string> before = dir.list();
     RunResult run = c.args.empty() ? runProgram(QUILLNOTE_BIN, {}, dir.path())
@@ -489,9 +489,9 @@ TEST(QuillnoteFatal, OldNoticesStayWhole) {
     EXPECT_EQ(run.status, 3);
     EXPECT_EQ(run.out, c.consoleEnd);
     EXPECT_EQ(run.err, "\nAbnormal program termination\n");
-    EXPECT_EQ(dir.read("quillbox.gbs"), "old colour notice");
-    if (!std::filesystem::is_directory(dir / "quillbox.bbs")) {
-      EXPECT_EQ(dir.read("quillbox.bbs"), "old plain notice");
+    EXPECT_EQ(dir.read("QUILLBOX.GBS"), "old colour notice");
+    if (!std::filesystem::is_directory(dir / "QUILLBOX.BBS")) {
+      EXPECT_EQ(dir.read("QUILLBOX.BBS"), "old plain notice");
     }
     EXPECT_EQ(dir.list(), before); // no temporary file is left behind
   }

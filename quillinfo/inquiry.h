@@ -1,0 +1,50 @@
+// One caller's mail as his next notice shows it, and, for every other message of the
+// board addressed to him, why it is not listed.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "quillinfo/mailbase.h"
+
+namespace qb {
+
+// Why a message addressed to the caller is not in his notice, the first that applies
+// in this order.
+enum class Reason {
+  areaNotConfigured, // the board has the area, QUILLBOX.CNF's areas line does not
+  areaNotShown,      // in his list, but a notice lists areas 0 to 99 only
+  notYetScanned,     // above the area's last examined message, or the area is to be
+                     // scanned again
+  generalMail,       // general mail, shown only to a caller with mail of his own
+  notAUser,          // his name is not in the user index of the last compile
+  forwarded,         // a netmail rule forwarded it; the source stays, received
+  received,          // received, and received messages are left out
+  notRecorded,       // examined, yet not in his list (changed since the scan?)
+};
+
+struct UnlistedMessage {
+  int16_t area = 0;
+  uint16_t number = 0;
+  MessageHeader header;
+  Reason reason = Reason::notRecorded;
+  std::string detail; // the reason in words, for the sysop
+};
+
+struct UserInquiry {
+  std::string name;
+  bool boardUser = false;            // in the user index of QUILLBOX.CTL
+  std::optional<std::string> record; // his record's name in USERBASE.CTL
+  std::string notice;                // QUILLBOX.BBS as quillnote would write it now
+  std::vector<EntryView> listed;     // what the notice lists, in its order
+  std::vector<UnlistedMessage> notListed;
+};
+
+UserInquiry inquire(QuillinfoState& state, std::string_view name);
+
+// The reason's word in the JSON document: "not-yet-scanned" and so on.
+const char* reasonCode(Reason reason);
+
+} // namespace qb
