@@ -1,5 +1,6 @@
-// AREASCAN.CTL through its codec and through update's scan, which trusts its records
-// to tell the message it examined last from one stored under the same number since.
+// AREASCAN.CTL through its codec, through update's scan, which trusts its records to
+// tell the message it examined last from one stored under the same number since, and
+// through the inspector, which tells from them which areas the next update rescans.
 // The file is tied to QUILLBOX.CTL by a digest that no mutation would find: the target
 // writes the right one into the input's digest field (offset 12), so that the records
 // reach the scan. The board is read only: no rule fires on it.
@@ -13,6 +14,7 @@
 #include "quillbox/scan.h"
 #include "quillbox/state.h"
 #include "quillbox/usermailbase.h"
+#include "quillinfo/run.h"
 
 namespace {
 
@@ -56,7 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qb::Bytes tied(bytes.begin(), bytes.end());
   for (size_t i = 0; i < 4; ++i)
     qb::writeU8(tied, kDigestAt + i, static_cast<uint8_t>(digest >> (8 * i)));
+  static const qb::Bytes controlBytes = qb::encodeControlFile(control);
   putBoard();
+  board().put("quillbox.ctl", controlBytes);
   board().put(qb::kAreaScanName, tied);
   qb::fuzz::InBoard here(board());
 
@@ -72,6 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qb::makeEmptyUserBase(*state);
   try {
     qb::scanAreas(*state);
+    qb::Diagnostics inspectorDiagnostics = qb::memoryDiagnostics("quillinfo");
+    qb::runQuillinfo(console, inspectorDiagnostics, {});
   } catch (const qb::RunEnd&) {
   }
   return 0;
