@@ -1,6 +1,7 @@
 // An area definition SYSTEMnn.BBS through compile's area table, which takes the
 // message directory and the area type of each configured area and puts the netmail
-// area last.
+// area last, and through the inspector, which lists it among the board's areas that
+// QUILLBOX.CNF does not name.
 #include <memory>
 
 #include "common/diagnostics.h"
@@ -10,6 +11,7 @@
 #include "platform/console.h"
 #include "quillbox/areatable.h"
 #include "quillbox/state.h"
+#include "quillinfo/run.h"
 
 namespace {
 
@@ -25,10 +27,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   board().put("SYSTEM1.BBS", bytes);
   board().put("SYSTEM.BBS",
               qb::fuzz::areaDefinitionBytes(qb::fuzz::kNetmailPath, qb::kAreaMatrix));
+  static const qb::Bytes control = qb::encodeControlFile(qb::fuzz::twoAreaControl(0, 2));
+  board().put("quillbox.ctl", control);
   board().put("MAIL.SYS", qb::fuzz::mailSysBytes(qb::fuzz::kNetmailPath, 250, 12));
   qb::fuzz::InBoard here(board());
 
   qb::Console console = qb::memoryConsole();
+  try {
+    qb::Diagnostics inspectorDiagnostics = qb::memoryDiagnostics("quillinfo");
+    qb::runQuillinfo(console, inspectorDiagnostics, {});
+  } catch (const qb::RunEnd&) {
+  }
   qb::Diagnostics diagnostics = qb::memoryDiagnostics("quillbox");
   auto state = std::make_unique<qb::QuillboxState>(console, diagnostics);
   // Area 1 is read from the input; the netmail area 0 stands before it, to be moved
