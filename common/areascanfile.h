@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/areascan.h"
+#include "common/statefiles.h"
 
 namespace qb {
 
@@ -17,16 +18,17 @@ struct ControlFile;
 uint32_t controlFileDigest(const ControlFile& control);
 
 // The records of AREASCAN.CTL when it belongs to this QUILLBOX.CTL; empty when the
-// file is missing, cannot be read, is not such a file, or was written beside another
-// QUILLBOX.CTL (a run ended between the two writes, or an older program wrote
-// QUILLBOX.CTL alone).
+// file is missing or cannot be opened, is not such a file, or was written beside
+// another QUILLBOX.CTL (an older program wrote QUILLBOX.CTL alone). A read of it that
+// fails ends the run, as for every other file of the board.
 std::vector<AreaScanRecord> readAreaScanFile(BoardFiles& files,
                                              const ControlFile& control);
 
-// Replaces AREASCAN.CTL whole with these records, tied to this QUILLBOX.CTL. Ends the
-// run when it cannot be written; the old file then stays and, tied to an older
-// QUILLBOX.CTL, is not used.
+// Writes the new AREASCAN.CTL, these records tied to this QUILLBOX.CTL, beside the old
+// one and adds it to `pending`: it takes the old one's place together with
+// QUILLBOX.CTL and USERBASE.CTL (commitStateFiles). Ends the run when it cannot be
+// written.
 void writeAreaScanFile(BoardFiles& files, const ControlFile& control,
-                       std::span<const AreaScanRecord> records);
+                       std::span<const AreaScanRecord> records, StateFiles& pending);
 
 } // namespace qb

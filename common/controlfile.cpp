@@ -1,43 +1,51 @@
 #include "common/controlfile.h"
 
+#include <cerrno>
+
 #include "common/createdfiles.h"
+#include "common/diagnostics.h"
 #include "common/fatal.h"
 #include "common/filesource.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
-#include "platform/replacement.h"
 
 namespace qb {
 namespace {
 
-constexpr const char* kControlName = "quillbox.ctl";
+constexpr std::string_view kControlBoardName = "QUILLBOX.CTL";
 
 } // namespace
 
-void writeControlFile(Console& console, BoardFiles& files, const ControlFile& control) {
+void writeControlFile(Console& console, BoardFiles& files, const ControlFile& control,
+                      StateFiles& pending) {
   write(console, "\nWriting QUILLBOX.CTL....  ");
   Bytes bytes = encodeControlFile(control);
-  auto replacement =
-      Replacement::begin(pathForCreate(files, boardFileName(files, "QUILLBOX.CTL")));
-  if (!replacement || !replacement->write(bytes) || !replacement->commit())
-    fatal("\nCould not write QUILLBOX.CTL.  Abort!\n\n");
-  noteCreated(files, replacement->targetPath());
-  write(console, "We're all done!\n");
+  std::string path = pathForCreate(files, boardFileName(files, "QUILLBOX.CTL"));
+  auto replacement = Replacement::begin(path);
+  if (!replacement || !replacement->write(bytes) || !replacement->finish()) {
+    int error = replacement ? replacement->error() : errno;
+    fatal("\nCould not write QUILLBOX.CTL.  Abort!\n\n",
+          fileProblem(kControlBoardName, replacement ? replacement->targetPath() : path,
+                      error));
+  }
+  pending.push_back({std::string(kControlBoardName), path, std::move(*replacement)});
 }
 
 void readControlFile(BoardFiles& files, ControlFile& control, MailSysRecord& mailSys) {
   readWholeControlFile(files, control);
   auto mail = readMailSys(files);
-  if (!mail)
-    fatal("Could not find MAIL.SYS.  Abort!\n\n");
+  if (!mail) {
+    int error = errno;
+    fatal("Could not find MAIL.SYS.  Abort!\n\n",
+          fileProblem("MAIL.SYS", hostPathOf(files, "MAIL.SYS"), error));
+  }
   mailSys = *mail;
 }
 
 void readWholeControlFile(BoardFiles& files, ControlFile& control) {
-  auto file = openBoardFile(files, kControlName, OpenMode::read);
-  if (!file)
-    fatal("Could not find QUILLBOX.CTL.  Abort!\n\n");
-  control = decodeControlFile(readAll(*file, "QUILLBOX.CTL"));
+  File file = openForReading(files, kControlBoardName,
+                             "Could not find QUILLBOX.CTL.  Abort!\n\n");
+  control = decodeControlFile(readAll(file, kControlBoardName));
 }
 
 std::optional<MailSysRecord> readMailSys(BoardFiles& files) {
@@ -52,10 +60,9 @@ std::optional<MailSysRecord> readMailSys(BoardFiles& files) {
 
 void readControlAreas(BoardFiles& files, ControlHeader& header,
                       std::array<AreaRecord, kMaxAreas>& areas) {
-  auto file = openBoardFile(files, kControlName, OpenMode::read);
-  if (!file)
-    fatal("Could not find QUILLBOX.CTL.  Abort!\n\n");
-  FileSource source(*file, "QUILLBOX.CTL");
+  File file = openForReading(files, kControlBoardName,
+                             "Could not find QUILLBOX.CTL.  Abort!\n\n");
+  FileSource source(file, kControlBoardName);
   RecordBytes<ControlHeader> head{};
   header = decodeControlHeader(std::span(head).first(source.read(head)));
   auto count = areaCount(header.areaList);

@@ -6,6 +6,7 @@
 
 #include "common/controlcodec.h"
 #include "common/mailsys.h"
+#include "common/statefiles.h"
 
 namespace qb {
 
@@ -13,7 +14,11 @@ struct Console;
 struct BoardFiles;
 
 // The operations of the two programs. Each ends the run on failure.
-void writeControlFile(Console& console, BoardFiles& files, const ControlFile& control);
+//
+// Writes the new QUILLBOX.CTL beside the old one and adds it to `pending`; it takes
+// the old one's place when the run's state files are committed (commitStateFiles).
+void writeControlFile(Console& console, BoardFiles& files, const ControlFile& control,
+                      StateFiles& pending);
 void readControlFile(BoardFiles& files, ControlFile& control, MailSysRecord& mailSys);
 // The two halves of readControlFile: QUILLBOX.CTL whole (its absence ends the run), and
 // MAIL.SYS, empty when it cannot be opened.

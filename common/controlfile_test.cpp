@@ -34,8 +34,11 @@ TEST(ControlFileOperations, WriteThenReadBackWithMailSys) {
   dir.write("QUILLBOX.CTL", "old"); // replaced under its own name, not doubled
   Console console = memoryConsole();
   BoardFiles files;
-  writeControlFile(console, files, smallControl());
-  EXPECT_EQ(console.captured, "\nWriting QUILLBOX.CTL....  We're all done!\n");
+  StateFiles pending;
+  writeControlFile(console, files, smallControl(), pending);
+  EXPECT_EQ(console.captured, "\nWriting QUILLBOX.CTL....  ");
+  EXPECT_EQ(dir.read("QUILLBOX.CTL"), "old"); // until the run's files are committed
+  commitStateFiles(files, pending);
   EXPECT_EQ(dir.list(), (std::vector<std::string>{"MAIL.SYS", "QUILLBOX.CTL"}));
   ControlFile back;
   MailSysRecord mail;
@@ -60,7 +63,9 @@ TEST(ControlFileOperations, MissingFilesEndTheRun) {
     EXPECT_EQ(end.message, "Could not find QUILLBOX.CTL.  Abort!\n\n");
   }
   Console console = memoryConsole();
-  writeControlFile(console, files, smallControl());
+  StateFiles pending;
+  writeControlFile(console, files, smallControl(), pending);
+  commitStateFiles(files, pending);
   try {
     readControlFile(files, control, mail);
     FAIL();

@@ -1,5 +1,7 @@
 #include "common/diagnostics.h"
 
+#include <cstring>
+
 #include "platform/console.h"
 #include "platform/file.h"
 
@@ -52,6 +54,11 @@ std::string shownText(std::string_view boardText) {
 
 std::string namedFile(std::string_view boardText, const std::string& hostPath) {
   return shownText(boardText) + " (" + shownHostText(absoluteHostPath(hostPath)) + ")";
+}
+
+std::string fileProblem(std::string_view boardText, const std::string& hostPath,
+                        int error) {
+  return namedFile(boardText, hostPath) + ": " + std::strerror(error);
 }
 
 } // namespace qb

@@ -40,4 +40,10 @@ std::string shownHostText(std::string_view hostText);
 // path that it stands for, made absolute: `MSGS\1\3.msg (/srv/board/MSGS/1/3.MSG)`.
 std::string namedFile(std::string_view boardText, const std::string& hostPath);
 
+// What failed with a file, for the line that the fatal path or a warning writes: the
+// file named as above and the system's reason for errno `error`,
+// `USERBASE.CTL (/srv/board/USERBASE.CTL): Read-only file system`.
+std::string fileProblem(std::string_view boardText, const std::string& hostPath,
+                        int error);
+
 } // namespace qb

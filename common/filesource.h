@@ -7,14 +7,22 @@
 #include <string_view>
 
 #include "common/bytes.h"
+#include "platform/file.h"
 
 namespace qb {
 
 class File;
+struct BoardFiles;
+
+// Opens a board file for reading; a file that is not there, or cannot be opened, ends
+// the run with `message` and the diagnostic line of `boardName`.
+File openForReading(BoardFiles& files, std::string_view boardName, std::string message);
 
 // Ends the run when a read of the file has failed, with the file's name and the
 // system's reason: a read error is never taken for the end of a file.
 void endOnReadError(const File& file, std::string_view name);
+// Ends the run for a read of the file that failed with errno `error`.
+[[noreturn]] void endUnread(const File& file, std::string_view name, int error);
 
 // The rest of an open file; a read that fails ends the run.
 Bytes readAll(File& file, std::string_view name);

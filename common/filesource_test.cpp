@@ -41,6 +41,8 @@ TEST(FileSource, AReadErrorEndsTheRunWithTheNameAndTheReason) {
   ASSERT_TRUE(end) << "a failed read was taken for the end of the file";
   EXPECT_EQ(end->message,
             "\nCould not read USERBASE.CTL: Input/output error.  Abort!\n\n");
+  EXPECT_EQ(end->detail,
+            "USERBASE.CTL (" + (dir / "USERBASE.CTL").string() + "): Input/output error");
   EXPECT_EQ(end->status, 3);
   EXPECT_TRUE(end->abnormal);
 }

@@ -1,11 +1,14 @@
 #include "common/guardedrun.h"
 
+#include <exception>
+
 #include "common/diagnostics.h"
 #include "platform/console.h"
 
 namespace qb {
-
 namespace {
+
+constexpr std::string_view kAbnormalLine = "\nAbnormal program termination\n";
 
 void reportOnErrorStream(Diagnostics& diagnostics, std::string_view message) {
   size_t at = 0;
@@ -19,6 +22,16 @@ void reportOnErrorStream(Diagnostics& diagnostics, std::string_view message) {
   }
 }
 
+// An exception that no part of the run caught: its reason on the error stream, then
+// the abnormal end.
+int endAbnormally(Console& console, Diagnostics& diagnostics, std::string_view reason) {
+  flush(console);
+  writeDiagnostic(diagnostics, reason);
+  summarizeWarnings(diagnostics);
+  writeError(kAbnormalLine);
+  return 3;
+}
+
 } // namespace
 
 int runGuarded(Console& console, Diagnostics& diagnostics,
@@ -30,17 +43,24 @@ int runGuarded(Console& console, Diagnostics& diagnostics,
     return status;
   } catch (const RunEnd& end) {
     flush(console);
+    if (!end.detail.empty())
+      writeDiagnostic(diagnostics, end.detail);
     if (report == EndReport::errorStream) {
       reportOnErrorStream(diagnostics, end.message);
-      summarizeWarnings(diagnostics);
-      return end.status;
+    } else {
+      write(console, end.message);
+      flush(console);
     }
-    write(console, end.message);
-    flush(console);
     summarizeWarnings(diagnostics);
     if (end.abnormal)
-      writeError("\nAbnormal program termination\n");
+      writeError(kAbnormalLine);
     return end.status;
+  } catch (const std::bad_alloc&) {
+    return endAbnormally(console, diagnostics, "out of memory");
+  } catch (const std::exception& e) {
+    return endAbnormally(console, diagnostics, e.what());
+  } catch (...) {
+    return endAbnormally(console, diagnostics, "an unexpected failure");
   }
 }
 

@@ -1,5 +1,5 @@
-// The program side of the one fatal path (common/fatal.h): where a RunEnd is caught,
-// reported and turned into the exit status.
+// The program side of the one fatal path (common/fatal.h): where a RunEnd, or any
+// other exception, is caught, reported and turned into the exit status.
 #pragma once
 
 #include <functional>
@@ -11,14 +11,16 @@ namespace qb {
 struct Console;
 struct Diagnostics;
 
-// Where the message of an early end goes: to the console, followed by the closing line
-// of an abnormal end on the error stream, as quillbox and quillnote have always ended;
-// or, for a program whose standard output is a document, to the error stream alone, a
-// line at a time with the program's name.
+// Where the message of an early end goes: to the console, as quillbox and quillnote
+// have always ended; or, for a program whose standard output is a document, to the
+// error stream, a line at a time with the program's name. Either way an abnormal end
+// closes with its line on the error stream.
 enum class EndReport { console, errorStream };
 
 // Runs a program body; a RunEnd thrown inside it is reported and becomes the exit
-// status. Either way a run that warned ends with the sum of its warnings on the error
+// status: its detail line first (what failed and why), then its message. Any other
+// exception ends the run as an abnormal end with status 3, its reason on the error
+// stream. Either way a run that warned ends with the sum of its warnings on the error
 // stream, before the closing line of an abnormal end. Returns the status.
 int runGuarded(Console& console, Diagnostics& diagnostics,
                const std::function<int()>& body, EndReport report = EndReport::console);

@@ -12,8 +12,11 @@ std::optional<StoredHeader> readStoredHeader(BoardFiles& files, std::string_view
   RecordBytes<MessageHeader> head{};
   size_t got = file->read(head);
   endOnReadError(*file, name);
+  auto length = file->size();
+  if (!length)
+    endUnread(*file, name, file->error());
   return StoredHeader{decodeMessageHeader(std::span(head).first(got)),
-                      static_cast<uint64_t>(file->size())};
+                      static_cast<uint64_t>(*length)};
 }
 
 std::optional<MessageHeader> readMessageHeader(BoardFiles& files, std::string_view name) {

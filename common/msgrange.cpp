@@ -5,6 +5,7 @@
 #include "common/messageheader.h"
 #include "common/names.h"
 #include "platform/boardfiles.h"
+#include "platform/temporaries.h"
 
 namespace qb {
 namespace {
@@ -64,6 +65,11 @@ MessageRange rangeOf(const std::vector<uint16_t>& numbers) {
 
 MessageRange findMessageRange(BoardFiles& files, std::string_view directoryText) {
   return rangeOf(findMessageNumbers(files, directoryText));
+}
+
+void removeStaleCopies(BoardFiles& files, std::string_view directoryText) {
+  if (auto dir = messageDirectoryOf(files, directoryText))
+    removeStaleTemporaries(*dir);
 }
 
 } // namespace qb

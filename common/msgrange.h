@@ -35,4 +35,8 @@ MessageRange rangeOf(const std::vector<uint16_t>& numbers);
 std::optional<std::string> messageDirectoryOf(BoardFiles& files,
                                               std::string_view directoryText);
 
+// Removes what killed runs left in a message directory: copies that were being written
+// under a temporary name (see createNumberedFile, platform/numberedfile.h).
+void removeStaleCopies(BoardFiles& files, std::string_view directoryText);
+
 } // namespace qb

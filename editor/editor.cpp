@@ -1,6 +1,11 @@
 #include "editor/editor.h"
 
+#include <cerrno>
+#include <cstring>
+
+#include "common/boardlock.h"
 #include "common/fatal.h"
+#include "common/filesource.h"
 #include "common/msgrange.h"
 #include "common/names.h"
 #include "common/text.h"
@@ -21,6 +26,7 @@ constexpr int kNoteColumn = 20;
 constexpr size_t kNoteRoom = 80 - kNoteColumn;
 
 constexpr char kNoMessage[] = "There is no current message";
+constexpr char kMessageGone[] = "The message is gone; nothing was written";
 
 bool isPrintable(uint8_t byte) {
   return byte >= 0x20 && byte <= 0x7E;
@@ -81,22 +87,50 @@ bool haveMessage(EditorState& state) {
   return false;
 }
 
+void repaintAll(EditorState& state) {
+  paintHeader(state.console, state.currentHeader, state.currentNumber,
+              isMatrixArea(state), state.painted);
+}
+
+// Whether the header as the file held it differs from what the screen showed in more
+// than the fields that `own` copies over: then another run changed it meanwhile, and
+// the whole header is painted anew.
+template <typename Own>
+bool othersChanged(const MessageHeader& shown, const MessageHeader& now, Own&& own) {
+  MessageHeader mine = shown;
+  own(mine);
+  return !(mine == now);
+}
+
+template <size_t N>
+void repaintChanged(EditorState& state, const MessageHeader& before,
+                    FixedText<N> MessageHeader::*field,
+                    void (*repaint)(Console&, const MessageHeader&)) {
+  if (othersChanged(before, state.currentHeader,
+                    [&](MessageHeader& h) { h.*field = state.currentHeader.*field; }))
+    repaintAll(state);
+  else
+    repaint(state.console, state.currentHeader);
+}
+
 template <size_t N>
 void editText(EditorState& state, std::string_view prompt, size_t capacity,
-              FixedText<N>& field, void (*repaint)(Console&, const MessageHeader&)) {
+              FixedText<N> MessageHeader::*field,
+              void (*repaint)(Console&, const MessageHeader&)) {
   if (!haveMessage(state))
     return;
   ask(state, prompt);
   auto text = readLine(state, capacity);
   if (!text)
     return;
-  field.set(*text);
-  writeHeader(state);
-  repaint(state.console, state.currentHeader);
+  MessageHeader before = state.currentHeader;
+  if (!changeHeader(state, [&](MessageHeader& h) { (h.*field).set(*text); }))
+    return;
+  repaintChanged(state, before, field, repaint);
 }
 
-void editAddress(EditorState& state, std::string_view prompt, int16_t& net,
-                 int16_t& node) {
+void editAddress(EditorState& state, std::string_view prompt, int16_t MessageHeader::*net,
+                 int16_t MessageHeader::*node) {
   if (!haveMessage(state))
     return;
   // Outside a matrix area the addresses are neither shown nor kept up to date, and a
@@ -114,10 +148,21 @@ void editAddress(EditorState& state, std::string_view prompt, int16_t& net,
     state.note = "Type it as net/node, e.g. 321/4";
     return;
   }
-  net = readDecimal(std::string_view(*text).substr(0, slash));
-  node = readDecimal(std::string_view(*text).substr(slash + 1));
-  paintAddresses(state.console, state.currentHeader, true, state.painted);
-  writeHeader(state);
+  int16_t netValue = readDecimal(std::string_view(*text).substr(0, slash));
+  int16_t nodeValue = readDecimal(std::string_view(*text).substr(slash + 1));
+  MessageHeader before = state.currentHeader;
+  if (!changeHeader(state, [&](MessageHeader& h) {
+        h.*net = netValue;
+        h.*node = nodeValue;
+      }))
+    return;
+  if (othersChanged(before, state.currentHeader, [&](MessageHeader& h) {
+        h.*net = state.currentHeader.*net;
+        h.*node = state.currentHeader.*node;
+      }))
+    repaintAll(state);
+  else
+    paintAddresses(state.console, state.currentHeader, true, state.painted);
 }
 
 void stepForward(EditorState& state) {
@@ -240,22 +285,22 @@ void redraw(EditorState& state) {
 } // namespace
 
 void runCommand(EditorState& state, uint8_t key) {
-  MessageHeader& h = state.currentHeader;
   switch (key) {
   case 'T':
-    editText(state, "To :", kNameCapacity, h.toName, paintTo);
+    editText(state, "To :", kNameCapacity, &MessageHeader::toName, paintTo);
     return;
   case 'F':
-    editText(state, "From :", kNameCapacity, h.fromName, paintFrom);
+    editText(state, "From :", kNameCapacity, &MessageHeader::fromName, paintFrom);
     return;
   case 'S':
-    editText(state, "Subject :", kSubjectCapacity, h.subject, paintSubject);
+    editText(state, "Subject :", kSubjectCapacity, &MessageHeader::subject, paintSubject);
     return;
   case 'O':
-    editAddress(state, "Origin :", h.origNet, h.origNode);
+    editAddress(state, "Origin :", &MessageHeader::origNet, &MessageHeader::origNode);
     return;
   case 'D':
-    editAddress(state, "Destination :", h.destNet, h.destNode);
+    editAddress(state, "Destination :", &MessageHeader::destNet,
+                &MessageHeader::destNode);
     return;
   case 'P':
     toggleBit(state, kAttrPrivate);
@@ -297,18 +342,17 @@ void runCommand(EditorState& state, uint8_t key) {
     move(state);
     return;
   case 'Z':
-    if (haveMessage(state)) {
-      zapMessage(state);
+    if (haveMessage(state) && zapMessage(state))
       stepAfterRemoval(state);
-    }
     return;
   case '*':
     if (haveMessage(state))
       printMessage(state);
     return;
   case 'V':
-    if (haveMessage(state))
-      viewText(state.console, state.keyboard, *state.messageFile);
+    if (haveMessage(state) &&
+        !viewText(state.console, state.keyboard, *state.messageFile))
+      sayUnreadable(state, *state.messageFile, messageFileOf(state, state.currentNumber));
     return;
   case '^':
     redraw(state);
@@ -326,8 +370,7 @@ void runCommand(EditorState& state, uint8_t key) {
 namespace {
 
 void requireSystemFiles(BoardFiles& files) {
-  if (!openBoardFile(files, "SYSTEM.BBS", OpenMode::read))
-    fatal("\nCan't find OPUS system files!    Abort!!\n");
+  openForReading(files, "SYSTEM.BBS", "\nCan't find OPUS system files!    Abort!!\n");
 }
 
 void checkScreenSize(const Console& console) {
@@ -449,16 +492,20 @@ bool openArea(EditorState& state, int16_t area) {
     sayAreaMissing(state);
     return false;
   }
+  std::array<uint8_t, BoardAreaRecord::kSize> record{};
+  size_t got = file->read(record);
+  if (file->readError() != 0) {
+    sayUnreadable(state, *file, areaDefinitionName(area));
+    return false;
+  }
   state.areaNumber = area;
   state.messageFile.reset();
   paintAreaNumber(state.console, area);
   placeCursor(state.console, 8, 57);
-  std::array<uint8_t, BoardAreaRecord::kSize> record{};
-  size_t got = file->read(record);
   state.currentArea = decodeBoardAreaRecord(std::span(record).first(got));
   state.areaRead = true;
   paintAreaType(state.console, state.currentArea.areaType);
-  file->close();
+  file->closeAfterRead();
   MessageRange range = findMessageRange(state.files, state.currentArea.msgPath);
   state.lowNumber = static_cast<int16_t>(range.lowest);
   state.highNumber = static_cast<int16_t>(range.highest);
@@ -468,38 +515,99 @@ bool openArea(EditorState& state, int16_t area) {
   return true;
 }
 
+std::optional<MessageHeader> readHeaderOf(File& file) {
+  std::array<uint8_t, MessageHeader::kSize> bytes{};
+  size_t got = file.read(bytes);
+  // A file shorter than its header still has its text start at offset 190.
+  if (file.readError() != 0 || !file.seek(MessageHeader::kSize))
+    return std::nullopt;
+  return decodeMessageHeader(std::span(bytes).first(got));
+}
+
 bool openMessage(EditorState& state, int16_t number) {
   if (!state.areaRead)
     return false;
-  auto file =
-      openBoardFile(state.files, messageFileOf(state, number), OpenMode::readWrite);
+  std::string name = messageFileOf(state, number);
+  auto file = openBoardFile(state.files, name, OpenMode::readWrite);
   if (!file)
     return false;
+  auto header = readHeaderOf(*file);
+  if (!header) {
+    sayUnreadable(state, *file, name);
+    return false;
+  }
   state.messageFile = std::move(file);
   state.currentNumber = number;
-  std::array<uint8_t, MessageHeader::kSize> bytes{};
-  size_t got = state.messageFile->read(bytes);
-  state.currentHeader = decodeMessageHeader(std::span(bytes).first(got));
-  // A file shorter than its header still has its text start at offset 190.
-  state.messageFile->seek(MessageHeader::kSize);
+  state.currentHeader = *header;
   paintHeader(state.console, state.currentHeader, number, isMatrixArea(state),
               state.painted);
   return true;
 }
 
-void writeHeader(EditorState& state) {
-  File& file = *state.messageFile;
-  file.seek(0);
-  file.write(encodeMessageHeader(state.currentHeader));
-  file.sync();
+bool changeHeader(EditorState& state, const std::function<void(MessageHeader&)>& change) {
+  EditLock lock = lockBoardForEdit("quillbox editor");
+  if (lock.busy) {
+    sayBusy(state, lock.holder);
+    return false;
+  }
+  // The header as the file holds it now: compile or update may have changed it since
+  // it was shown (an alias switched, RECV set). Only this command's own field goes in.
+  std::string name = messageFileOf(state, state.currentNumber);
+  auto file = openBoardFile(state.files, name, OpenMode::readWrite);
+  if (!file) {
+    int error = errno;
+    state.note = error == ENOENT ? std::string(kMessageGone)
+                                 : failureNote("Could not open", name, error);
+    if (error == ENOENT)
+      state.messageFile.reset();
+    return false;
+  }
+  auto header = readHeaderOf(*file);
+  if (!header) {
+    sayUnreadable(state, *file, name);
+    return false;
+  }
+  change(*header);
+  if (!file->seek(0) || !file->write(encodeMessageHeader(*header)) || !file->sync() ||
+      !file->seek(MessageHeader::kSize)) {
+    state.note = failureNote("Could not write", name, file->error());
+    return false;
+  }
+  state.currentHeader = *header;
+  state.messageFile = std::move(file);
+  return true;
 }
 
 void toggleBit(EditorState& state, uint16_t mask) {
   if (!haveMessage(state))
     return;
-  state.currentHeader.attribute ^= mask;
-  paintBits(state.console, state.currentHeader.attribute, state.painted);
-  writeHeader(state);
+  // The bit becomes the opposite of what the operator saw.
+  bool on = (state.currentHeader.attribute & mask) == 0;
+  MessageHeader before = state.currentHeader;
+  auto set = [&](MessageHeader& h) {
+    h.attribute = static_cast<uint16_t>(on ? h.attribute | mask : h.attribute & ~mask);
+  };
+  if (!changeHeader(state, set))
+    return;
+  MessageHeader expected = before;
+  set(expected);
+  if (!(expected == state.currentHeader))
+    repaintAll(state);
+  else
+    paintBits(state.console, state.currentHeader.attribute, state.painted);
+}
+
+std::string failureNote(std::string_view what, std::string_view name, int error) {
+  return std::string(what) + " " + std::string(name) + ": " + std::strerror(error);
+}
+
+void sayUnreadable(EditorState& state, const File& file, std::string_view name) {
+  state.note = failureNote("Could not read", name,
+                           file.readError() ? file.readError() : file.error());
+}
+
+void sayBusy(EditorState& state, const std::string& holder) {
+  state.note = "Board busy (" + holder + "); nothing was written";
 }
 
 } // namespace qb

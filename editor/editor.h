@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,10 +69,18 @@ bool openArea(EditorState& state, int16_t area);
 // Makes message n of the current area current and paints it; false, with nothing
 // changed, when it has no message file that opens for reading and writing.
 bool openMessage(EditorState& state, int16_t number);
+// The header of an open message, the file left behind it; empty when it cannot be
+// read.
+std::optional<MessageHeader> readHeaderOf(File& file);
+// Changes the current message's header on the disk: under the board's lock, reads the
+// header as the file holds it now, applies `change` to it and writes it back, so that
+// a change another run made meanwhile stays. The result becomes the current header.
+// False with a note when nothing was written: the board stayed busy, the message is
+// gone (it is not created again), or the file could not be read or written.
+bool changeHeader(EditorState& state, const std::function<void(MessageHeader&)>& change);
 // Opens the first of `first`, `first` + `step`, ... up to and including `last` that
 // opens; false, with nothing changed, when none does.
 bool openFirstOf(EditorState& state, int first, int last, int step);
-void writeHeader(EditorState& state);
 void toggleBit(EditorState& state, uint16_t mask);
 
 bool isMatrixArea(const EditorState& state);
@@ -79,5 +88,10 @@ bool isMatrixArea(const EditorState& state);
 std::string messageFileOf(const EditorState& state, int16_t number);
 // Rings "That area does not exist" beside the next command prompt.
 void sayAreaMissing(EditorState& state);
+// Notes for the next prompt: "WHAT NAME: REASON" for errno `error`; a file that could
+// not be read; the board's lock kept by `holder`.
+std::string failureNote(std::string_view what, std::string_view name, int error);
+void sayUnreadable(EditorState& state, const File& file, std::string_view name);
+void sayBusy(EditorState& state, const std::string& holder);
 
 } // namespace qb

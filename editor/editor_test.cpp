@@ -63,6 +63,9 @@ TEST(RunEditor, WithoutSystemFilesEndsBeforeDrawing) {
     FAIL() << "no fatal end";
   } catch (const RunEnd& end) {
     EXPECT_EQ(end.message, "\nCan't find OPUS system files!    Abort!!\n");
+    EXPECT_EQ(end.detail, "SYSTEM.BBS (" +
+                              std::filesystem::canonical(dir.path()).string() +
+                              "/SYSTEM.BBS): No such file or directory");
     EXPECT_EQ(end.status, 3);
     EXPECT_TRUE(end.abnormal);
   }

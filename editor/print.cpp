@@ -67,12 +67,20 @@ std::string printedText(EditorState& state) {
   File& file = *state.messageFile;
   out += withPrinterLineEnds(chunksBeforeNul(restOfText(file)));
   out += '\f';
-  file.seek(MessageHeader::kSize);
+  // Nothing of a file that could not be read, or not be put back behind its header,
+  // goes to the printer.
+  if (file.readError() != 0 || !file.seek(MessageHeader::kSize))
+    return {};
   return out;
 }
 
 void printMessage(EditorState& state) {
-  PrintOutcome outcome = printRaw(printedText(state));
+  std::string text = printedText(state);
+  if (text.empty()) {
+    sayUnreadable(state, *state.messageFile, messageFileOf(state, state.currentNumber));
+    return;
+  }
+  PrintOutcome outcome = printRaw(text);
   if (!outcome.printed)
     state.note = spoolerNote(outcome.spoolerSaid);
 }

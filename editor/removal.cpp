@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <optional>
 
+#include "common/boardlock.h"
 #include "common/boardrecords.h"
 #include "common/createdfiles.h"
 #include "common/msgrange.h"
@@ -10,34 +13,25 @@
 #include "editor/screen.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
+#include "platform/interrupt.h"
+#include "platform/numberedfile.h"
 
 namespace qb {
 namespace {
 
 // Mail processors keep 1.msg of an area as their highwater mark: they never export it
 // and may write over it. A moved message never takes that number.
-constexpr long kFirstFreeNumber = 2;
+constexpr uint32_t kFirstFreeNumber = 2;
 
-std::string wholeFile(File& file) {
-  std::string bytes(static_cast<size_t>(file.size()), '\0');
-  file.seek(0);
-  size_t got =
-      file.read(std::span(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size()));
-  bytes.resize(got);
+// The whole file as it stands; empty when it cannot be read.
+std::optional<std::string> wholeFile(File& file) {
+  std::string bytes;
+  std::array<uint8_t, 4096> block{};
+  while (size_t got = file.read(block))
+    bytes.append(reinterpret_cast<const char*>(block.data()), got);
+  if (file.readError() != 0)
+    return std::nullopt;
   return bytes;
-}
-
-// Writes the copy and pushes it to the disk; a copy that is not wholly there is
-// removed again, so that the source is never deleted for a broken copy.
-bool writeCopy(EditorState& state, const std::string& target, const std::string& bytes) {
-  auto out = openBoardFile(state.files, target, OpenMode::createReplace);
-  if (!out)
-    return false;
-  bool written = out->write(asBytes(bytes)) && out->sync();
-  out->close();
-  if (!written)
-    removeBoardFile(state.files, target);
-  return written;
 }
 
 void searchDown(EditorState& state) {
@@ -53,38 +47,82 @@ void searchUp(EditorState& state) {
 } // namespace
 
 bool moveMessage(EditorState& state, int16_t area) {
-  auto definition = openBoardFile(state.files, areaDefinitionName(area), OpenMode::read);
+  std::string definitionName = areaDefinitionName(area);
+  auto definition = openBoardFile(state.files, definitionName, OpenMode::read);
   if (!definition) {
     sayAreaMissing(state);
     return false;
   }
   std::array<uint8_t, BoardAreaRecord::kSize> record{};
   size_t got = definition->read(record);
+  if (definition->readError() != 0) {
+    sayUnreadable(state, *definition, definitionName);
+    return false;
+  }
   BoardAreaRecord target = decodeBoardAreaRecord(std::span(record).first(got));
+  EditLock lock = lockBoardForEdit("quillbox editor");
+  if (lock.busy) {
+    sayBusy(state, lock.holder);
+    return false;
+  }
+  // Under the lock the target's numbers are read afresh: a run may have added to it.
   MessageRange range = findMessageRange(state.files, target.msgPath);
   if (range.highest == UINT16_MAX) {
     state.note = "That area has no free message number";
     return false;
   }
-  long number = std::max(range.highest + 1L, kFirstFreeNumber);
-  std::string destination = newMessageFileName(
-      target.msgPath, number, messageLetterCase(state.files, target.msgPath));
   std::string source = messageFileOf(state, state.currentNumber);
   write(state.console, "   Moving ....");
-  std::string bytes = wholeFile(*state.messageFile);
-  state.messageFile->seek(MessageHeader::kSize);
-  if (!writeCopy(state, destination, bytes)) {
+  // The message as the file holds it now, not as it was shown.
+  auto file = openBoardFile(state.files, source, OpenMode::read);
+  if (!file) {
+    state.note = "The message is gone; nothing was moved";
+    state.messageFile.reset();
+    return false;
+  }
+  auto bytes = wholeFile(*file);
+  if (!bytes) {
+    sayUnreadable(state, *file, source);
+    return false;
+  }
+  file->closeAfterRead();
+  removeStaleCopies(state.files, target.msgPath);
+  LetterCase letterCase = messageLetterCase(state.files, target.msgPath);
+  // An interrupt waits from the copy's appearance until its source is gone.
+  SignalFence fence;
+  NumberedFile copy = createNumberedFile(
+      state.files, asBytes(*bytes),
+      std::max<uint32_t>(range.highest + 1u, kFirstFreeNumber), UINT16_MAX,
+      [&](uint32_t n) {
+        return newMessageFileName(target.msgPath, static_cast<long>(n), letterCase);
+      });
+  if (!copy.created) {
     state.note = "The copy could not be made; message not moved";
     return false;
   }
   state.messageFile.reset();
-  removeBoardFile(state.files, source);
+  if (!removeBoardFile(state.files, source) && errno != ENOENT) {
+    // The message now stands in both areas; it stays current here.
+    state.note = failureNote("Copied; could not delete", source, errno);
+    openMessage(state, state.currentNumber);
+    return false;
+  }
   return true;
 }
 
-void zapMessage(EditorState& state) {
+bool zapMessage(EditorState& state) {
+  EditLock lock = lockBoardForEdit("quillbox editor");
+  if (lock.busy) {
+    sayBusy(state, lock.holder);
+    return false;
+  }
+  std::string name = messageFileOf(state, state.currentNumber);
   state.messageFile.reset();
-  removeBoardFile(state.files, messageFileOf(state, state.currentNumber));
+  if (removeBoardFile(state.files, name) || errno == ENOENT)
+    return true;
+  state.note = failureNote("Could not delete", name, errno);
+  openMessage(state, state.currentNumber);
+  return false;
 }
 
 void stepAfterRemoval(EditorState& state) {

@@ -370,7 +370,7 @@ bool textFollows(std::string_view text, size_t from) {
   return false;
 }
 
-void viewText(Console& console, Keyboard& keyboard, File& file) {
+bool viewText(Console& console, Keyboard& keyboard, File& file) {
   clearRows(console, kTextRow, kPromptRow);
   std::string text = restOfText(file);
   size_t at = 0;
@@ -400,7 +400,7 @@ void viewText(Console& console, Keyboard& keyboard, File& file) {
     readKeyPress(console, keyboard);
   }
   redrawMenu(console);
-  file.seek(MessageHeader::kSize);
+  return file.seek(MessageHeader::kSize) && file.readError() == 0;
 }
 
 } // namespace qb

@@ -396,7 +396,7 @@ struct MessageOnDisk {
   explicit MessageOnDisk(std::string_view text) {
     test::writeMessage(dir, "1.msg", test::makeHeader("a", "b"), text);
     file = *File::open((dir / "1.msg").string(), OpenMode::readWrite);
-    file.seek(MessageHeader::kSize);
+    EXPECT_TRUE(file.seek(MessageHeader::kSize));
   }
 };
 

@@ -149,26 +149,22 @@ std::optional<File> openBoardFile(BoardFiles& files, std::string_view boardText,
                                   OpenMode mode, int* error) {
   int ignored = 0;
   int& failure = error ? *error : ignored;
-  failure = 0;
-  if (mode == OpenMode::createReplace) {
-    std::string path = pathForCreate(files, boardText);
-    auto file = File::open(path, mode);
-    if (file)
-      noteCreated(files, path);
-    else
-      failure = errno;
-    return file;
-  }
   std::string host = hostPathOf(files, boardText);
   failure = ENOENT;
-  if (host.empty())
+  if (host.empty()) {
+    errno = failure;
     return std::nullopt;
+  }
   if (auto file = File::open(host, mode))
     return file;
+  // The reason of the open under the given spelling stands unless another spelling
+  // is tried.
   failure = errno;
   auto existing = resolveHostPath(files, host);
-  if (!existing || *existing == host)
+  if (!existing || *existing == host) {
+    errno = failure;
     return std::nullopt;
+  }
   auto file = File::open(*existing, mode);
   if (!file)
     failure = errno;
@@ -177,7 +173,11 @@ std::optional<File> openBoardFile(BoardFiles& files, std::string_view boardText,
 
 bool removeBoardFile(BoardFiles& files, std::string_view boardText) {
   auto existing = findExisting(files, boardText);
-  if (!existing || !removeHostFile(*existing))
+  if (!existing) {
+    errno = ENOENT;
+    return false;
+  }
+  if (!removeHostFile(*existing))
     return false;
   noteRemoved(files, *existing);
   return true;

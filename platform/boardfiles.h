@@ -48,12 +48,13 @@ std::optional<std::string> findExisting(BoardFiles& files, std::string_view boar
 // directory. Never makes a second file that differs only in case.
 std::string pathForCreate(BoardFiles& files, std::string_view boardText);
 
-// Opens a board file. Modes that need an existing file match it in any case; the
-// create mode replaces a file that exists in another case under its own name. When it
-// cannot be opened, `error` (if given) tells why: ENOENT when there is no such file.
+// Opens an existing board file, matched in any case. When it cannot be opened, errno
+// and `error` (if given) tell why: ENOENT when there is no such file.
 std::optional<File> openBoardFile(BoardFiles& files, std::string_view boardText,
                                   OpenMode mode, int* error = nullptr);
-bool removeBoardFile(BoardFiles& files, std::string_view boardText);
+// Removes a board file matched in any case; false (errno set, ENOENT when there is
+// none) when it could not be removed.
+[[nodiscard]] bool removeBoardFile(BoardFiles& files, std::string_view boardText);
 
 // Reads a directory afresh (it may have changed since) and keeps it for later matches.
 const DirectoryListing& readDirectory(BoardFiles& files, const std::string& hostDir);

@@ -5,24 +5,30 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+
 namespace qb {
 
-File::File(File&& other) noexcept : fd_(other.fd_), readError_(other.readError_) {
+File::File(File&& other) noexcept
+    : fd_(other.fd_), readError_(other.readError_), error_(other.error_),
+      path_(std::move(other.path_)) {
   other.fd_ = -1;
 }
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
-    close();
+    closeAfterRead();
     fd_ = other.fd_;
     readError_ = other.readError_;
+    error_ = other.error_;
+    path_ = std::move(other.path_);
     other.fd_ = -1;
   }
   return *this;
 }
 
 File::~File() {
-  close();
+  closeAfterRead();
 }
 
 std::optional<File> File::open(const std::string& hostPath, OpenMode mode) {
@@ -37,12 +43,6 @@ std::optional<File> File::open(const std::string& hostPath, OpenMode mode) {
   case OpenMode::readWrite:
     flags |= O_RDWR;
     break;
-  case OpenMode::append:
-    flags |= O_WRONLY | O_APPEND;
-    break;
-  case OpenMode::createReplace:
-    flags |= O_RDWR | O_CREAT | O_TRUNC;
-    break;
   case OpenMode::createNew:
     flags |= O_RDWR | O_CREAT | O_EXCL;
     break;
@@ -54,14 +54,21 @@ std::optional<File> File::open(const std::string& hostPath, OpenMode mode) {
   if (fd < 0)
     return std::nullopt;
   struct stat st {};
-  // A directory opens for reading on Linux; the board's files are never directories.
-  if (fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    // A directory opens for reading on Linux; the board's files are never
+    // directories, FIFOs or devices.
+    int reason = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     ::close(fd);
-    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    errno = reason;
     return std::nullopt;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return File(fd);
+  return File(fd, hostPath);
+}
+
+bool File::failed() {
+  error_ = errno;
+  return false;
 }
 
 size_t File::read(std::span<uint8_t> buffer) {
@@ -85,8 +92,10 @@ bool File::write(std::span<const uint8_t> bytes) {
     ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR)
       continue;
+    if (n == 0)
+      errno = ENOSPC; // a write that takes nothing has met a full device
     if (n <= 0)
-      return false;
+      return failed();
     done += static_cast<size_t>(n);
   }
   return true;
@@ -97,34 +106,42 @@ bool File::write(std::string_view text) {
 }
 
 bool File::seek(int64_t offset) {
-  return lseek(fd_, offset, SEEK_SET) == offset;
+  return lseek(fd_, offset, SEEK_SET) == offset || failed();
 }
 
-int64_t File::size() const {
+std::optional<int64_t> File::size() {
   struct stat st {};
-  if (fstat(fd_, &st) != 0)
-    return 0;
+  if (fstat(fd_, &st) != 0) {
+    failed();
+    return std::nullopt;
+  }
   return st.st_size;
 }
 
 bool File::sync() {
-  return fsync(fd_) == 0;
+  return fsync(fd_) == 0 || failed();
 }
 
-void File::close() {
+bool File::close() {
+  if (fd_ < 0)
+    return true;
+  int fd = fd_;
+  fd_ = -1;
+  // The descriptor is gone whatever close says, EINTR included: it is not retried.
+  return ::close(fd) == 0 || failed();
+}
+
+void File::closeAfterRead() {
   if (fd_ >= 0)
     ::close(fd_);
   fd_ = -1;
 }
 
-std::optional<std::string> readWholeFile(const std::string& hostPath) {
-  auto file = File::open(hostPath, OpenMode::read);
-  if (!file)
-    return std::nullopt;
-  std::string text(static_cast<size_t>(file->size()), '\0');
-  size_t n = file->read(std::span(reinterpret_cast<uint8_t*>(text.data()), text.size()));
-  text.resize(n);
-  return text;
+bool File::isSameFileAs(const File& other) const {
+  struct stat mine {};
+  struct stat theirs {};
+  return fstat(fd_, &mine) == 0 && fstat(other.fd_, &theirs) == 0 &&
+         mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
 }
 
 bool removeHostFile(const std::string& hostPath) {
@@ -157,6 +174,48 @@ std::string absoluteHostPath(const std::string& hostPath) {
   if (relative.empty() || relative == ".")
     return current;
   return current + (current.ends_with('/') ? "" : "/") + relative;
+}
+
+std::string hostDirectoryOf(const std::string& hostPath) {
+  size_t slash = hostPath.rfind('/');
+  if (slash == std::string::npos)
+    return ".";
+  return slash == 0 ? "/" : hostPath.substr(0, slash);
+}
+
+std::string linkTarget(const std::string& hostPath) {
+  std::string current = hostPath;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+      return current;
+    char target[PATH_MAX];
+    ssize_t n = readlink(current.c_str(), target, sizeof target - 1);
+    if (n <= 0)
+      return current;
+    std::string next(target, static_cast<size_t>(n));
+    std::string dir = hostDirectoryOf(current);
+    if (next.starts_with('/') || dir == ".")
+      current = next;
+    else
+      current = (dir == "/" ? dir : dir + "/") + next;
+  }
+  return current;
+}
+
+bool syncHostDirectory(const std::string& hostDir) {
+  int fd;
+  do {
+    fd = ::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0)
+    return false;
+  // A file system that keeps no directory data to push (EINVAL) has nothing to lose.
+  bool synced = fsync(fd) == 0 || errno == EINVAL;
+  int reason = errno;
+  ::close(fd);
+  errno = reason;
+  return synced;
 }
 
 } // namespace qb

@@ -1,20 +1,23 @@
 // Files as the system uses them: raw bytes, no newline translation, one owner per
-// descriptor.
+// descriptor. Every operation that changes a file reports whether it succeeded, and
+// the caller must look: a write, a seek, a sync or a close that failed and went
+// unnoticed would let a run go on as if the disk held what it does not.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace qb {
 
+// No mode empties a file: a board file is changed in place or replaced whole
+// (platform/replacement.h), a new one is created beside the others.
 enum class OpenMode {
-  read,          // an existing file, reading only
-  readWrite,     // an existing file, reading and writing in place, never truncated
-  append,        // an existing file, every write goes to its end
-  createReplace, // created, or emptied when it exists
-  createNew,     // created; fails when a file of that name exists
+  read,      // an existing file, reading only
+  readWrite, // an existing file, reading and writing in place, never truncated
+  createNew, // created; fails when a file of that name exists
 };
 
 // A move-only open file. Reads and writes never translate bytes.
@@ -25,7 +28,7 @@ public:
   File& operator=(File&& other) noexcept;
   File(const File&) = delete;
   File& operator=(const File&) = delete;
-  ~File();
+  ~File(); // closes without looking: use close() after writing
 
   // Opens a host path; empty when the file cannot be opened in that mode (errno then
   // tells why: EISDIR for a directory, EINVAL for anything else that is no plain
@@ -38,28 +41,52 @@ public:
   // The errno of the last read that failed, 0 when none has: a short read alone does
   // not tell a failure from the end of the file.
   int readError() const { return readError_; }
+
   // Writes every byte or reports failure.
-  bool write(std::span<const uint8_t> bytes);
-  bool write(std::string_view text);
-  bool seek(int64_t offset);
-  int64_t size() const;
+  [[nodiscard]] bool write(std::span<const uint8_t> bytes);
+  [[nodiscard]] bool write(std::string_view text);
+  [[nodiscard]] bool seek(int64_t offset);
+  // The length of the file; empty when the system cannot tell it.
+  [[nodiscard]] std::optional<int64_t> size();
   // Pushes the written bytes to the disk itself, not only to the kernel.
-  bool sync();
-  void close();
+  [[nodiscard]] bool sync();
+  // Closes the descriptor; false when the system reports that written bytes may not
+  // have reached the file. Closing a closed file succeeds.
+  [[nodiscard]] bool close();
+  // Closes a file that was only read: there is nothing to learn from its close.
+  void closeAfterRead();
   bool isOpen() const { return fd_ >= 0; }
 
+  // The errno of the last write, seek, size, sync or close that failed.
+  int error() const { return error_; }
+  // The host path the file was opened under.
+  const std::string& hostPath() const { return path_; }
+  // Whether `other` is this very file (the same inode), e.g. still the message that
+  // was opened under its name a while ago.
+  bool isSameFileAs(const File& other) const;
+
 private:
-  explicit File(int fd) : fd_(fd) {}
+  File(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  bool failed();
   int fd_ = -1;
   int readError_ = 0;
+  int error_ = 0;
+  std::string path_;
 };
 
-// The whole content of a host file, or empty when it cannot be read.
-std::optional<std::string> readWholeFile(const std::string& hostPath);
-bool removeHostFile(const std::string& hostPath);
+// Removes a host file; false (errno set) when it could not be removed.
+[[nodiscard]] bool removeHostFile(const std::string& hostPath);
 bool hostFileExists(const std::string& hostPath);
 bool isDirectory(const std::string& hostPath);
-// A host path made absolute against the current directory, for messages.
+// A host path made absolute against the current directory, for messages that tell the
+// sysop where a file is. Unchanged when it is absolute already.
 std::string absoluteHostPath(const std::string& hostPath);
+// The directory part of a host path: "." for a bare name, "/" for the root.
+std::string hostDirectoryOf(const std::string& hostPath);
+// The file that a chain of symbolic links at `hostPath` ends at; the path itself when
+// it is no link. A link that points nowhere yet still names the file it would be.
+std::string linkTarget(const std::string& hostPath);
+// Pushes a directory's entries (a name created, renamed or removed) to the disk.
+[[nodiscard]] bool syncHostDirectory(const std::string& hostDir);
 
 } // namespace qb

@@ -17,8 +17,7 @@ TEST(FileOpen, AFifoIsRefusedWithoutWaiting) {
   test::ScratchDir dir;
   std::string fifo = (dir.path() / "QUILLBOX.DAT").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  for (OpenMode mode :
-       {OpenMode::read, OpenMode::readWrite, OpenMode::append, OpenMode::createReplace}) {
+  for (OpenMode mode : {OpenMode::read, OpenMode::readWrite}) {
     SCOPED_TRACE(static_cast<int>(mode));
     EXPECT_EXIT(
         {

@@ -39,6 +39,26 @@ struct SpawnActions {
   SpawnActions& operator=(const SpawnActions&) = delete;
 };
 
+// The spooler starts as any program should: every signal at its default action and
+// none blocked, whatever the editor ignores or holds back (a broken pipe ignored
+// would hide from the spooler that its own reader went away).
+struct SpawnAttributes {
+  posix_spawnattr_t attributes;
+  SpawnAttributes() {
+    posix_spawnattr_init(&attributes);
+    sigset_t all;
+    sigfillset(&all);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  }
+  ~SpawnAttributes() { posix_spawnattr_destroy(&attributes); }
+  SpawnAttributes(const SpawnAttributes&) = delete;
+  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+};
+
 bool waitForSuccess(pid_t pid) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
@@ -93,8 +113,9 @@ PrintOutcome printRaw(std::string_view bytes) {
   char option[] = "-o";
   char raw[] = "raw";
   char* argv[] = {lp, quiet, option, raw, nullptr};
+  SpawnAttributes attributes;
   pid_t pid = -1;
-  if (posix_spawnp(&pid, lp, &spawn.actions, nullptr, argv, environ) != 0)
+  if (posix_spawnp(&pid, lp, &spawn.actions, &attributes.attributes, argv, environ) != 0)
     return outcome;
   readEnd.reset();
   bool written;

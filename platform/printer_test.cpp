@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -80,6 +82,39 @@ TEST(PrintRaw, FailureOfTheSpoolerIsReportedInItsOwnWords) {
     EXPECT_EQ(outcome.spoolerSaid, "");
     setenv("PATH", oldPath.c_str(), 1);
   }
+}
+
+// The spooler starts with every signal at its default action and none blocked, though
+// the editor runs with a broken pipe ignored and the ending signals held back.
+TEST(PrintRaw, TheSpoolerStartsWithDefaultSignals) {
+  test::ScratchDir out;
+  // grep reads its own masks, which it has from the spooler's process by exec: the
+  // shell's masks while it forks a child are not the spooler's.
+  StandInSpooler spooler(
+      "#!/bin/sh\ncat >/dev/null\nexec grep -E '^Sig(Ign|Blk):' /proc/self/status > '" +
+      (out / "signals").string() + "'\n");
+  EXPECT_EXIT(
+      {
+        signal(SIGPIPE, SIG_IGN);
+        signal(SIGHUP, SIG_IGN);
+        sigset_t block;
+        sigemptyset(&block);
+        sigaddset(&block, SIGTERM);
+        sigaddset(&block, SIGINT);
+        sigprocmask(SIG_BLOCK, &block, nullptr);
+        _exit(printRaw("text").printed ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  // The masks as hex, one bit per signal from 1 up; the C library's own signals
+  // above 31 are its business.
+  std::string shown = out.read("signals");
+  unsigned long blocked = 0, ignored = 0;
+  ASSERT_EQ(std::sscanf(shown.c_str(), "SigBlk:\t%lx\nSigIgn:\t%lx", &blocked, &ignored),
+            2)
+      << shown;
+  constexpr unsigned long kClassicSignals = (1ul << 31) - 1;
+  EXPECT_EQ(blocked & kClassicSignals, 0u) << shown;
+  EXPECT_EQ(ignored & kClassicSignals, 0u) << shown;
 }
 
 } // namespace

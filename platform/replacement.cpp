@@ -2,89 +2,294 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/interrupt.h"
+#include <array>
+#include <vector>
 
 namespace qb {
 namespace {
 
-std::string directoryOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos)
-    return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+constexpr std::string_view kRecordHead = "quillbox commit 1\n";
+
+std::string joinHost(const std::string& dir, const std::string& name) {
+  if (name.starts_with('/') || dir == ".")
+    return name;
+  return dir.ends_with('/') ? dir + name : dir + "/" + name;
 }
 
-void syncDirectory(const std::string& dir) {
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0)
-    return;
-  fsync(fd);
-  ::close(fd);
+// Gives the new file the old one's owner, where this run may, and its mode. The owner
+// comes first: a change of owner clears the set-id bits.
+bool keepModeAndOwner(const std::string& tempPath, const std::string& targetPath) {
+  struct stat st {};
+  if (stat(targetPath.c_str(), &st) != 0)
+    return true; // a new file: the usual mode
+  uid_t self = geteuid();
+  if ((self == 0 || self == st.st_uid) &&
+      chown(tempPath.c_str(), st.st_uid, st.st_gid) != 0 && errno != EPERM)
+    return false;
+  return chmod(tempPath.c_str(), st.st_mode & 07777) == 0;
+}
+
+bool renameHost(const std::string& from, const std::string& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+struct RecordEntry {
+  std::string temp;
+  std::string target;
+};
+
+std::string recordPath(const std::string& runDir) {
+  return joinHost(runDir, kCommitRecordName);
+}
+
+// The entries of a commit record; empty when there is none. A record that is not one
+// of ours (it is only ever put in place whole) reads as none.
+std::optional<std::vector<RecordEntry>> readRecord(const std::string& path, int& error) {
+  auto file = File::open(path, OpenMode::read);
+  if (!file) {
+    error = errno == ENOENT ? 0 : errno;
+    return std::nullopt;
+  }
+  std::string text;
+  std::array<uint8_t, 4096> block{};
+  while (size_t n = file->read(block))
+    text.append(reinterpret_cast<const char*>(block.data()), n);
+  if (file->readError() != 0) {
+    error = file->readError();
+    return std::nullopt;
+  }
+  std::vector<RecordEntry> entries;
+  if (!text.starts_with(kRecordHead))
+    return entries;
+  std::string_view rest = std::string_view(text).substr(kRecordHead.size());
+  std::vector<std::string> fields;
+  while (!rest.empty()) {
+    size_t end = rest.find('\0');
+    if (end == std::string_view::npos)
+      return std::vector<RecordEntry>{};
+    fields.emplace_back(rest.substr(0, end));
+    rest.remove_prefix(end + 1);
+  }
+  if (fields.size() % 2 != 0)
+    return std::vector<RecordEntry>{};
+  for (size_t i = 0; i < fields.size(); i += 2)
+    entries.push_back({fields[i], fields[i + 1]});
+  return entries;
+}
+
+CommitFailure failure(size_t member, std::string path, int error) {
+  return CommitFailure{member, std::move(path), error};
+}
+
+// Pushes the directories of the renamed files to the disk, each once.
+std::optional<CommitFailure> syncTargets(const std::vector<RecordEntry>& entries) {
+  std::set<std::string> dirs;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    std::string dir = hostDirectoryOf(entries[i].target);
+    if (dirs.insert(dir).second && !syncHostDirectory(dir))
+      return failure(i, entries[i].target, errno);
+  }
+  return std::nullopt;
+}
+
+// Renames every temporary that is still there and removes the record.
+std::optional<CommitFailure> applyRecord(const std::vector<RecordEntry>& entries,
+                                         const std::string& path,
+                                         const std::string& runDir) {
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (hostFileExists(entries[i].temp) &&
+        !renameHost(entries[i].temp, entries[i].target))
+      return failure(i, entries[i].target, errno);
+  if (auto failed = syncTargets(entries))
+    return failed;
+  if (!removeHostFile(path) || !syncHostDirectory(runDir))
+    return failure(entries.size(), path, errno);
+  return std::nullopt;
 }
 
 } // namespace
 
-Replacement::Replacement(File file, std::string tempPath, std::string targetPath)
-    : file_(std::move(file)), tempPath_(std::move(tempPath)),
-      targetPath_(std::move(targetPath)) {}
+Replacement::Replacement(TemporaryFile temp, std::string targetPath)
+    : temp_(std::move(temp)), targetPath_(std::move(targetPath)) {}
 
 Replacement::Replacement(Replacement&& other) noexcept
-    : file_(std::move(other.file_)), tempPath_(std::move(other.tempPath_)),
-      targetPath_(std::move(other.targetPath_)), ok_(other.ok_), done_(other.done_) {
+    : temp_(std::move(other.temp_)), targetPath_(std::move(other.targetPath_)),
+      error_(other.error_), finished_(other.finished_), done_(other.done_) {
   other.done_ = true;
 }
 
 std::optional<Replacement> Replacement::begin(const std::string& targetHostPath) {
-  std::string dir = directoryOf(targetHostPath);
-  std::string prefix = (dir == "/" ? std::string("/") : dir + "/") + ".quillbox-" +
-                       std::to_string(getpid()) + "-";
-  // The interrupt handler learns the name before the file exists, so there is no
-  // moment in which an interrupt could leave it behind. The process id in the name
-  // keeps it clear of another run's file; a name taken already (left by a run that
-  // was killed) is passed over.
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string path = prefix + std::to_string(attempt);
-    setInterruptTempFile(path.c_str());
-    // A plain create, so the board (perhaps another user) gets the usual mode.
-    if (auto file = File::open(path, OpenMode::createNew))
-      return Replacement(std::move(*file), path, targetHostPath);
-    if (errno != EEXIST)
-      break;
+  std::string target = linkTarget(targetHostPath);
+  auto temp = createTemporaryFile(hostDirectoryOf(target));
+  if (!temp)
+    return std::nullopt;
+  Replacement replacement(std::move(*temp), std::move(target));
+  if (!keepModeAndOwner(replacement.temp_.hostPath, replacement.targetPath_)) {
+    int reason = errno;
+    replacement.abandon();
+    errno = reason;
+    return std::nullopt;
   }
-  setInterruptTempFile(nullptr);
-  return std::nullopt;
+  return replacement;
 }
 
 Replacement::~Replacement() {
-  if (done_)
-    return;
-  file_.close();
-  unlink(tempPath_.c_str());
-  setInterruptTempFile(nullptr);
+  if (!done_)
+    abandon();
+}
+
+bool Replacement::fail() {
+  if (error_ == 0)
+    error_ = errno;
+  abandon();
+  return false;
+}
+
+void Replacement::abandon() {
+  temp_.file.closeAfterRead();
+  if (!done_)
+    unlink(temp_.hostPath.c_str());
+  temp_.name.forget();
+  done_ = true;
 }
 
 bool Replacement::write(std::span<const uint8_t> bytes) {
-  ok_ = ok_ && file_.write(bytes);
-  return ok_;
+  if (done_)
+    return false;
+  if (!temp_.file.write(bytes)) {
+    errno = temp_.file.error();
+    return fail();
+  }
+  return true;
+}
+
+bool Replacement::finish() {
+  if (done_)
+    return false;
+  if (finished_)
+    return true;
+  if (!temp_.file.sync() || !temp_.file.close()) {
+    errno = temp_.file.error();
+    return fail();
+  }
+  finished_ = true;
+  return true;
 }
 
 bool Replacement::commit() {
-  if (done_)
+  if (!finish())
     return false;
-  bool synced = ok_ && file_.sync();
-  file_.close();
+  SignalFence fence;
+  if (!renameHost(temp_.hostPath, targetPath_))
+    return fail();
   done_ = true;
-  bool renamed = synced && std::rename(tempPath_.c_str(), targetPath_.c_str()) == 0;
-  if (!renamed)
-    unlink(tempPath_.c_str());
-  setInterruptTempFile(nullptr);
-  if (renamed)
-    syncDirectory(directoryOf(targetPath_));
-  return renamed;
+  temp_.name.forget();
+  if (!syncHostDirectory(hostDirectoryOf(targetPath_))) {
+    error_ = errno;
+    return false;
+  }
+  return true;
+}
+
+// The steps of commitTogether that need the members' insides.
+struct GroupCommit {
+  static std::optional<CommitFailure> run(std::span<Replacement* const> group,
+                                          const std::string& runDir) {
+    for (size_t i = 0; i < group.size(); ++i)
+      if (!group[i]->finish())
+        return abandonAll(group, failure(i, group[i]->targetPath_, group[i]->error_));
+    if (group.size() == 1) {
+      if (group[0]->commit())
+        return std::nullopt;
+      return failure(0, group[0]->targetPath_, group[0]->error_);
+    }
+    std::vector<RecordEntry> entries;
+    for (Replacement* member : group)
+      entries.push_back({member->temp_.hostPath, member->targetPath_});
+    SignalFence fence;
+    std::string path = recordPath(runDir);
+    if (!writeRecord(entries, path))
+      return abandonAll(group, failure(group.size(), path, errno));
+    // The first rename that fails has changed nothing yet: the commit is undone.
+    if (!renameHost(entries[0].temp, entries[0].target)) {
+      int error = errno;
+      if (removeHostFile(path))
+        return abandonAll(group, failure(0, entries[0].target, error));
+      return failure(0, entries[0].target, error); // the next run completes it
+    }
+    // From here on the temporaries belong to the record: a failure leaves them for
+    // the next run, which completes the commit.
+    for (Replacement* member : group) {
+      member->done_ = true;
+      member->temp_.name.forget();
+    }
+    return applyRecord(entries, path, runDir);
+  }
+
+  static std::optional<CommitFailure> abandonAll(std::span<Replacement* const> group,
+                                                 CommitFailure failed) {
+    for (Replacement* member : group)
+      member->abandon();
+    return failed;
+  }
+
+  // The record is itself a replacement: it is there whole, or not at all.
+  static bool writeRecord(const std::vector<RecordEntry>& entries,
+                          const std::string& path) {
+    std::string text(kRecordHead);
+    for (const RecordEntry& entry : entries) {
+      text += entry.temp;
+      text += '\0';
+      text += entry.target;
+      text += '\0';
+    }
+    auto record = Replacement::begin(path);
+    if (!record)
+      return false;
+    if (!record->write(
+            std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size())) ||
+        !record->commit()) {
+      errno = record->error();
+      return false;
+    }
+    return true;
+  }
+};
+
+std::optional<CommitFailure> commitTogether(std::span<Replacement* const> group,
+                                            const std::string& runDir) {
+  if (group.empty())
+    return std::nullopt;
+  return GroupCommit::run(group, runDir);
+}
+
+std::optional<CommitFailure> completeInterruptedCommit(const std::string& runDir) {
+  std::string path = recordPath(runDir);
+  int error = 0;
+  auto entries = readRecord(path, error);
+  if (!entries) {
+    if (error == 0)
+      return std::nullopt;
+    return failure(0, path, error);
+  }
+  return applyRecord(*entries, path, runDir);
+}
+
+std::optional<std::set<std::string>>
+temporariesOfCommitRecord(const std::string& runDir) {
+  int error = 0;
+  auto entries = readRecord(recordPath(runDir), error);
+  if (error != 0)
+    return std::nullopt;
+  std::set<std::string> names;
+  for (const RecordEntry& entry : entries.value_or(std::vector<RecordEntry>{})) {
+    size_t slash = entry.temp.rfind('/');
+    names.insert(slash == std::string::npos ? entry.temp : entry.temp.substr(slash + 1));
+  }
+  return names;
 }
 
 } // namespace qb

@@ -1,20 +1,35 @@
 // A file replaced whole: written beside the old one under a temporary name, pushed to
 // disk and renamed over it, so that a crash, a full disk or an interrupt leaves either
 // the old file or the new one, never a torn one.
+//
+// The new file keeps the old one's mode, and its owner where the run may set it. A
+// target that is a symbolic link stays one: the file it points to is replaced, and the
+// temporary is written beside that file.
+//
+// Several files that belong together (QUILLBOX.CTL and USERBASE.CTL) are put in place
+// by commitTogether. Their temporaries are written and synced first; then a small
+// commit record (kCommitRecordName, in the directory of the run) names each temporary
+// and its target, and only then are they renamed. A run killed among the renames
+// leaves the record behind, and the next run completes them from it
+// (completeInterruptedCommit) before it reads anything: the files are always all of
+// one run.
 #pragma once
 
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 
-#include "platform/file.h"
+#include "platform/temporaries.h"
 
 namespace qb {
+
+inline constexpr const char* kCommitRecordName = ".quillbox-commit";
 
 class Replacement {
 public:
   // Starts the replacement of `targetHostPath`; empty when the temporary file cannot
-  // be created.
+  // be created (errno tells why).
   static std::optional<Replacement> begin(const std::string& targetHostPath);
 
   Replacement(Replacement&& other) noexcept;
@@ -22,18 +37,55 @@ public:
   Replacement(const Replacement&) = delete;
   ~Replacement(); // removes the temporary file unless committed
 
-  bool write(std::span<const uint8_t> bytes);
-  // Syncs and renames over the target. False leaves the old file as it was.
-  bool commit();
+  [[nodiscard]] bool write(std::span<const uint8_t> bytes);
+  // Syncs and closes the temporary file: the new content is whole on the disk.
+  [[nodiscard]] bool finish();
+  // Finishes (if not yet done) and renames over the target. False leaves the old file
+  // as it was and removes the temporary.
+  [[nodiscard]] bool commit();
+
+  // The errno of the step that failed.
+  int error() const { return error_; }
+  // The file that is replaced: the given path, or the file a link there points to.
   const std::string& targetPath() const { return targetPath_; }
+  const std::string& temporaryPath() const { return temp_.hostPath; }
 
 private:
-  Replacement(File file, std::string tempPath, std::string targetPath);
-  File file_;
-  std::string tempPath_;
+  friend struct GroupCommit;
+  explicit Replacement(TemporaryFile temp, std::string targetPath);
+  bool fail();
+  void abandon();
+  TemporaryFile temp_;
   std::string targetPath_;
-  bool ok_ = true;
+  int error_ = 0;
+  bool finished_ = false;
   bool done_ = false;
 };
+
+// How commitTogether or completeInterruptedCommit failed: the member that failed (the
+// group's size for the commit record itself), its host path and the errno.
+struct CommitFailure {
+  size_t member = 0;
+  std::string hostPath;
+  int error = 0;
+};
+
+// Puts every replacement of `group` in place, all of them or none: finishes each, then
+// renames them in order under a commit record in `runDir`. The ending signals wait
+// until the renames are done. On a failure before the record is written nothing has
+// changed; on one after it (a rename refused), the record stays and the next run
+// completes the renames.
+[[nodiscard]] std::optional<CommitFailure>
+commitTogether(std::span<Replacement* const> group, const std::string& runDir);
+
+// Completes the renames of a commit that a killed run left in `runDir`, and removes
+// its record. Nothing to do is success.
+[[nodiscard]] std::optional<CommitFailure>
+completeInterruptedCommit(const std::string& runDir);
+
+// The names (without directory) of the temporaries that a commit record in `runDir`
+// still needs: a sweep of stale temporaries must leave them. Empty when a record is
+// there but cannot be read: nothing may be swept then.
+std::optional<std::set<std::string>> temporariesOfCommitRecord(const std::string& runDir);
 
 } // namespace qb

@@ -1,16 +1,25 @@
 #include "platform/replacement.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
-#include <sys/resource.h>
-#include <unistd.h>
+#include <filesystem>
 
 #include "tests/support/testsupport.h"
 
 namespace qb {
 namespace {
+
+namespace fs = std::filesystem;
+
+bool replaceWith(const std::string& target, std::string_view content) {
+  auto r = Replacement::begin(target);
+  return r && r->write(test::asBytes(content)) && r->commit();
+}
 
 TEST(Replacement, CommitReplacesWholeAndLeavesNoTemporary) {
   test::ScratchDir dir(true);
@@ -19,6 +28,7 @@ TEST(Replacement, CommitReplacesWholeAndLeavesNoTemporary) {
     auto r = Replacement::begin("T.CTL");
     ASSERT_TRUE(r);
     ASSERT_TRUE(r->write(test::asBytes("new")));
+    ASSERT_TRUE(r->finish());
     EXPECT_EQ(dir.read("T.CTL"), "old content"); // untouched until the commit
     ASSERT_TRUE(r->commit());
   }
@@ -32,7 +42,7 @@ TEST(Replacement, AbandonedReplacementKeepsTheOldFile) {
   {
     auto r = Replacement::begin("T.CTL");
     ASSERT_TRUE(r);
-    r->write(test::asBytes("partial"));
+    ASSERT_TRUE(r->write(test::asBytes("partial")));
   }
   EXPECT_EQ(dir.read("T.CTL"), "old");
   EXPECT_EQ(dir.list(), std::vector<std::string>{"T.CTL"});
@@ -89,12 +99,7 @@ TEST(Replacement, ATemporaryNameLeftByAKilledRunIsPassedOver) {
   test::ScratchDir dir(true);
   std::string stale = ".quillbox-" + std::to_string(getpid()) + "-0";
   dir.write(stale, "left behind");
-  {
-    auto r = Replacement::begin("T.CTL");
-    ASSERT_TRUE(r);
-    ASSERT_TRUE(r->write(test::asBytes("new")));
-    ASSERT_TRUE(r->commit());
-  }
+  ASSERT_TRUE(replaceWith("T.CTL", "new"));
   EXPECT_EQ(dir.read("T.CTL"), "new");
   EXPECT_EQ(dir.read(stale), "left behind");
 }
@@ -102,6 +107,120 @@ TEST(Replacement, ATemporaryNameLeftByAKilledRunIsPassedOver) {
 TEST(Replacement, MissingDirectoryCannotBegin) {
   test::ScratchDir dir(true);
   EXPECT_FALSE(Replacement::begin("nowhere/T.CTL"));
+  EXPECT_EQ(errno, ENOENT);
+}
+
+// The sysop's choice of mode and owner survives the run, and so does his link.
+TEST(Replacement, KeepsModeOwnerAndSymbolicLink) {
+  test::ScratchDir dir(true);
+  dir.write("real/T.CTL", "old");
+  ASSERT_EQ(chmod((dir / "real/T.CTL").c_str(), 0640), 0);
+  bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown((dir / "real/T.CTL").c_str(), 4321, 8765), 0);
+  }
+  fs::create_symlink("real/T.CTL", dir / "T.CTL");
+  ASSERT_TRUE(replaceWith("T.CTL", "new"));
+  EXPECT_TRUE(fs::is_symlink(dir / "T.CTL"));
+  EXPECT_EQ(fs::read_symlink(dir / "T.CTL"), "real/T.CTL");
+  EXPECT_EQ(dir.read("real/T.CTL"), "new");
+  struct stat st {};
+  ASSERT_EQ(stat((dir / "real/T.CTL").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  if (root) {
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 8765u);
+  }
+  // The temporary was written beside the file the link names, and is gone.
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"T.CTL", "real"}));
+  EXPECT_EQ(dir.list("real"), std::vector<std::string>{"T.CTL"});
+}
+
+// A rename that cannot be made (a directory in the file's place) leaves the old files
+// as they were and no temporary.
+TEST(Replacement, ARefusedRenameLeavesNoTemporary) {
+  test::ScratchDir dir(true);
+  fs::create_directory(dir / "D.CTL");
+  EXPECT_FALSE(replaceWith("D.CTL", "new"));
+  EXPECT_TRUE(fs::is_directory(dir / "D.CTL"));
+  EXPECT_EQ(dir.list(), std::vector<std::string>{"D.CTL"});
+}
+
+std::vector<Replacement>
+written(std::initializer_list<std::pair<const char*, const char*>> files) {
+  std::vector<Replacement> group;
+  for (auto [name, content] : files) {
+    auto r = Replacement::begin(name);
+    EXPECT_TRUE(r && r->write(test::asBytes(content)));
+    group.push_back(std::move(*r));
+  }
+  return group;
+}
+
+std::vector<Replacement*> pointers(std::vector<Replacement>& group) {
+  std::vector<Replacement*> out;
+  out.reserve(group.size());
+  for (Replacement& r : group)
+    out.push_back(&r);
+  return out;
+}
+
+TEST(CommitTogether, PutsEveryFileInPlaceAndLeavesNothingElse) {
+  test::ScratchDir dir(true);
+  dir.write("A.CTL", "old a");
+  auto group = written({{"A.CTL", "new a"}, {"B.CTL", "new b"}});
+  EXPECT_FALSE(commitTogether(pointers(group), "."));
+  EXPECT_EQ(dir.read("A.CTL"), "new a");
+  EXPECT_EQ(dir.read("B.CTL"), "new b");
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"A.CTL", "B.CTL"}));
+}
+
+// The first rename refused: nothing has changed, so nothing is left to complete.
+TEST(CommitTogether, AFirstRenameRefusedChangesNothing) {
+  test::ScratchDir dir(true);
+  fs::create_directory(dir / "A.CTL");
+  dir.write("B.CTL", "old b");
+  auto group = written({{"A.CTL", "new a"}, {"B.CTL", "new b"}});
+  auto failed = commitTogether(pointers(group), ".");
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->member, 0u);
+  EXPECT_EQ(failed->error, EISDIR);
+  EXPECT_EQ(dir.read("B.CTL"), "old b");
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"A.CTL", "B.CTL"}));
+  EXPECT_FALSE(completeInterruptedCommit("."));
+}
+
+// A later rename refused leaves the commit record and the temporary it names, and the
+// next run completes the commit once the obstacle is gone.
+TEST(CommitTogether, ALaterRenameRefusedIsCompletedByTheNextRun) {
+  test::ScratchDir dir(true);
+  dir.write("A.CTL", "old a");
+  fs::create_directory(dir / "B.CTL");
+  auto group = written({{"A.CTL", "new a"}, {"B.CTL", "new b"}});
+  auto failed = commitTogether(pointers(group), ".");
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->member, 1u);
+  group.clear();
+  EXPECT_EQ(dir.read("A.CTL"), "new a");
+  EXPECT_TRUE(dir.exists(kCommitRecordName));
+  auto keep = temporariesOfCommitRecord(".");
+  ASSERT_TRUE(keep);
+  ASSERT_EQ(keep->size(), 2u);
+
+  EXPECT_TRUE(completeInterruptedCommit(".")); // still in the way
+  fs::remove(dir / "B.CTL");
+  EXPECT_FALSE(completeInterruptedCommit("."));
+  EXPECT_EQ(dir.read("A.CTL"), "new a");
+  EXPECT_EQ(dir.read("B.CTL"), "new b");
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"A.CTL", "B.CTL"}));
+}
+
+TEST(CommitTogether, ARecordThatIsNotOursIsDropped) {
+  test::ScratchDir dir(true);
+  dir.write(kCommitRecordName, "something else\n");
+  dir.write("A.CTL", "old a");
+  EXPECT_FALSE(completeInterruptedCommit("."));
+  EXPECT_EQ(dir.list(), std::vector<std::string>{"A.CTL"});
 }
 
 } // namespace

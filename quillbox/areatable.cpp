@@ -1,10 +1,13 @@
 #include "quillbox/areatable.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <new>
 #include <string>
 
+#include "common/diagnostics.h"
 #include "common/fatal.h"
+#include "common/filesource.h"
 #include "common/names.h"
 #include "common/text.h"
 #include "platform/boardfiles.h"
@@ -19,6 +22,14 @@ constexpr size_t kRecordsPerRead = 512;
 
 // The longest directory text an AreaRecord holds with its NUL.
 constexpr size_t kMaxDirectoryText = decltype(AreaRecord::msgPath)::capacity;
+
+// The board's name of a file that is opened under a lower-case spelling.
+std::string upperCase(std::string name) {
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 'a' + 'A');
+  return name;
+}
 
 // A directory text cut to fit would name another directory: refuse it instead.
 void checkDirectoryText(std::string_view text, const std::string& where) {
@@ -71,12 +82,15 @@ void loadAreaRecord(QuillboxState& state, size_t index) {
   int16_t area = state.control.header.areaList[index];
   std::string name = areaDefinitionName(area);
   auto file = openBoardFile(state.files, name, OpenMode::read);
-  if (!file)
+  if (!file) {
+    int error = errno;
     endRun(formatText("\nArea %d does not exist! Check confiuration file.  Abort!\n\n",
                       area),
-           1);
+           1, fileProblem(upperCase(name), hostPathOf(state.files, name), error));
+  }
   Bytes bytes(BoardAreaRecord::kSize, 0);
   file->read(bytes);
+  endOnReadError(*file, upperCase(name));
   BoardAreaRecord definition = decodeBoardAreaRecord(bytes);
   checkDirectoryText(definition.msgPath, name);
   AreaRecord& record = state.control.areas[index];
@@ -87,10 +101,14 @@ void loadAreaRecord(QuillboxState& state, size_t index) {
 
 void loadMailSys(QuillboxState& state) {
   auto file = openBoardFile(state.files, "mail.sys", OpenMode::read);
-  if (!file)
-    endRun("\nCould not find MAIL.SYS.  Abort!\n\n", 1);
+  if (!file) {
+    int error = errno;
+    endRun("\nCould not find MAIL.SYS.  Abort!\n\n", 1,
+           fileProblem("MAIL.SYS", hostPathOf(state.files, "MAIL.SYS"), error));
+  }
   Bytes bytes(MailSysRecord::kSize, 0);
   file->read(bytes);
+  endOnReadError(*file, "MAIL.SYS");
   state.mailSys = decodeMailSysRecord(bytes);
   checkDirectoryText(state.mailSys.netmailPath, "MAIL.SYS");
 }
@@ -123,18 +141,25 @@ void buildUserIndex(QuillboxState& state) {
   write(state.console, "\nCreating the user index :   ");
   std::string_view path = state.control.header.userFilePath.text();
   auto file = openBoardFile(state.files, path, OpenMode::read);
-  if (!file)
+  if (!file) {
+    int error = errno;
     fatal(formatText("%.*s not found. Abort!\n", static_cast<int>(path.size()),
-                     path.data()));
+                     path.data()),
+          fileProblem(path, hostPathOf(state.files, path), error));
+  }
   Bytes block(UserFileRecord::kSize * kRecordsPerRead, 0);
   for (;;) {
     size_t got = file->read(block);
+    endOnReadError(*file, path);
     takeNames(state, std::span(block).first(got), path);
     if (got < block.size())
       break;
   }
   sortNames(index.names);
-  index.userFileLength = static_cast<int32_t>(file->size());
+  auto length = file->size();
+  if (!length)
+    endUnread(*file, path, file->error());
+  index.userFileLength = static_cast<int32_t>(*length);
 }
 
 void loadAreaTable(QuillboxState& state) {

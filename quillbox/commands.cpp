@@ -4,8 +4,11 @@
 #include <optional>
 
 #include "common/areascanfile.h"
+#include "common/boardlock.h"
+#include "common/diagnostics.h"
 #include "common/fatal.h"
 #include "common/names.h"
+#include "common/statefiles.h"
 #include "common/text.h"
 #include "common/version.h"
 #include "editor/editor.h"
@@ -49,7 +52,8 @@ constexpr std::string_view kHelp =
     "Without a command the usage screen is shown. Warnings of likely mistakes on the\n"
     "board (a missing directory, a mistyped name) go to standard error.\n"
     "Exit status: 0 done; 1 interrupted, or an area file or MAIL.SYS missing at\n"
-    "compile; 2 the editor's screen is smaller than 80 x 25; 3 any other failure.\n"
+    "compile; 2 the editor's screen is smaller than 80 x 25; 3 any other failure;\n"
+    "4 another run kept the board's lock (.quillbox.lock) for all of the wait.\n"
     "See quillbox(1) and quillbox.cnf(5).\n";
 
 // Options are matched exactly, as on every Linux tool; any other spelling is a
@@ -64,12 +68,14 @@ bool answerOption(Console& console, std::string_view word) {
   return true;
 }
 
-// QUILLBOX.CTL, then AREASCAN.CTL tied to it: a run that ends between the two leaves
-// an AREASCAN.CTL that belongs to no QUILLBOX.CTL on the disk, and is not used.
+// QUILLBOX.CTL, and AREASCAN.CTL tied to it, written beside the old files; they take
+// their places with USERBASE.CTL, all together, when the run's state files are
+// committed.
 void writeScanProgress(QuillboxState& state) {
-  writeControlFile(state.console, state.files, state.control);
+  writeControlFile(state.console, state.files, state.control, state.pendingState);
   size_t areas = areaCount(state.control.header.areaList).value_or(0);
-  writeAreaScanFile(state.files, state.control, std::span(state.areaScan).first(areas));
+  writeAreaScanFile(state.files, state.control, std::span(state.areaScan).first(areas),
+                    state.pendingState);
 }
 
 } // namespace
@@ -99,10 +105,14 @@ int runQuillbox(Console& console, Diagnostics& diagnostics,
   auto state = std::make_unique<QuillboxState>(console, diagnostics);
   bool matched = false;
   if (isCommandWord(word, "compile")) {
+    auto lock = lockBoardForRun(state->diagnostics, "quillbox compile");
+    recoverBoard();
     runCompile(*state);
     matched = true;
   }
   if (isCommandWord(word, "update")) {
+    auto lock = lockBoardForRun(state->diagnostics, "quillbox update");
+    recoverBoard();
     runUpdate(*state);
     matched = true;
   }
@@ -132,6 +142,9 @@ void runCompile(QuillboxState& state) {
   scanAreas(state);
   saveUserBase(state, false, true);
   writeScanProgress(state);
+  commitStateFiles(state.files, state.pendingState);
+  removeLogonFile(state);
+  write(state.console, "We're all done!\n");
 }
 
 void runUpdate(QuillboxState& state) {
@@ -140,9 +153,14 @@ void runUpdate(QuillboxState& state) {
   state.previousScan = readAreaScanFile(state.files, state.control);
   loadUserBase(state);
   bool changed = scanAreas(state);
-  saveUserBase(state, true, changed);
+  bool saved = saveUserBase(state, true, changed);
   if (changed)
     writeScanProgress(state);
+  commitStateFiles(state.files, state.pendingState);
+  if (saved)
+    removeLogonFile(state);
+  if (changed)
+    write(state.console, "We're all done!\n");
 }
 
 } // namespace qb

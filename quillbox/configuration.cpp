@@ -8,6 +8,7 @@
 
 #include "common/diagnostics.h"
 #include "common/fatal.h"
+#include "common/filesource.h"
 #include "common/names.h"
 #include "common/text.h"
 #include "platform/boardfiles.h"
@@ -353,11 +354,12 @@ void compileConfigurationText(QuillboxState& state, std::string_view content) {
 
 void compileConfiguration(QuillboxState& state) {
   write(state.console, "Compiling configuration table :   ");
-  auto path = findExisting(state.files, kConfigName);
-  auto content = path ? readWholeFile(*path) : std::nullopt;
-  if (!content)
-    fatal("\nCan't find QUILLBOX.CNF !    Abort!\n");
-  compileConfigurationText(state, *content);
+  File file =
+      openForReading(state.files, kConfigName, "\nCan't find QUILLBOX.CNF !    Abort!\n");
+  Bytes content = readAll(file, kConfigName);
+  compileConfigurationText(
+      state,
+      std::string_view(reinterpret_cast<const char*>(content.data()), content.size()));
 }
 
 } // namespace qb

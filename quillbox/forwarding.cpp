@@ -1,16 +1,21 @@
 #include "quillbox/forwarding.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <optional>
 #include <vector>
 
 #include "common/boardrecords.h"
 #include "common/crc32.h"
+#include "common/diagnostics.h"
+#include "common/filesource.h"
 #include "common/text.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
 #include "platform/interrupt.h"
+#include "platform/numberedfile.h"
+#include "platform/replacement.h"
 #include "quillbox/state.h"
 
 namespace qb {
@@ -29,19 +34,23 @@ void wipeNote(Console& console, std::string_view note) {
   write(console, wipe);
 }
 
-bool writeHeaderAtStart(File& file, const MessageHeader& header) {
+[[nodiscard]] bool writeHeaderAtStart(File& file, const MessageHeader& header) {
   auto bytes = encodeMessageHeader(header);
   return file.seek(0) && file.write(bytes);
 }
 
-// Everything behind the source's header.
-std::string readText(File& file) {
-  int64_t size = file.size();
-  if (size <= static_cast<int64_t>(MessageHeader::kSize) ||
-      !file.seek(MessageHeader::kSize))
+// Everything behind the source's header. A read that fails ends the run.
+std::string readText(File& file, std::string_view name) {
+  auto size = file.size();
+  if (!size)
+    endUnread(file, name, file.error());
+  if (*size <= static_cast<int64_t>(MessageHeader::kSize))
     return {};
-  std::string text(static_cast<size_t>(size) - MessageHeader::kSize, '\0');
+  if (!file.seek(MessageHeader::kSize))
+    endUnread(file, name, file.error());
+  std::string text(static_cast<size_t>(*size) - MessageHeader::kSize, '\0');
   size_t got = file.read(std::span(reinterpret_cast<uint8_t*>(text.data()), text.size()));
+  endOnReadError(file, name);
   text.resize(got);
   return text;
 }
@@ -133,7 +142,8 @@ std::optional<unsigned> arrivalZone(const std::vector<TextLine>& lines) {
 }
 
 // What the copy holds: its header, the source's text as the copy carries it, and the
-// trailer that names this system. How the copy comes onto the disk is writeCopy's.
+// trailer that names this system. How the copy comes onto the disk is
+// createNumberedFile's.
 std::string copyContent(const MessageHeader& copy, std::string_view sourceText,
                         const NetmailRule& rule, const MailSysRecord& mailSys) {
   auto head = encodeMessageHeader(copy);
@@ -145,24 +155,45 @@ std::string copyContent(const MessageHeader& copy, std::string_view sourceText,
   return bytes;
 }
 
-// Creates the copy and makes sure it is whole on the disk. A copy that could not be
-// finished is removed again, and so is one that an interrupt cuts short: the handler
-// knows its name before the file exists, until it is whole.
-bool writeCopy(BoardFiles& files, const std::string& copyName, std::string_view bytes) {
-  std::string path = pathForCreate(files, copyName);
-  setInterruptTempFile(path.c_str());
-  auto copy = File::open(path, OpenMode::createReplace);
-  if (!copy) {
-    setInterruptTempFile(nullptr);
-    return false;
+// Closes the source after it was written to; a close that reports a failure is said.
+void closeWritten(QuillboxState& state, File& message, std::string_view sourceName) {
+  if (!message.close())
+    warn(state.diagnostics, fileProblem(sourceName, message.hostPath(), message.error()) +
+                                "; its last change may be lost");
+}
+
+// The kept source with its received mark and the trailer that says where it went,
+// behind its last byte (its terminating NUL included), written whole beside it; it
+// takes the source's place when committed, in one rename: a kill leaves the source
+// marked and with its trailer, or as it was. Empty, with `error` set, when it cannot
+// be written.
+std::optional<Replacement> markedSource(File& message, const MessageHeader& source,
+                                        const NetmailRule& rule, std::string_view text,
+                                        int& error) {
+  MessageHeader kept = source;
+  kept.attribute |= kAttrReceived;
+  std::string note =
+      formatText("----\r\n * Has been forwarded to %d/%d by Quillbox 2.06!\r\n", rule.net,
+                 rule.node);
+  auto replacement = Replacement::begin(message.hostPath());
+  if (!replacement) {
+    error = errno;
+    return std::nullopt;
   }
-  noteCreated(files, path);
-  bool whole = copy->write(bytes) && copy->sync();
-  copy->close();
-  setInterruptTempFile(nullptr);
-  if (!whole)
-    removeBoardFile(files, copyName);
-  return whole;
+  auto head = encodeMessageHeader(kept);
+  if (replacement->write(head) && replacement->write(asBytes(text)) &&
+      replacement->write(asBytes(note)) && replacement->finish())
+    return replacement;
+  error = replacement->error();
+  return std::nullopt;
+}
+
+void sayNotMarked(QuillboxState& state, std::string_view sourceName,
+                  const std::string& hostPath, int error) {
+  write(state.console,
+        formatText("\nCould not mark %.*s as forwarded.\n",
+                   static_cast<int>(sourceName.size()), sourceName.data()));
+  warn(state.diagnostics, fileProblem(sourceName, hostPath, error));
 }
 
 } // namespace
@@ -212,12 +243,15 @@ std::string readdressedText(std::string_view text, const CopyRoute& route) {
   return out;
 }
 
-void switchAlias(QuillboxState& state, File& message, size_t pairIndex) {
+void switchAlias(QuillboxState& state, File& message, size_t pairIndex,
+                 std::string_view sourceName) {
   write(state.console, kSwitchingNote);
   state.currentHeader.toName.set(state.control.aliases[pairIndex].secondName.text());
-  writeHeaderAtStart(message, state.currentHeader);
   // Behind the header, where the caller expects the file to stand.
-  message.seek(MessageHeader::kSize);
+  if (!writeHeaderAtStart(message, state.currentHeader) ||
+      !message.seek(MessageHeader::kSize))
+    warn(state.diagnostics, fileProblem(sourceName, message.hostPath(), message.error()) +
+                                "; the addressee was not switched in the file");
   wipeNote(state.console, kSwitchingNote);
 }
 
@@ -228,56 +262,77 @@ bool forwardNetmail(QuillboxState& state, File& message, size_t ruleIndex,
   write(state.console, kForwardingNote);
   const NetmailRule& rule = state.control.netmailRules[ruleIndex];
   const MessageHeader source = state.currentHeader;
-  std::string text = readText(message);
+  std::string text = readText(message, sourceName);
 
-  // A 16-bit message number has no room above 65535: such a copy cannot be numbered.
-  bool numbered = state.netmailHigh < std::numeric_limits<uint16_t>::max();
-  uint16_t number = static_cast<uint16_t>(state.netmailHigh + 1);
-  std::string copyName =
-      newMessageFileName(state.mailSys.netmailPath, number, state.netmailCase);
+  uint32_t first = state.netmailHigh + 1u;
+  const std::string& netmailPath = state.mailSys.netmailPath;
+  LetterCase letterCase = state.netmailCase;
+  auto nameOf = [&](uint32_t n) {
+    return newMessageFileName(netmailPath, static_cast<uint16_t>(n), letterCase);
+  };
+  std::string copyName = nameOf(first);
   MessageHeader copy = copyHeaderOf(source, rule, state.mailSys);
   std::string copyBytes = copyContent(copy, text, rule, state.mailSys);
 
-  // The copy is written and on the disk before the source is touched: whatever
-  // happens afterwards, the message exists at least once.
-  if (!numbered || !writeCopy(state.files, copyName, copyBytes)) {
-    message.close();
+  // A kept source is marked beside itself before the copy is made, so that only one
+  // rename lies between the copy's appearance and the source's mark.
+  int markError = 0;
+  std::optional<Replacement> marked =
+      rule.move == 0 ? markedSource(message, source, rule, text, markError)
+                     : std::nullopt;
+  if (rule.move == 0 && !marked) {
+    std::string hostPath = message.hostPath();
+    closeWritten(state, message, sourceName);
+    wipeNote(state.console, kForwardingNote);
+    sayNotMarked(state, sourceName, hostPath, markError);
+    return false;
+  }
+
+  // From the moment the copy appears to the moment its source is marked or deleted,
+  // an interrupt waits: it would leave the message twice. Only a kill can, then.
+  SignalFence fence;
+  // A 16-bit message number has no room above 65535: such a copy cannot be numbered.
+  // The copy is whole on the disk before the source is touched: whatever happens
+  // afterwards, the message exists at least once.
+  NumberedFile created = createNumberedFile(state.files, asBytes(copyBytes), first,
+                                            std::numeric_limits<uint16_t>::max(), nameOf);
+  if (!created.created) {
+    closeWritten(state, message, sourceName);
     wipeNote(state.console, kForwardingNote);
     write(state.console,
           formatText("\nCould not write the forwarded copy %s; %.*s is left as it was.\n",
                      copyName.c_str(), static_cast<int>(sourceName.size()),
                      sourceName.data()));
+    warn(state.diagnostics, created.error == EEXIST
+                                ? copyName + " (" + absoluteHostPath(created.hostPath) +
+                                      "): no message number above it is free"
+                                : fileProblem(copyName, created.hostPath, created.error));
     return false;
   }
-  state.netmailHigh = number;
+  state.netmailHigh = static_cast<uint16_t>(created.number);
   state.currentHeader = copy;
 
-  if (rule.move != 0) {
-    message.close();
+  if (!marked) {
+    closeWritten(state, message, sourceName);
     bool removed = removeBoardFile(state.files, sourceName);
+    int error = errno;
     wipeNote(state.console, kForwardingNote);
-    if (!removed)
+    if (!removed) {
       write(state.console,
             formatText("\nCould not delete %.*s after forwarding it.\n",
                        static_cast<int>(sourceName.size()), sourceName.data()));
+      warn(state.diagnostics,
+           fileProblem(sourceName, pathForCreate(state.files, sourceName), error));
+    }
     return removed;
   }
 
-  MessageHeader kept = source;
-  kept.attribute |= kAttrReceived;
-  std::string note =
-      formatText("----\r\n * Has been forwarded to %d/%d by Quillbox 2.06!\r\n", rule.net,
-                 rule.node);
-  // The note goes behind the last byte of the file, its terminating NUL included.
-  int64_t end = std::max<int64_t>(message.size(), MessageHeader::kSize);
-  bool marked =
-      writeHeaderAtStart(message, kept) && message.seek(end) && message.write(note);
-  message.close();
+  bool committed = marked->commit();
+  std::string hostPath = message.hostPath();
+  closeWritten(state, message, sourceName);
   wipeNote(state.console, kForwardingNote);
-  if (!marked)
-    write(state.console,
-          formatText("\nCould not mark %.*s as forwarded.\n",
-                     static_cast<int>(sourceName.size()), sourceName.data()));
+  if (!committed)
+    sayNotMarked(state, sourceName, hostPath, marked->error());
   return false;
 }
 

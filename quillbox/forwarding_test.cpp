@@ -133,7 +133,7 @@ TEST_F(Forwarding, FourAttributeCasesWithTheirFilesAndTrailers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.attribute);
     SetUp();
-    dir.write("NET/42.msg", "left over"); // replaced, never appended to
+    std::filesystem::remove(dir / "NET/42.msg"); // the copy of the case before
     console.captured.clear();
     bool moved = forward(rule("sysop", 100, 7, c.crash, c.move));
 
@@ -190,11 +190,25 @@ TEST_F(Forwarding, CopiesOfOneRunTakeConsecutiveNumbers) {
   EXPECT_EQ(state->netmailHigh, 43);
 }
 
-TEST_F(Forwarding, AnExistingCopyNameInOtherCaseIsReplacedNotDoubled) {
-  dir.write("NET/42.MSG", "stale");
-  forward(rule("Sysop", 1, 1, false, true));
-  EXPECT_EQ(dir.list("NET"), (std::vector<std::string>{"41.msg", "42.MSG"}));
-  EXPECT_NE(dir.read("NET/42.MSG"), "stale");
+// A file that holds the copy's number already, in any letter case, is never replaced:
+// it may be a message that arrived since the directory was read. The copy takes the
+// next free number.
+TEST_F(Forwarding, ACopyNeverReplacesAFileOfItsNumber) {
+  for (const char* taken : {"NET/42.msg", "NET/42.MSG"}) {
+    SCOPED_TRACE(taken);
+    SetUp();
+    dir.write(taken, "arrived meanwhile");
+    dir.write("NET/43.Msg", "and this one");
+    forward(rule("Sysop", 1, 1, false, true));
+    EXPECT_EQ(dir.read(taken), "arrived meanwhile");
+    EXPECT_EQ(dir.read("NET/43.Msg"), "and this one");
+    EXPECT_EQ(state->netmailHigh, 44);
+    EXPECT_EQ(readHeader(dir, "NET/44.msg").toName.text(), "Sysop");
+    EXPECT_EQ(dir.list("NET").size(), 4u); // 41, the two in the way, and the copy
+    std::filesystem::remove(dir / taken);
+    std::filesystem::remove(dir / "NET/43.Msg");
+    std::filesystem::remove(dir / "NET/44.msg");
+  }
 }
 
 TEST_F(Forwarding, NothingLeavesAnEchoArea) {
@@ -264,10 +278,10 @@ TEST_F(Forwarding, SwitchAliasRewritesTheAddresseeInPlace) {
   auto file = openBoardFile(state->files, "MSGS\\1\\3.msg", OpenMode::readWrite);
   ASSERT_TRUE(file);
   state->currentHeader = h;
-  switchAlias(*state, *file, 0);
+  switchAlias(*state, *file, 0, "MSGS\\1\\3.msg");
   std::array<uint8_t, 5> behind{};
   EXPECT_EQ(file->read(behind), 5u); // the file stands right behind the header
-  file->close();
+  EXPECT_TRUE(file->close());
 
   MessageHeader expected = h;
   expected.toName.set("Bob"); // the old name's bytes behind the NUL stay

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/diagnostics.h"
+#include "common/filesource.h"
 #include "common/msgrange.h"
 #include "common/names.h"
 #include "common/scanprogress.h"
@@ -21,15 +22,25 @@ namespace {
 constexpr int kNoAlert = -1;
 
 // The 190-byte header of an open message; a file shorter than that gives zeros for
-// the bytes it lacks.
-MessageHeader readHeader(File& file) {
+// the bytes it lacks. A read that fails ends the run, before the state files are
+// written.
+MessageHeader readHeader(File& file, std::string_view name) {
   std::array<uint8_t, MessageHeader::kSize> head{};
   size_t got = file.read(head);
+  endOnReadError(file, name);
   return decodeMessageHeader(std::span(head).first(got));
 }
 
-void readCurrentHeader(QuillboxState& state, File& file) {
-  state.currentHeader = readHeader(file);
+void readCurrentHeader(QuillboxState& state, File& file, std::string_view name) {
+  state.currentHeader = readHeader(file, name);
+}
+
+// The length of an open message; a length the system cannot tell ends the run.
+int64_t sizeOf(File& file, std::string_view name) {
+  auto size = file.size();
+  if (!size)
+    endUnread(file, name, file.error());
+  return *size;
 }
 
 bool isReceived(const MessageHeader& header) {
@@ -41,11 +52,10 @@ bool needsRecompile(QuillboxState& state, size_t areaIndex,
                     const std::vector<uint16_t>& numbers) {
   const AreaRecord& record = state.control.areas[areaIndex];
   std::optional<LastMessage> last;
-  if (auto file = openBoardFile(
-          state.files, messageFileName(record.msgPath.text(), record.lastMsgNumber),
-          OpenMode::read)) {
-    readCurrentHeader(state, *file);
-    last = LastMessage{state.currentHeader, static_cast<uint64_t>(file->size())};
+  std::string name = messageFileName(record.msgPath.text(), record.lastMsgNumber);
+  if (auto file = openBoardFile(state.files, name, OpenMode::read)) {
+    readCurrentHeader(state, *file, name);
+    last = LastMessage{state.currentHeader, static_cast<uint64_t>(sizeOf(*file, name))};
   }
   const AreaScanRecord* previous =
       previousScanOf(state.previousScan, areaIndex,
@@ -53,11 +63,11 @@ bool needsRecompile(QuillboxState& state, size_t areaIndex,
   return !progressHolds(record, previous, numbers, last);
 }
 
-void applyAliases(QuillboxState& state, File& file) {
+void applyAliases(QuillboxState& state, File& file, std::string_view fileName) {
   const auto& aliases = state.control.aliases;
   for (size_t j = 0; j < aliases.size(); ++j)
     if (sameName(state.currentHeader.toName.text(), aliases[j].firstName.text()))
-      switchAlias(state, file, j);
+      switchAlias(state, file, j, fileName);
 }
 
 int alertFor(const QuillboxState& state) {
@@ -124,10 +134,10 @@ bool examineMessage(QuillboxState& state, size_t areaIndex, uint16_t number,
     return false;
   }
   write(state.console, formatText("\b\b\b\b%04d", number));
-  readCurrentHeader(state, *file);
+  readCurrentHeader(state, *file, fileName);
   if (state.control.header.showReceived == 0 && isReceived(state.currentHeader))
     return false;
-  applyAliases(state, *file);
+  applyAliases(state, *file, fileName);
   int alert = alertFor(state);
   // A moved message is recorded nowhere here: its number is gone. Its copy is a new
   // message of the netmail area, scanned last, which records it for its addressee,
@@ -179,13 +189,13 @@ void storeProgress(QuillboxState& state, size_t areaIndex,
   std::string_view lastTo = state.currentHeader.toName.text();
   MessageHeader header;
   if (last > 0) {
-    if (auto file = openBoardFile(
-            state.files, messageFileName(record.msgPath.text(), last), OpenMode::read)) {
-      header = readHeader(*file);
+    std::string lastName = messageFileName(record.msgPath.text(), last);
+    if (auto file = openBoardFile(state.files, lastName, OpenMode::read)) {
+      header = readHeader(*file, lastName);
       lastTo = header.toName.text();
       scan.flags = kLastMessageRead;
       scan.headerDigest = headerDigest(header);
-      scan.fileLength = static_cast<uint32_t>(file->size());
+      scan.fileLength = static_cast<uint32_t>(sizeOf(*file, lastName));
     }
   }
   // Zeros behind the name: nothing of an earlier, longer name stays in QUILLBOX.CTL.
@@ -206,6 +216,7 @@ bool scanArea(QuillboxState& state, size_t areaIndex) {
   uint16_t before = record.lastMsgNumber;
   if (range.highest == 0)
     warnMissingDirectory(state, areaIndex);
+  removeStaleCopies(state.files, record.msgPath.text());
   uint16_t running = record.lastMsgNumber;
   bool recompile = false;
   if (running == 0) {
@@ -242,6 +253,7 @@ bool scanAreas(QuillboxState& state) {
   // may overwrite it: the first copy in an empty netmail area is 2.msg.
   state.netmailHigh = std::max<uint16_t>(
       findMessageRange(state.files, state.mailSys.netmailPath).highest, 1);
+  removeStaleCopies(state.files, state.mailSys.netmailPath);
   state.netmailCase = messageLetterCase(state.files, state.mailSys.netmailPath);
   write(state.console, "\n");
   size_t areas = areaCount(state.control.header.areaList).value_or(0);

@@ -11,6 +11,8 @@
 #include "common/boardrecords.h"
 #include "common/controlfile.h"
 #include "common/createdfiles.h"
+#include "common/diagnostics.h"
+#include "common/statefiles.h"
 #include "platform/boardfiles.h"
 #include "quillbox/configuration.h"
 #include "quillbox/usermailbase.h"
@@ -44,6 +46,8 @@ struct QuillboxState {
   // beside QUILLBOX.CTL.
   std::vector<AreaScanRecord> previousScan;
   std::array<AreaScanRecord, kMaxAreas> areaScan{};
+  // The state files written by this run, put in place together at its end.
+  StateFiles pendingState;
 };
 
 } // namespace qb

@@ -1,8 +1,10 @@
 #include "quillbox/usermailbase.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "common/createdfiles.h"
+#include "common/diagnostics.h"
 #include "common/fatal.h"
 #include "common/filesource.h"
 #include "common/logonfile.h"
@@ -153,10 +155,9 @@ Bytes encodeUserBase(const UserMailBase& base) {
 }
 
 void loadUserBase(QuillboxState& state) {
-  auto file = openBoardFile(state.files, kBaseName, OpenMode::read);
-  if (!file)
-    fatal("Could not find USERBASE.CTL.  Abort!\n\n");
-  FileSource source(*file, kBaseName);
+  File file =
+      openForReading(state.files, kBaseName, "Could not find USERBASE.CTL.  Abort!\n\n");
+  FileSource source(file, kBaseName);
   UserBaseReader reader(source);
   UserMailBase base;
   base.signature = reader.header().signature;
@@ -184,7 +185,7 @@ void loadUserBase(QuillboxState& state) {
   state.base = std::move(base);
 }
 
-void saveUserBase(QuillboxState& state, bool readCaller, bool writeWithoutCaller) {
+bool saveUserBase(QuillboxState& state, bool readCaller, bool writeWithoutCaller) {
   std::optional<std::string> caller;
   if (readCaller) {
     caller = readCallerName(state.files);
@@ -192,7 +193,7 @@ void saveUserBase(QuillboxState& state, bool readCaller, bool writeWithoutCaller
       write(state.console,
             "\nQUILLBOX.DAT does not exist. Not updating user statistics.\n");
       if (!writeWithoutCaller)
-        return;
+        return false;
     }
   }
   if (caller) {
@@ -203,15 +204,29 @@ void saveUserBase(QuillboxState& state, bool readCaller, bool writeWithoutCaller
     }
   }
   Bytes bytes = encodeUserBase(state.base);
-  auto replacement = Replacement::begin(
-      pathForCreate(state.files, boardFileName(state.files, kBaseName)));
-  if (!replacement)
-    fatal("\nCould not create USERBASE.CTL.  Abort!\n\n");
+  std::string path = pathForCreate(state.files, boardFileName(state.files, kBaseName));
+  auto replacement = Replacement::begin(path);
+  if (!replacement) {
+    int error = errno;
+    fatal("\nCould not create USERBASE.CTL.  Abort!\n\n",
+          fileProblem(kBaseName, path, error));
+  }
   write(state.console, "\n\nWriting USERBASE.CTL...");
-  if (!replacement->write(bytes) || !replacement->commit())
-    fatal("\nCould not write USERBASE.CTL.  Abort!\n\n");
-  noteCreated(state.files, replacement->targetPath());
-  removeBoardFile(state.files, "QUILLBOX.DAT");
+  if (!replacement->write(bytes) || !replacement->finish())
+    fatal("\nCould not write USERBASE.CTL.  Abort!\n\n",
+          fileProblem(kBaseName, replacement->targetPath(), replacement->error()));
+  state.pendingState.push_back({std::string(kBaseName), path, std::move(*replacement)});
+  return true;
+}
+
+void removeLogonFile(QuillboxState& state) {
+  if (removeBoardFile(state.files, "QUILLBOX.DAT") || errno == ENOENT)
+    return;
+  int error = errno;
+  // The next update refreshes the same caller again: a warning, not a failure.
+  warn(state.diagnostics,
+       fileProblem("QUILLBOX.DAT", hostPathOf(state.files, "QUILLBOX.DAT"), error) +
+           "; it was not deleted");
 }
 
 } // namespace qb

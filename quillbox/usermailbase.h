@@ -70,10 +70,14 @@ std::vector<MailEntry> reverifyUserMail(QuillboxState& state,
 // cannot be opened or read.
 void loadUserBase(QuillboxState& state);
 
-// Refreshes the caller named in QUILLBOX.DAT (with `readCaller`), writes USERBASE.CTL
-// and deletes QUILLBOX.DAT. Writes nothing when the caller was to be read, QUILLBOX.DAT
-// is missing and `writeWithoutCaller` is off.
-void saveUserBase(QuillboxState& state, bool readCaller, bool writeWithoutCaller);
+// Refreshes the caller named in QUILLBOX.DAT (with `readCaller`) and writes the new
+// USERBASE.CTL beside the old one, into the run's pending state files; true when it
+// did. Writes nothing when the caller was to be read, QUILLBOX.DAT is missing and
+// `writeWithoutCaller` is off. Once the state files are committed, the run deletes
+// QUILLBOX.DAT (removeLogonFile): a run killed before that refreshes the same caller
+// again next time, which changes nothing.
+bool saveUserBase(QuillboxState& state, bool readCaller, bool writeWithoutCaller);
+void removeLogonFile(QuillboxState& state);
 
 // The bytes of USERBASE.CTL for a base.
 Bytes encodeUserBase(const UserMailBase& base);

@@ -159,9 +159,17 @@ protected:
     add("x", 1, 4, 5, false, true);
   }
   std::string userBase() const { return dir.read("USERBASE.CTL"); }
+  // As a run saves: the new file is put in place, then QUILLBOX.DAT goes.
+  void save(bool readCaller, bool writeWithoutCaller) {
+    if (saveUserBase(*state, readCaller, writeWithoutCaller)) {
+      EXPECT_EQ(state->pendingState.size(), 1u);
+      commitStateFiles(state->files, state->pendingState);
+      removeLogonFile(*state);
+    }
+  }
   RunEnd saveFailure(bool readCaller, bool writeWithoutCaller) {
     try {
-      saveUserBase(*state, readCaller, writeWithoutCaller);
+      save(readCaller, writeWithoutCaller);
     } catch (const RunEnd& end) {
       return end;
     }
@@ -172,7 +180,7 @@ protected:
 
 TEST_F(SaveAndLoad, CompileWritesTheWholeBaseAndDeletesTheLogonRecord) {
   dir.write("QUILLBOX.DAT", "  Adam\tx\r\n");
-  saveUserBase(*state, false, true);
+  save(false, true);
   EXPECT_EQ(userBase(), baseHeaderBytes(1, 2) + entryBytes(1, 4, 5) +
                             userRecordBytes("Adam", 3) + entryBytes(1, 1, 0) +
                             entryBytes(1, 2, 0) + entryBytes(1, 3, 1) +
@@ -183,13 +191,13 @@ TEST_F(SaveAndLoad, CompileWritesTheWholeBaseAndDeletesTheLogonRecord) {
 
 TEST_F(SaveAndLoad, AnEmptyBaseIsTheHeaderAlone) {
   makeEmptyUserBase(*state);
-  saveUserBase(*state, false, true);
+  save(false, true);
   EXPECT_EQ(userBase(), baseHeaderBytes(0, 0));
 }
 
 TEST_F(SaveAndLoad, TheCallerIsRefreshedAndNobodyElse) {
   dir.write("QUILLBOX.DAT", "xxBOB\tsome more\r\n");
-  saveUserBase(*state, true, false);
+  save(true, false);
   // bob's only message was received: his record goes, and the count with it. Adam's
   // entries stay as they were although two of them are stale.
   EXPECT_EQ(userBase(), baseHeaderBytes(1, 1) + entryBytes(1, 4, 5) +
@@ -200,13 +208,13 @@ TEST_F(SaveAndLoad, TheCallerIsRefreshedAndNobodyElse) {
 
 TEST_F(SaveAndLoad, WithoutLogonRecordUpdateWritesOnlyWhenTheScanChangedSomething) {
   dir.write("USERBASE.CTL", "old");
-  saveUserBase(*state, true, false);
+  save(true, false);
   EXPECT_EQ(userBase(), "old");
   EXPECT_EQ(console.captured,
             "\nQUILLBOX.DAT does not exist. Not updating user statistics.\n");
 
   console.captured.clear();
-  saveUserBase(*state, true, true);
+  save(true, true);
   EXPECT_EQ(userBase().size(), 44u + 6 + 42 + 18 + 42 + 6); // nobody refreshed
   EXPECT_EQ(console.captured,
             "\nQUILLBOX.DAT does not exist. Not updating user statistics.\n"
@@ -228,7 +236,7 @@ TEST_F(SaveAndLoad, AFailedWriteKeepsTheOldFileAndTheLogonRecord) {
 }
 
 TEST_F(SaveAndLoad, LoadGivesBackWhatSaveWrote) {
-  saveUserBase(*state, false, true);
+  save(false, true);
   std::string written = userBase();
   state->base = UserMailBase{};
   loadUserBase(*state);

@@ -21,16 +21,16 @@ bool listed(const MailEntry& entry) {
 } // namespace
 
 bool findCallerMail(Console& console, BoardFiles& files, QuillnoteState& state) {
-  auto base = openBoardFile(files, "USERBASE.CTL", OpenMode::read);
-  if (!base)
-    fatal("Could not find USERBASE.CTL. (No mail will be found). Abort!\n");
+  File base =
+      openForReading(files, "USERBASE.CTL",
+                     "Could not find USERBASE.CTL. (No mail will be found). Abort!\n");
   auto name = readCallerName(files);
   if (!name)
     write(console, "Could not find QUILLBOX.DAT. (No user mail will be found).\n");
   state.callerName = name.value_or("");
   write(console, "\nSearching for " + state.callerName + "...");
 
-  FileSource source(*base, "USERBASE.CTL");
+  FileSource source(base, "USERBASE.CTL");
   UserBaseReader reader(source);
   state.baseHeader = reader.header();
   if (state.baseHeader.generalCount != 0)

@@ -1,10 +1,13 @@
 #include "quillnote/notice.h"
 
 #include <array>
+#include <cerrno>
 #include <span>
 
 #include "common/createdfiles.h"
+#include "common/diagnostics.h"
 #include "common/fatal.h"
+#include "common/filesource.h"
 #include "common/text.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
@@ -201,15 +204,34 @@ const char* fileNameOf(NoticeStyle style) {
   return style == NoticeStyle::colour ? "QUILLBOX.GBS" : "QUILLBOX.BBS";
 }
 
-[[noreturn]] void failedNotice(NoticeStyle style) {
-  fatal(formatText("\nCould not write %s.  Abort!\n\n", fileNameOf(style)));
+const char* boardNameOf(NoticeStyle style) {
+  return style == NoticeStyle::colour ? "quillbox.gbs" : "quillbox.bbs";
 }
 
-Replacement replaceNotice(BoardFiles& files, NoticeStyle style, std::string_view text) {
-  auto notice =
-      Replacement::begin(pathForCreate(files, boardFileName(files, fileNameOf(style))));
-  if (!notice || !notice->write(asBytes(toDosText(text))))
-    failedNotice(style);
+// The run ends without a notice of an earlier caller left, whatever failed.
+[[noreturn]] void failedNotice(BoardFiles& files, NoticeStyle style,
+                               const std::string& hostPath, int error) {
+  std::string detail = fileProblem(fileNameOf(style), hostPath, error);
+  if (auto stuck = removeOldNotices(files)) {
+    fatal(formatText("\nCould not write %s, and could not remove %s of the last "
+                     "logon.  Abort!\n\n",
+                     fileNameOf(style), fileNameOf(stuck->style)),
+          detail);
+  }
+  fatal(formatText("\nCould not write %s; no notice of an earlier caller is left.  "
+                   "Abort!\n\n",
+                   fileNameOf(style)),
+        detail);
+}
+
+Replacement replaceNotice(BoardFiles& files, const QuillnoteState& state,
+                          NoticeStyle style, std::string_view text) {
+  const std::string& path = state.noticePaths[static_cast<size_t>(style)];
+  auto notice = Replacement::begin(path);
+  if (!notice)
+    failedNotice(files, style, path, errno);
+  if (!notice->write(asBytes(toDosText(text))) || !notice->finish())
+    failedNotice(files, style, notice->targetPath(), notice->error());
   return std::move(*notice);
 }
 
@@ -254,6 +276,7 @@ std::optional<std::string> readBoardText(BoardFiles& files, std::string_view boa
   std::array<uint8_t, 4096> block{};
   while (size_t n = file->read(block))
     raw.append(reinterpret_cast<const char*>(block.data()), n);
+  endOnReadError(*file, boardName);
   return fromDosText(raw);
 }
 
@@ -269,6 +292,7 @@ std::optional<std::string> directoryTitle(BoardFiles& files, std::string_view ms
   // bytes hold the longest title.
   std::array<uint8_t, kTitleLimit + 1> raw{};
   size_t n = file->read(raw);
+  endOnReadError(*file, std::string(msgPath) + "DIR.BBS");
   std::string text =
       fromDosText(std::string_view(reinterpret_cast<const char*>(raw.data()), n));
   std::string_view line = std::string_view(text).substr(0, kTitleLimit);
@@ -285,18 +309,41 @@ std::optional<std::string> directoryTitle(BoardFiles& files, std::string_view ms
 Replacement writeNotice(Console& console, BoardFiles& files, const QuillnoteState& state,
                         bool found) {
   std::string text = noticeText(NoticeStyle::plain, console, files, state, found);
-  return replaceNotice(files, NoticeStyle::plain, text);
+  return replaceNotice(files, state, NoticeStyle::plain, text);
 }
 
 Replacement writeColourNotice(Console& console, BoardFiles& files,
                               const QuillnoteState& state, bool found) {
   std::string text = noticeText(NoticeStyle::colour, console, files, state, found);
-  return replaceNotice(files, NoticeStyle::colour, text);
+  return replaceNotice(files, state, NoticeStyle::colour, text);
+}
+
+void findNoticePaths(BoardFiles& files, QuillnoteState& state) {
+  for (NoticeStyle style : {NoticeStyle::plain, NoticeStyle::colour})
+    state.noticePaths[static_cast<size_t>(style)] =
+        pathForCreate(files, boardFileName(files, fileNameOf(style)));
+}
+
+std::optional<NoticeRemovalFailure> removeOldNotices(BoardFiles& files) {
+  for (NoticeStyle style : {NoticeStyle::plain, NoticeStyle::colour}) {
+    auto existing = findExisting(files, boardNameOf(style));
+    if (!existing)
+      continue;
+    // A link to the notice stays a link: the file it points to goes. What is not a
+    // file (a directory in the way) is no notice to remove.
+    std::string target = linkTarget(*existing);
+    if (!removeHostFile(target) && errno != ENOENT && errno != EISDIR)
+      return NoticeRemovalFailure{style, target, errno};
+    noteRemoved(files, *existing);
+  }
+  if (!syncHostDirectory("."))
+    return NoticeRemovalFailure{NoticeStyle::plain, ".", errno};
+  return std::nullopt;
 }
 
 void commitNotice(BoardFiles& files, Replacement& notice, NoticeStyle style) {
   if (!notice.commit())
-    failedNotice(style);
+    failedNotice(files, style, notice.targetPath(), notice.error());
   noteCreated(files, notice.targetPath());
 }
 

@@ -13,7 +13,8 @@ namespace qb {
 struct Console;
 struct BoardFiles;
 
-enum class NoticeStyle { plain, colour };
+// The values index QuillnoteState::noticePaths.
+enum class NoticeStyle { plain = 0, colour = 1 };
 
 // The notice's text with "\n" line ends, as the caller is to see it. Console messages
 // about missing sysop text files go to `console`. Reads the AreaMailTable only when
@@ -39,14 +40,30 @@ std::string areaTitle(BoardFiles& files, std::string_view msgPath);
 // That first line, empty when the area has no DIR.BBS or its first line is empty.
 std::optional<std::string> directoryTitle(BoardFiles& files, std::string_view msgPath);
 
-// Writes QUILLBOX.BBS, resp. QUILLBOX.GBS, beside the old notice. Nothing replaces the
-// old notice until the returned replacement is committed (commitNotice), so that both
-// notices of one logon can be put in place together. Ends the run, naming the file,
-// when it cannot be written.
+// Writes QUILLBOX.BBS, resp. QUILLBOX.GBS, beside the old notice and syncs it. Nothing
+// replaces the old notice until the returned replacement is committed (commitNotice),
+// so that both notices of one logon are whole before either is put in place. When it
+// cannot be written, the old notices are removed (removeOldNotices) and the run ends,
+// naming the file: a caller is never shown the notice of the caller before him.
 Replacement writeNotice(Console& console, BoardFiles& files, const QuillnoteState& state,
                         bool found);
 Replacement writeColourNotice(Console& console, BoardFiles& files,
                               const QuillnoteState& state, bool found);
+
+struct NoticeRemovalFailure {
+  NoticeStyle style;
+  std::string hostPath;
+  int error = 0;
+};
+// Where the notices are to go (QuillnoteState::noticePaths): taken before the old
+// ones are removed, so that a notice stored under another letter case is replaced
+// under its own name.
+void findNoticePaths(BoardFiles& files, QuillnoteState& state);
+// Removes both notices of the last logon, QUILLBOX.BBS and QUILLBOX.GBS (one left from
+// a configuration with colours too), before the new ones take their place. Returns
+// what could not be removed.
+std::optional<NoticeRemovalFailure> removeOldNotices(BoardFiles& files);
+// Puts a written notice in place; ends the run as writeNotice does when that fails.
 void commitNotice(BoardFiles& files, Replacement& notice, NoticeStyle style);
 
 } // namespace qb

@@ -3,9 +3,12 @@
 #include <optional>
 
 #include "common/diagnostics.h"
+#include "common/fatal.h"
 #include "common/version.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
+#include "platform/interrupt.h"
+#include "platform/replacement.h"
 #include "quillnote/callermail.h"
 #include "quillnote/notice.h"
 
@@ -48,6 +51,33 @@ int answerArguments(Console& console, Diagnostics& diagnostics,
   return 0;
 }
 
+// The notices of the caller named in QUILLBOX.DAT. The notices of the previous logon
+// go first, before anything is read: whatever ends the run from here on, even a kill,
+// the board never shows this caller the mail of the caller before him.
+void writeCallerNotices(Console& console, BoardFiles& files) {
+  QuillnoteState state;
+  findNoticePaths(files, state);
+  if (auto stuck = removeOldNotices(files)) {
+    std::string name =
+        stuck->style == NoticeStyle::colour ? "QUILLBOX.GBS" : "QUILLBOX.BBS";
+    fatal("\nCould not remove " + name + " of the last logon.  Abort!\n\n",
+          fileProblem(name, stuck->hostPath, stuck->error));
+  }
+  readControlAreas(files, state.header, state.areas);
+  bool found = findCallerMail(console, files, state);
+  if (found)
+    buildAreaMailTable(state);
+
+  // Both notices are written in full before either is put in place.
+  Replacement plain = writeNotice(console, files, state, found);
+  std::optional<Replacement> colour;
+  if (state.header.coloursConfigured != 0)
+    colour.emplace(writeColourNotice(console, files, state, found));
+  commitNotice(files, plain, NoticeStyle::plain);
+  if (colour)
+    commitNotice(files, *colour, NoticeStyle::colour);
+}
+
 } // namespace
 
 int runQuillnote(Console& console, Diagnostics& diagnostics,
@@ -58,22 +88,22 @@ int runQuillnote(Console& console, Diagnostics& diagnostics,
   write(console, "Quillbox 2.06!  The mail notice of the logon\n");
   write(console, "Looking up the messages that wait for the caller.\n");
 
-  BoardFiles files;
-  QuillnoteState state;
-  readControlAreas(files, state.header, state.areas);
-  bool found = findCallerMail(console, files, state);
-  if (found)
-    buildAreaMailTable(state);
+  // A signal that ends the run takes the run's temporary files with it; those that
+  // killed runs left are removed now, all but what an unfinished commit of
+  // QUILLBOX.CTL and USERBASE.CTL still needs.
+  removeTemporariesOnEndingSignals();
+  if (auto keep = temporariesOfCommitRecord("."))
+    removeStaleTemporaries(".", *keep);
 
-  // Both notices are written in full before either replaces its old file: a failure
-  // leaves the caller the notices of the previous logon, not half of a new pair.
-  Replacement plain = writeNotice(console, files, state, found);
-  std::optional<Replacement> colour;
-  if (state.header.coloursConfigured != 0)
-    colour.emplace(writeColourNotice(console, files, state, found));
-  commitNotice(files, plain, NoticeStyle::plain);
-  if (colour)
-    commitNotice(files, *colour, NoticeStyle::colour);
+  BoardFiles files;
+  try {
+    writeCallerNotices(console, files);
+  } catch (...) {
+    // Whatever ended the run, the board must not show the next caller the notice of
+    // the caller before him: no notice is better than another caller's mail.
+    removeOldNotices(files);
+    throw;
+  }
   return 0;
 }
 

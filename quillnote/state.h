@@ -38,6 +38,9 @@ struct QuillnoteState {
   UserMailRecord callerRecord;
   std::vector<MailEntry> callerMail;
   AreaMailTable table;
+  // Where the plain and the colour notice go: the spelling of the notices of the last
+  // logon, taken before they are removed, or the board's name for a new one.
+  std::array<std::string, 2> noticePaths;
 };
 
 } // namespace qb

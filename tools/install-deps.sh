@@ -2,10 +2,10 @@
 # Installs what the build and the tests need when it is missing: a compiler, CMake,
 # Ninja, GoogleTest, tmux (the editor's terminal tests), groff (the man pages),
 # inotifywait (the example job that answers the board), clang-format and clang-tidy (the
-# gates of `make check`), crashmail (the tosser that the interop tests run beside
-# Quillbox) and clang++ with libFuzzer's runtime (`make fuzz`). Only root can install.
-# Without crashmail the build goes on and its tests are skipped; without clang++ only
-# `make fuzz` cannot run.
+# gates of `make check`), strace (the tests that kill and interrupt runs at chosen system
+# calls), crashmail (the tosser that the interop tests run beside Quillbox) and clang++
+# with libFuzzer's runtime (`make fuzz`). Only root can install. Without crashmail the
+# build goes on and its tests are skipped; without clang++ only `make fuzz` cannot run.
 missing=""
 command -v cmake >/dev/null 2>&1 || missing="$missing cmake"
 command -v ninja >/dev/null 2>&1 || missing="$missing ninja-build"
@@ -15,6 +15,7 @@ command -v groff >/dev/null 2>&1 || missing="$missing groff-base"
 command -v inotifywait >/dev/null 2>&1 || missing="$missing inotify-tools"
 command -v clang-format >/dev/null 2>&1 || missing="$missing clang-format"
 command -v clang-tidy >/dev/null 2>&1 || missing="$missing clang-tidy"
+command -v strace >/dev/null 2>&1 || missing="$missing strace"
 [ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev"
 optional=""
 command -v crashmail >/dev/null 2>&1 || optional="$optional crashmail"

@@ -7,18 +7,17 @@
 # QBUPDATE.FLG, written after the call, runs quillbox update. A flag is removed once
 # its program has ended, whatever its status, since the board waits for that. Names
 # are matched in any letter case, as the DOS emulator may store them. Needs
-# inotifywait (inotify-tools) and flock (util-linux); the programs are found on the
-# PATH. The lock .quillbox.lock in the board's directory keeps the programs one at a
-# time; the path units and a nightly compile from cron take the same lock.
+# inotifywait (inotify-tools); the programs are found on the PATH. The programs keep
+# themselves one at a time on the board (quillbox takes the lock .quillbox.lock in the
+# board's directory; quillnote needs none), so nothing here takes a lock: wrapping
+# quillbox in flock on the same file would wait for itself.
 set -u
 board=${1:?usage: quillbox-watch.sh BOARD_DIRECTORY}
 cd "$board" || exit 1
-lock=.quillbox.lock
-
 answer() {
   case $(printf '%s' "$1" | tr 'a-z' 'A-Z') in
-  QBNOTICE.FLG) flock "$lock" quillnote ;;
-  QBUPDATE.FLG) flock "$lock" quillbox update ;;
+  QBNOTICE.FLG) quillnote ;;
+  QBUPDATE.FLG) quillbox update ;;
   *) return 0 ;;
   esac
   rm -f -- "$1"

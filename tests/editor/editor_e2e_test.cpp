@@ -72,7 +72,9 @@ TEST(EditorProgram, WithoutSystemFilesEndsAbnormally) {
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.out,
             std::string(kRunStart) + "\nCan't find OPUS system files!    Abort!!\n");
-  EXPECT_EQ(r.err, "\nAbnormal program termination\n");
+  EXPECT_EQ(r.err, test::fileErrorLine("quillbox", empty, "SYSTEM.BBS", "SYSTEM.BBS",
+                                       "No such file or directory") +
+                       "\nAbnormal program termination\n");
 }
 
 TEST(EditorProgram, EditsReachTheFileAtOnce) {

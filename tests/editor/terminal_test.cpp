@@ -208,10 +208,14 @@ TEST_F(TerminalTest, AFatalEndLeavesItsMessageOnTheShellsScreen) {
   EXPECT_EQ(waitForStatus(), "3\n");
   EXPECT_EQ(board.read("after"), board.read("before"));
   auto shown = rows();
-  ASSERT_GE(shown.size(), 5u);
+  ASSERT_GE(shown.size(), 6u);
   EXPECT_EQ(shown[0], kShellLine);
-  EXPECT_EQ(shown[2], "Can't find OPUS system files!    Abort!!");
-  EXPECT_EQ(shown[4], "Abnormal program termination");
+  // What failed and why comes first, on the error stream, then the message.
+  EXPECT_EQ(shown[1], "quillbox: SYSTEM.BBS (" +
+                          (fs::canonical(board.path()) / "SYSTEM.BBS").string() +
+                          "): No such file or directory");
+  EXPECT_EQ(shown[3], "Can't find OPUS system files!    Abort!!");
+  EXPECT_EQ(shown[5], "Abnormal program termination");
 }
 
 TEST_F(TerminalTest, EndingSignalsRestoreTheTerminal) {

@@ -111,8 +111,8 @@ bool goneWithin(const ScratchDir& dir, std::string_view name,
 // The logon flag is there before the watcher starts (it looks once at the start); the
 // update flag comes while it waits. Each flag goes only once its program has ended.
 TEST(ExampleJobs, TheWatcherAnswersTheBoardsFlags) {
-  if (findOnPath("inotifywait").empty() || findOnPath("flock").empty())
-    GTEST_SKIP() << "no inotifywait or flock";
+  if (findOnPath("inotifywait").empty())
+    GTEST_SKIP() << "no inotifywait";
   ScratchDir board;
   writeMailBoard(board);
   ASSERT_EQ(runProgram(QUILLBOX_BIN, {"compile"}, board.path()).status, 0);

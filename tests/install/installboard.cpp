@@ -1,8 +1,5 @@
 #include "tests/install/installboard.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <sstream>
 
 #include "tests/quillbox/runboard.h"
@@ -15,17 +12,6 @@ std::vector<std::string> installedPrograms() {
   for (std::string name; std::getline(list, name, ',');)
     programs.push_back(name);
   return programs;
-}
-
-std::string findOnPath(std::string_view name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "/usr/bin:/bin");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    std::string candidate = (dir.empty() ? "." : dir) + "/" + std::string(name);
-    if (access(candidate.c_str(), X_OK) == 0)
-      return candidate;
-  }
-  return "";
 }
 
 void writeMailBoard(const ScratchDir& dir) {

@@ -14,9 +14,6 @@ namespace qb::test {
 // once it is added there).
 std::vector<std::string> installedPrograms();
 
-// The executable of that name on the PATH, or empty.
-std::string findOnPath(std::string_view name);
-
 // A board on which John Smith has message 1 of area 1 waiting, with notice format 1.
 void writeMailBoard(const ScratchDir& dir);
 // The board's logon record for John Smith, in another letter case than his record.

@@ -210,13 +210,16 @@ TEST(Compile, EndsBeforeTheScanLeaveThePreviousFiles) {
     std::function<void(const ScratchDir&)> spoil;
     std::string out;
     int status;
+    std::string missing = {}; // the file the error stream names first
   } cases[] = {
       {"missing area definition", cnf, removing("SYSTEM3.BBS"),
-       indexed + "\nArea 3 does not exist! Check confiuration file.  Abort!\n\n", 1},
+       indexed + "\nArea 3 does not exist! Check confiuration file.  Abort!\n\n", 1,
+       "SYSTEM3.BBS"},
       {"missing MAIL.SYS", cnf, removing("MAIL.SYS"),
-       indexed + "\nCould not find MAIL.SYS.  Abort!\n\n", 1},
+       indexed + "\nCould not find MAIL.SYS.  Abort!\n\n", 1, "MAIL.SYS"},
       {"missing user file", cnf, removing("USERS.BBS"),
-       configured + "\nCreating the user index :   USERS.BBS not found. Abort!\n", 3},
+       configured + "\nCreating the user index :   USERS.BBS not found. Abort!\n", 3,
+       "USERS.BBS"},
       {"over-long path in the configuration",
        "path " + std::string(40, 'p') + "\r\n" + cnf, [](const ScratchDir&) {},
        startOfRun() +
@@ -242,7 +245,11 @@ TEST(Compile, EndsBeforeTheScanLeaveThePreviousFiles) {
     RunResult run = runQuillbox(dir, {"compile"});
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.err, c.status == 3 ? "\nAbnormal program termination\n" : "");
+    std::string named = c.missing.empty()
+                            ? ""
+                            : fileErrorLine("quillbox", dir, c.missing, c.missing,
+                                            "No such file or directory");
+    EXPECT_EQ(run.err, named + (c.status == 3 ? "\nAbnormal program termination\n" : ""));
     EXPECT_EQ(snapshot(dir), before);
   }
 }

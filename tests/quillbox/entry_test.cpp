@@ -41,11 +41,12 @@ TEST(CommandEntry, CommandWordsMatchWholeAndWithoutRegardToCase) {
     std::vector<std::string> args;
     std::string afterBanner;
     int status;
+    std::string missing = {}; // the file the error stream names
   } cases[] = {
-      {{"UPDATE"}, updateEnd, 3},
-      {{"update", "compile"}, updateEnd, 3},
-      {{"Compile"}, compileEnd, 3},
-      {{"COMPILE", "extra", "words"}, compileEnd, 3},
+      {{"UPDATE"}, updateEnd, 3, "QUILLBOX.CTL"},
+      {{"update", "compile"}, updateEnd, 3, "QUILLBOX.CTL"},
+      {{"Compile"}, compileEnd, 3, "QUILLBOX.CNF"},
+      {{"COMPILE", "extra", "words"}, compileEnd, 3, "QUILLBOX.CNF"},
       {{"comp"}, "I don't understand comp.. Type \"QUILLBOX <cr>\" for options.", 0},
       {{"compiles"},
        "I don't understand compiles.. Type \"QUILLBOX <cr>\" for options.",
@@ -58,7 +59,11 @@ TEST(CommandEntry, CommandWordsMatchWholeAndWithoutRegardToCase) {
     RunResult run = runQuillbox(dir, c.args);
     EXPECT_EQ(run.out, startOfRun() + c.afterBanner);
     EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.err, c.status == 3 ? "\nAbnormal program termination\n" : "");
+    std::string named = c.missing.empty()
+                            ? ""
+                            : fileErrorLine("quillbox", dir, c.missing, c.missing,
+                                            "No such file or directory");
+    EXPECT_EQ(run.err, named + (c.status == 3 ? "\nAbnormal program termination\n" : ""));
     EXPECT_TRUE(dir.list().empty());
   }
 }
@@ -83,7 +88,9 @@ TEST(CommandEntry, UpdateWithoutControlFileLeavesEveryFileAlone) {
   auto before = snapshot(dir);
   RunResult run = runQuillbox(dir, {"update"});
   EXPECT_EQ(run.out, startOfRun() + "Could not find QUILLBOX.CTL.  Abort!\n\n");
-  EXPECT_EQ(run.err, "\nAbnormal program termination\n");
+  EXPECT_EQ(run.err, fileErrorLine("quillbox", dir, "QUILLBOX.CTL", "QUILLBOX.CTL",
+                                   "No such file or directory") +
+                         "\nAbnormal program termination\n");
   EXPECT_EQ(run.status, 3);
   EXPECT_EQ(snapshot(dir), before);
 }

@@ -273,10 +273,14 @@ TEST_F(Board, AUserBaseThatCannotBeWrittenEndsTheRunAndKeepsTheOldFiles) {
   dir.write("QUILLBOX.DAT", "  Sysop\r\n");
   RunResult result = run("compile");
   EXPECT_EQ(result.status, 3);
-  EXPECT_TRUE(
-      result.out.ends_with(kWriteBase + "\nCould not write USERBASE.CTL.  Abort!\n\n"))
+  // The two files are put in place together, once both are written: the rename
+  // that fails comes after QUILLBOX.CTL was written beside its old file.
+  EXPECT_TRUE(result.out.ends_with(kWriteBase + "\nWriting QUILLBOX.CTL....  " +
+                                   "\nCould not write USERBASE.CTL.  Abort!\n\n"))
       << result.out;
-  EXPECT_EQ(result.err, "\nAbnormal program termination\n");
+  EXPECT_EQ(result.err, fileErrorLine("quillbox", dir, "USERBASE.CTL", "USERBASE.CTL",
+                                      "Is a directory") +
+                            "\nAbnormal program termination\n");
   EXPECT_EQ(dir.read("QUILLBOX.CTL"), "old control file");
   EXPECT_TRUE(dir.exists("QUILLBOX.DAT"));
   for (const std::string& name : dir.list())

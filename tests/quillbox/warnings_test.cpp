@@ -89,7 +89,8 @@ TEST(Warnings, AnUnmappedDriveLetterOnceForEveryTextThatNamesIt) {
   EXPECT_EQ(boards.faultyRun.out, sound.erase(sound.find("\b\b\b\b0001"), 8));
 }
 
-// A failure after a warning: the warning, its sum, then the abnormal end's own line.
+// A failure after a warning: the warning, the failure's file and reason, the sum, then
+// the abnormal end's own line.
 TEST(Warnings, TheSumComesBeforeTheClosingLineOfAnAbnormalEnd) {
   ScratchDir dir;
   writeSmallBoard(dir, "areas 1\r\nusers D:\\USERS.BBS\r\n");
@@ -98,6 +99,7 @@ TEST(Warnings, TheSumComesBeforeTheClosingLineOfAnAbnormalEnd) {
   EXPECT_TRUE(run.out.ends_with("D:\\USERS.BBS not found. Abort!\n")) << run.out;
   EXPECT_EQ(run.err, "quillbox: drive D: is not mapped (no entry drive_d in the board's "
                      "directory): the user file D:\\USERS.BBS is read as /USERS.BBS\n"
+                     "quillbox: D:\\USERS.BBS (/USERS.BBS): No such file or directory\n"
                      "quillbox: 1 warning\n"
                      "\nAbnormal program termination\n");
 }

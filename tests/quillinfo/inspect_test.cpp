@@ -320,15 +320,18 @@ TEST(Quillinfo, WithoutTheMailBase) {
 
 TEST(Quillinfo, FailuresAndRefusalsGoToTheErrorStream) {
   ScratchDir dir;
+  // What failed and why, then the message and the closing line of an abnormal end.
+  const std::string missing = fileErrorLine("quillinfo", dir, "QUILLBOX.CTL",
+                                            "QUILLBOX.CTL", "No such file or directory") +
+                              "quillinfo: Could not find QUILLBOX.CTL.  Abort!\n"
+                              "\nAbnormal program termination\n";
   struct Case {
     std::vector<std::string> args;
     int status;
     std::string err;
   } cases[] = {
-      {{}, 3, "quillinfo: Could not find QUILLBOX.CTL.  Abort!\n"},
-      {{"--json", "user", "Jane"},
-       3,
-       "quillinfo: Could not find QUILLBOX.CTL.  Abort!\n"},
+      {{}, 3, missing},
+      {{"--json", "user", "Jane"}, 3, missing},
       {{"-x"},
        2,
        "quillinfo: unknown argument \"-x\"\nquillinfo: usage: quillinfo [--json] [user "

@@ -437,38 +437,58 @@ TEST(QuillnoteFiles, ReplacesTheOldNoticesInPlace) {
                                       "Quillbox.Gbs", "USERBASE.CTL", "msgs"}));
 }
 
-// A run that ends abnormally leaves the notices of the previous logon as they were.
-TEST(QuillnoteFatal, OldNoticesStayWhole) {
+// A run that ends abnormally, whatever the reason, leaves no notice of the previous
+// logon: the next caller would be shown another caller's mail.
+TEST(QuillnoteFatal, NoNoticeOfAnEarlierCallerIsLeft) {
   struct Case {
     const char* what;
     std::function<void(const ScratchDir&)> spoil;
     std::string consoleEnd;
+    std::string file; // the file the error stream names: board name, relative path
+    std::string path;
+    std::string reason;            // and why
     std::vector<std::string> args; // run through the shell with these, when set
   };
+  const std::string noEarlier = "; no notice of an earlier caller is left.  Abort!\n\n";
   const Case cases[] = {
       {"no QUILLBOX.CTL",
        [](const ScratchDir& d) { std::filesystem::remove(d / "QUILLBOX.CTL"); },
        kStart + "Could not find QUILLBOX.CTL.  Abort!\n\n",
+       "QUILLBOX.CTL",
+       "QUILLBOX.CTL",
+       "No such file or directory",
        {}},
       {"no USERBASE.CTL",
        [](const ScratchDir& d) { std::filesystem::remove(d / "USERBASE.CTL"); },
        kStart + "Could not find USERBASE.CTL. (No mail will be found). Abort!\n",
+       "USERBASE.CTL",
+       "USERBASE.CTL",
+       "No such file or directory",
        {}},
       {"the plain notice cannot be put in place",
        [](const ScratchDir& d) {
          std::filesystem::remove(d / "QUILLBOX.BBS");
          d.write("QUILLBOX.BBS/keep", "a directory in the way");
        },
-       kStart + kFound + "\nCould not write QUILLBOX.BBS.  Abort!\n\n",
+       kStart + kFound + "\nCould not write QUILLBOX.BBS" + noEarlier,
+       "QUILLBOX.BBS",
+       "QUILLBOX.BBS",
+       "Is a directory",
        {}},
       {"the disk takes no more",
        [](const ScratchDir&) {},
-       kStart + kFound + "\nCould not write QUILLBOX.BBS.  Abort!\n\n",
+       kStart + kFound + "\nCould not write QUILLBOX.BBS" + noEarlier,
+       "QUILLBOX.BBS",
+       "QUILLBOX.BBS",
+       "File too large",
        // 512 bytes at most per file, and a write beyond that fails instead of killing
        {"-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\"", QUILLNOTE_BIN}},
       {"the plain notice fits, the colour notice does not",
        [](const ScratchDir&) {},
-       kStart + kFound + "\nCould not write QUILLBOX.GBS.  Abort!\n\n",
+       kStart + kFound + "\nCould not write QUILLBOX.GBS" + noEarlier,
+       "QUILLBOX.GBS",
+       "QUILLBOX.GBS",
+       "File too large",
        {"-c", "trap '' XFSZ; ulimit -f 4; exec \"$0\"", QUILLNOTE_BIN}},
   };
   for (const Case& c : cases) {
@@ -488,12 +508,15 @@ TEST(QuillnoteFatal, OldNoticesStayWhole) {
                                    : runProgram("/bin/sh", c.args, dir.path());
     EXPECT_EQ(run.status, 3);
     EXPECT_EQ(run.out, c.consoleEnd);
-    EXPECT_EQ(run.err, "\nAbnormal program termination\n");
-    EXPECT_EQ(dir.read("QUILLBOX.GBS"), "old colour notice");
+    EXPECT_EQ(run.err, fileErrorLine("quillnote", dir, c.file, c.path, c.reason) +
+                           "\nAbnormal program termination\n");
+    EXPECT_FALSE(dir.exists("QUILLBOX.GBS"));
     if (!std::filesystem::is_directory(dir / "QUILLBOX.BBS")) {
-      EXPECT_EQ(dir.read("QUILLBOX.BBS"), "old plain notice");
+      EXPECT_FALSE(dir.exists("QUILLBOX.BBS"));
+      std::erase(before, "QUILLBOX.BBS");
     }
-    EXPECT_EQ(dir.list(), before); // no temporary file is left behind
+    std::erase(before, "QUILLBOX.GBS");
+    EXPECT_EQ(dir.list(), before); // and no temporary file is left behind
   }
 }
 

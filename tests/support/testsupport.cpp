@@ -192,6 +192,25 @@ RunResult runAndInterrupt(const std::string& program,
   });
 }
 
+std::string fileErrorLine(std::string_view program, const ScratchDir& dir,
+                          std::string_view boardName, std::string_view relative,
+                          std::string_view reason) {
+  std::string where = (fs::canonical(dir.path()) / relative).string();
+  return std::string(program) + ": " + std::string(boardName) + " (" + where +
+         "): " + std::string(reason) + "\n";
+}
+
+std::string findOnPath(std::string_view name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "/usr/bin:/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    std::string candidate = (dir.empty() ? "." : dir) + "/" + std::string(name);
+    if (access(candidate.c_str(), X_OK) == 0)
+      return candidate;
+  }
+  return "";
+}
+
 std::string asString(const std::vector<uint8_t>& bytes) {
   return std::string(bytes.begin(), bytes.end());
 }

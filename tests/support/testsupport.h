@@ -61,6 +61,15 @@ RunResult runAndInterrupt(const std::string& program,
 // operator pressed Ctrl-C in the middle of it.
 void interruptWhenAFileGrowsPast(uint64_t bytes);
 
+// The line a program writes on the error stream for a file operation that failed:
+// "PROGRAM: NAME (/abs/dir/RELATIVE): REASON\n", with the scratch directory's real path.
+std::string fileErrorLine(std::string_view program, const ScratchDir& dir,
+                          std::string_view boardName, std::string_view relative,
+                          std::string_view reason);
+
+// The executable of that name on the PATH, or empty.
+std::string findOnPath(std::string_view name);
+
 std::string asString(const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> asBytes(std::string_view text);
 

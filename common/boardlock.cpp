@@ -1,0 +1,94 @@
+#include "common/boardlock.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "common/diagnostics.h"
+#include "common/fatal.h"
+#include "common/text.h"
+#include "platform/file.h"
+
+namespace qb {
+namespace {
+
+constexpr std::chrono::seconds kRunWait{60};
+constexpr std::chrono::seconds kEditWait{5};
+
+std::string holderText(const std::string& holder) {
+  return holder.empty() ? std::string("another run") : holder;
+}
+
+// "60 s", "0.25 s".
+std::string secondsText(std::chrono::milliseconds wait) {
+  return formatText("%g s", static_cast<double>(wait.count()) / 1000);
+}
+
+void warnUnlocked(Diagnostics& diagnostics, int error) {
+  warn(diagnostics, fileProblem(kLockFileName, kLockFileName, error) +
+                        "; going on without the board's lock");
+}
+
+} // namespace
+
+std::chrono::milliseconds runLockWait() {
+  const char* text = std::getenv("QUILLBOX_LOCK_WAIT");
+  if (!text || *text == '\0')
+    return kRunWait;
+  char* end = nullptr;
+  double seconds = std::strtod(text, &end);
+  if (*end != '\0' || !(seconds >= 0) || seconds > 86400)
+    return kRunWait;
+  return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+}
+
+std::chrono::milliseconds editLockWait() {
+  return std::min<std::chrono::milliseconds>(runLockWait(), kEditWait);
+}
+
+std::optional<BoardLock> lockBoardForRun(Diagnostics& diagnostics,
+                                         std::string_view command) {
+  BoardLock lock(kLockFileName);
+  auto wait = runLockWait();
+  std::string where =
+      std::string(kLockFileName) + " (" + absoluteHostPath(kLockFileName) + ")";
+  std::string firstHolder;
+  auto outcome = lock.take(wait, command, [&](const std::string& holder) {
+    firstHolder = holder;
+    writeDiagnostic(diagnostics, "waiting up to " + secondsText(wait) + " for " +
+                                     holderText(holder) + ", which holds " + where);
+  });
+  switch (outcome) {
+  case BoardLock::Outcome::taken:
+    return lock;
+  case BoardLock::Outcome::failed:
+    // On a read-only file system nothing can be changed, so nothing needs the lock.
+    if (errno != EROFS)
+      warnUnlocked(diagnostics, errno);
+    return std::nullopt;
+  case BoardLock::Outcome::busy:
+    break;
+  }
+  std::string holder = lock.holder();
+  endRun("\nThe board is busy with another run; nothing was done.  Abort!\n\n",
+         kBusyStatus,
+         where + ": still held by " + holderText(holder.empty() ? firstHolder : holder) +
+             "; nothing was written");
+}
+
+EditLock lockBoardForEdit(std::string_view command) {
+  EditLock result;
+  BoardLock lock(kLockFileName);
+  std::string firstHolder;
+  auto outcome = lock.take(editLockWait(), command,
+                           [&](const std::string& holder) { firstHolder = holder; });
+  if (outcome == BoardLock::Outcome::busy) {
+    result.busy = true;
+    std::string now = lock.holder();
+    result.holder = holderText(now.empty() ? firstHolder : now);
+  } else if (outcome == BoardLock::Outcome::taken) {
+    result.lock.emplace(std::move(lock));
+  }
+  return result;
+}
+
+} // namespace qb

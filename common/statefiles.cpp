@@ -1,0 +1,48 @@
+#include "common/statefiles.h"
+
+#include <array>
+
+#include "common/diagnostics.h"
+#include "common/fatal.h"
+#include "common/text.h"
+#include "platform/boardfiles.h"
+
+namespace qb {
+namespace {
+
+std::string baseNameOf(const std::string& hostPath) {
+  size_t slash = hostPath.rfind('/');
+  return slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+}
+
+} // namespace
+
+void commitStateFiles(BoardFiles& board, StateFiles& files) {
+  std::vector<Replacement*> group;
+  for (StateFile& file : files)
+    group.push_back(&file.replacement);
+  auto failed = commitTogether(group, ".");
+  if (failed) {
+    std::string name = failed->member < files.size() ? files[failed->member].boardName
+                                                     : baseNameOf(failed->hostPath);
+    files.clear();
+    fatal(formatText("\nCould not write %s.  Abort!\n\n", name.c_str()),
+          fileProblem(name, failed->hostPath, failed->error));
+  }
+  for (const StateFile& file : files)
+    noteCreated(board, file.hostPath);
+  files.clear();
+}
+
+void recoverBoard() {
+  if (auto failed = completeInterruptedCommit(".")) {
+    std::string name = baseNameOf(failed->hostPath);
+    fatal(formatText("\nCould not complete the writing of %s that an earlier run began.  "
+                     "Abort!\n\n",
+                     name.c_str()),
+          fileProblem(name, failed->hostPath, failed->error));
+  }
+  removeStaleTemporaries(".");
+}
+
+} // namespace qb

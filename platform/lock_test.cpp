@@ -1,0 +1,98 @@
+#include "platform/lock.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/support/testsupport.h"
+
+namespace qb {
+namespace {
+
+using namespace std::chrono_literals;
+
+auto noBusy = [](const std::string&) {};
+
+// Takes the lock in a child process and reports the outcome as its exit status.
+int takeInChild(const std::string& path, std::chrono::milliseconds wait,
+                std::string* holderSeen = nullptr) {
+  int ends[2];
+  if (pipe(ends) != 0)
+    return -1;
+  pid_t child = fork();
+  if (child == 0) {
+    close(ends[0]);
+    BoardLock lock(path);
+    auto outcome = lock.take(wait, "child", [&](const std::string& holder) {
+      ssize_t n = ::write(ends[1], holder.data(), holder.size());
+      (void)n;
+    });
+    _exit(static_cast<int>(outcome));
+  }
+  close(ends[1]);
+  char text[256];
+  ssize_t n = ::read(ends[0], text, sizeof text);
+  close(ends[0]);
+  if (holderSeen && n > 0)
+    *holderSeen = std::string(text, static_cast<size_t>(n));
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WEXITSTATUS(status);
+}
+
+TEST(BoardLock, OneHolderAtATimeAndTheWaiterLearnsWho) {
+  test::ScratchDir dir;
+  std::string path = (dir / kLockFileName).string();
+  {
+    BoardLock lock(path);
+    ASSERT_EQ(lock.take(0ms, "quillbox update", noBusy), BoardLock::Outcome::taken);
+    std::string expected = std::to_string(getpid()) + " quillbox update";
+    EXPECT_EQ(lock.holder(), expected);
+    std::string seen;
+    EXPECT_EQ(takeInChild(path, 100ms, &seen),
+              static_cast<int>(BoardLock::Outcome::busy));
+    EXPECT_EQ(seen, expected);
+  }
+  // Released: the file is gone, and the next run takes the lock at once.
+  EXPECT_EQ(dir.list(), std::vector<std::string>{});
+  EXPECT_EQ(takeInChild(path, 0ms), static_cast<int>(BoardLock::Outcome::taken));
+}
+
+// A run that waits gets the lock as soon as the holder lets go, also when the holder
+// removed the file it was waiting on.
+TEST(BoardLock, AWaiterGetsTheLockOnceItIsReleased) {
+  test::ScratchDir dir;
+  std::string path = (dir / kLockFileName).string();
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t holder = fork();
+  if (holder == 0) {
+    BoardLock lock(path);
+    if (lock.take(0ms, "holder", noBusy) != BoardLock::Outcome::taken)
+      _exit(1);
+    ssize_t n = ::write(ready[1], "!", 1);
+    usleep(300 * 1000);
+    _exit(n == 1 ? 0 : 1); // the lock goes with the process
+  }
+  char byte;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  close(ready[0]);
+  close(ready[1]);
+  BoardLock lock(path);
+  bool toldBusy = false;
+  EXPECT_EQ(lock.take(5s, "waiter", [&](const std::string&) { toldBusy = true; }),
+            BoardLock::Outcome::taken);
+  EXPECT_TRUE(toldBusy);
+  EXPECT_EQ(lock.holder(), std::to_string(getpid()) + " waiter");
+  waitpid(holder, nullptr, 0);
+}
+
+TEST(BoardLock, AFileThatCannotBeMadeFails) {
+  test::ScratchDir dir;
+  BoardLock lock((dir / "nowhere" / kLockFileName).string());
+  EXPECT_EQ(lock.take(0ms, "x", noBusy), BoardLock::Outcome::failed);
+  EXPECT_EQ(errno, ENOENT);
+}
+
+} // namespace
+} // namespace qb

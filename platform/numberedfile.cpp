@@ -1,0 +1,104 @@
+#include "platform/numberedfile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/boardfiles.h"
+#include "platform/temporaries.h"
+
+namespace qb {
+namespace {
+
+std::string withCase(std::string name, bool upper) {
+  for (char& c : name) {
+    if (upper && c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 'a' + 'A');
+    if (!upper && c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  }
+  return name;
+}
+
+bool entryExists(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// Whether a file under this name may appear in another letter case since the
+// directory was read: the board's own programs write names in upper case, Linux tools
+// often in lower case. Both spellings are looked at afresh.
+bool otherCaseExists(const std::string& hostPath) {
+  std::string name = hostPath.substr(hostPath.rfind('/') + 1);
+  std::string prefix = hostPath.substr(0, hostPath.size() - name.size());
+  for (bool upper : {true, false}) {
+    std::string spelled = withCase(name, upper);
+    if (spelled != name && entryExists(prefix + spelled))
+      return true;
+  }
+  return false;
+}
+
+// Gives the temporary its name, failing with EEXIST when the name is taken. A file
+// system without hard links (a FAT partition) takes a rename that refuses to replace;
+// the temporary is then gone as well.
+bool linkUnderName(const std::string& temp, const std::string& path) {
+  if (link(temp.c_str(), path.c_str()) == 0)
+    return true;
+  if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
+    return false;
+  return renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0;
+}
+
+NumberedFile failed(uint32_t number, std::string hostPath, int error) {
+  return NumberedFile{false, number, std::move(hostPath), error};
+}
+
+} // namespace
+
+NumberedFile
+createNumberedFile(BoardFiles& files, std::span<const uint8_t> bytes, uint32_t first,
+                   uint32_t last,
+                   const std::function<std::string(uint32_t)>& boardNameFor) {
+  if (first > last)
+    return failed(first, pathForCreate(files, boardNameFor(first)), EEXIST);
+  std::string firstPath = pathForCreate(files, boardNameFor(first));
+  auto temp = createTemporaryFile(hostDirectoryOf(firstPath));
+  if (!temp)
+    return failed(first, firstPath, errno);
+  if (!temp->file.write(bytes) || !temp->file.sync() || !temp->file.close()) {
+    int error = temp->file.error();
+    unlink(temp->hostPath.c_str());
+    return failed(first, firstPath, error);
+  }
+  for (uint32_t number = first; number <= last; ++number) {
+    std::string path =
+        number == first ? firstPath : pathForCreate(files, boardNameFor(number));
+    if (otherCaseExists(path))
+      continue;
+    if (!linkUnderName(temp->hostPath, path)) {
+      if (errno == EEXIST)
+        continue;
+      int error = errno;
+      unlink(temp->hostPath.c_str());
+      return failed(number, path, error);
+    }
+    // The copy stands under its name; a temporary that outlives this (a failed unlink,
+    // a kill) is a second name of the same file, which the next run removes.
+    unlink(temp->hostPath.c_str());
+    temp->name.forget();
+    if (!syncHostDirectory(hostDirectoryOf(path))) {
+      int error = errno;
+      unlink(path.c_str());
+      return failed(number, path, error);
+    }
+    noteCreated(files, path);
+    return NumberedFile{true, number, path, 0};
+  }
+  unlink(temp->hostPath.c_str());
+  return failed(first, firstPath, EEXIST);
+}
+
+} // namespace qb

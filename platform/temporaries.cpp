@@ -1,0 +1,87 @@
+#include "platform/temporaries.h"
+
+#include <cerrno>
+#include <csignal>
+#include <dirent.h>
+#include <unistd.h>
+
+#include <memory>
+
+namespace qb {
+namespace {
+
+struct DirCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+
+std::string joinName(const std::string& dir, std::string_view name) {
+  if (dir == ".")
+    return std::string(name);
+  return dir.ends_with('/') ? dir + std::string(name) : dir + "/" + std::string(name);
+}
+
+// Whether process `pid` is gone. A process of another user still answers, with EPERM.
+bool hasEnded(long pid) {
+  return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+} // namespace
+
+std::optional<TemporaryFile> createTemporaryFile(const std::string& hostDir) {
+  std::string prefix =
+      joinName(hostDir, kTemporaryPrefix) + std::to_string(getpid()) + "-";
+  // A name taken already (another temporary of this run, or one left by a killed run
+  // whose process id came round again) is passed over.
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    std::string path = prefix + std::to_string(attempt);
+    TemporaryName name(path.c_str());
+    if (!name.held()) {
+      errno = EMFILE;
+      return std::nullopt;
+    }
+    // A plain create, so the board (perhaps another user) gets the usual mode.
+    if (auto file = File::open(path, OpenMode::createNew))
+      return TemporaryFile{std::move(*file), std::move(path), std::move(name)};
+    if (errno != EEXIST)
+      return std::nullopt;
+  }
+  errno = EEXIST;
+  return std::nullopt;
+}
+
+long temporaryOwner(std::string_view name) {
+  if (!name.starts_with(kTemporaryPrefix))
+    return 0;
+  name.remove_prefix(kTemporaryPrefix.size());
+  long pid = 0;
+  size_t digits = 0;
+  while (digits < name.size() && digits < 10 && name[digits] >= '0' &&
+         name[digits] <= '9') {
+    pid = pid * 10 + (name[digits] - '0');
+    ++digits;
+  }
+  if (digits == 0 || digits >= name.size() || name[digits] != '-')
+    return 0;
+  return pid;
+}
+
+size_t removeStaleTemporaries(const std::string& hostDir,
+                              const std::set<std::string>& keep) {
+  std::unique_ptr<DIR, DirCloser> dir(opendir(hostDir.c_str()));
+  if (!dir)
+    return 0;
+  size_t removed = 0;
+  long self = getpid();
+  while (dirent* entry = readdir(dir.get())) {
+    std::string_view name = entry->d_name;
+    long pid = temporaryOwner(name);
+    if (pid <= 0 || pid == self || !hasEnded(pid) || keep.contains(std::string(name)))
+      continue;
+    // A file that cannot be removed now is tried again by the next run.
+    if (unlink(joinName(hostDir, name).c_str()) == 0)
+      ++removed;
+  }
+  return removed;
+}
+
+} // namespace qb

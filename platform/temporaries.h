@@ -1,0 +1,40 @@
+// Temporary files: a file is written under a temporary name beside the place it is to
+// take, so that nobody ever sees it half written. The name is ".quillbox-PID-N": a dot
+// name, which no search of the board's files matches, with the process id of the run
+// that writes it, so that the next run can tell a file left by a killed run from one
+// that another run is still writing.
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "platform/file.h"
+#include "platform/interrupt.h"
+
+namespace qb {
+
+// The start of every temporary file's name.
+inline constexpr std::string_view kTemporaryPrefix = ".quillbox-";
+
+struct TemporaryFile {
+  File file;
+  std::string hostPath;
+  // Known to the signal handlers, which remove the file if a signal ends the run.
+  TemporaryName name;
+};
+
+// Creates a new, empty temporary file in `hostDir`. Empty when it cannot be created
+// (errno tells why).
+std::optional<TemporaryFile> createTemporaryFile(const std::string& hostDir);
+
+// The process id in a temporary file's name, 0 when the name is not one.
+long temporaryOwner(std::string_view name);
+
+// Removes the temporary files of `hostDir` whose run no longer exists, except those
+// named in `keep` (names without a directory). Returns how many were removed.
+size_t removeStaleTemporaries(const std::string& hostDir,
+                              const std::set<std::string>& keep = {});
+
+} // namespace qb

@@ -1,0 +1,222 @@
+// Runs killed at every call that changes the disk: each write, sync, rename, link and
+// removal of a compile, an update and a notice. Whatever the moment, no message is
+// lost, torn or left empty, the state files are all of one run, no notice of an
+// earlier caller is left, and the next run leaves no temporary and ends where an
+// uninterrupted run ends. The one difference allowed is a forwarded copy made twice,
+// when the kill came after the copy was in place and before its source was marked or
+// deleted; those are counted.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+#include "tests/quillbox/runboard.h"
+#include "tests/safety/safetyboard.h"
+#include "tests/safety/tracedrun.h"
+
+namespace qb::test {
+namespace {
+
+const char* const kStateFiles[] = {"USERBASE.CTL", "QUILLBOX.CTL", "AREASCAN.CTL"};
+// As the programs spell them on this board, whose own files are in upper case.
+const char* const kNotices[] = {"QUILLBOX.BBS", "QUILLBOX.GBS"};
+
+struct Scenario {
+  const char* what;
+  std::function<void(const ScratchDir&)> prepare;
+  std::string program;
+  std::vector<std::string> args;
+};
+
+void compiledBoard(const ScratchDir& dir) {
+  writeRuleBoard(dir);
+  EXPECT_EQ(runQuillbox(dir, {"compile"}).status, 0);
+}
+
+const Scenario kScenarios[] = {
+    {"compile",
+     [](const ScratchDir& dir) {
+       compiledBoard(dir);
+       addRoundOfMail(dir, 1);
+     },
+     QUILLBOX_BIN,
+     {"compile"}},
+    {"update",
+     [](const ScratchDir& dir) {
+       compiledBoard(dir);
+       addRoundOfMail(dir, 1);
+     },
+     QUILLBOX_BIN,
+     {"update"}},
+    {"quillnote",
+     [](const ScratchDir& dir) {
+       compiledBoard(dir);
+       dir.write("QUILLBOX.DAT", "  Jane Doe\tcalled\r\n");
+       dir.write("QUILLBOX.BBS", "the notice of the caller before");
+       dir.write("QUILLBOX.GBS", "his colour notice, from a configuration with colours");
+     },
+     QUILLNOTE_BIN,
+     {}},
+};
+
+// The last quoted path among a call's arguments.
+std::string lastPath(const std::string& arguments) {
+  size_t end = arguments.rfind('"');
+  size_t start = end == std::string::npos ? end : arguments.rfind('"', end - 1);
+  return start == std::string::npos ? "" : arguments.substr(start + 1, end - start - 1);
+}
+
+// The calls after which a kill may leave a forwarded copy twice: from the copy's link
+// into the netmail directory to the call that marks or deletes its source.
+std::set<size_t> duplicateWindows(const std::vector<TracedCall>& calls) {
+  std::set<size_t> window;
+  bool open = false;
+  for (size_t i = 0; i < calls.size(); ++i) {
+    std::string path = lastPath(calls[i].arguments);
+    if (calls[i].name == "link" && path.starts_with("MSGS/NET/")) {
+      open = true;
+      continue;
+    }
+    if (!open)
+      continue;
+    window.insert(i);
+    bool source =
+        path.starts_with("MSGS/1/") && path.find(".quillbox-") == std::string::npos;
+    if ((calls[i].name == "unlink" || calls[i].name == "rename") && source)
+      open = false;
+  }
+  return window;
+}
+
+std::multiset<std::string> contents(const std::map<std::string, std::string>& files) {
+  std::multiset<std::string> out;
+  for (const auto& [name, content] : files)
+    out.insert(content);
+  return out;
+}
+
+std::optional<std::string> fileOf(const std::map<std::string, std::string>& files,
+                                  const std::string& name) {
+  auto it = files.find(name);
+  return it == files.end() ? std::nullopt : std::optional(it->second);
+}
+
+// What a kill leaves, before any other run: nothing torn, the state of one run, no
+// notice of the earlier caller.
+void checkKilledBoard(const std::map<std::string, std::string>& before,
+                      const std::map<std::string, std::string>& after,
+                      const std::map<std::string, std::string>& now) {
+  std::set<std::string> known;
+  for (const auto* files : {&before, &after})
+    for (const auto& [name, content] : *files)
+      known.insert(content);
+  for (const auto& [name, content] : now) {
+    std::string folded = name;
+    for (char& c : folded)
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (folded.ends_with(".msg")) {
+      EXPECT_FALSE(content.empty()) << name << " is empty";
+      EXPECT_TRUE(known.contains(content)) << name << " is torn";
+    }
+  }
+  bool committing = now.contains(".quillbox-commit");
+  std::set<bool> newState;
+  for (const char* name : kStateFiles) {
+    auto was = fileOf(before, name);
+    auto is = fileOf(now, name);
+    auto will = fileOf(after, name);
+    EXPECT_TRUE(is == was || is == will) << name << " is of no run";
+    if (was != will)
+      newState.insert(is == will);
+  }
+  if (!committing) {
+    EXPECT_LE(newState.size(), 1u) << "the state files are of two runs";
+  }
+  // The notices the board finds are of one caller, or there are none.
+  std::set<std::string> callers;
+  for (const char* name : kNotices) {
+    auto is = fileOf(now, name);
+    if (!is)
+      continue;
+    if (is == fileOf(before, name))
+      callers.insert("the caller before");
+    else if (is == fileOf(after, name))
+      callers.insert("this caller");
+    else
+      ADD_FAILURE() << name << " is of no caller";
+  }
+  EXPECT_LE(callers.size(), 1u) << "notices of two callers";
+}
+
+// The board after the next run, where the kill left a copy twice: every message of the
+// uninterrupted run is there, and one more, a copy that stands twice in the netmail
+// directory.
+void checkDuplicate(const ScratchDir& dir,
+                    const std::map<std::string, std::string>& after) {
+  std::multiset<std::string> want;
+  for (const auto& [name, content] : after) {
+    if (name.ends_with(".msg"))
+      want.insert(content);
+  }
+  std::multiset<std::string> have = contents(messageFiles(dir));
+  ASSERT_EQ(have.size(), want.size() + 1);
+  std::multiset<std::string> extra;
+  std::set_difference(have.begin(), have.end(), want.begin(), want.end(),
+                      std::inserter(extra, extra.begin()));
+  ASSERT_EQ(extra.size(), 1u);
+  size_t twins = 0;
+  for (const auto& [name, content] : messageFiles(dir)) {
+    if (content == *extra.begin()) {
+      EXPECT_TRUE(name.starts_with("MSGS/NET/")) << name;
+      ++twins;
+    }
+  }
+  EXPECT_EQ(twins, 2u);
+}
+
+TEST(KilledRuns, LeaveNothingLostTornOrMixed) {
+  if (usableStrace().empty())
+    GTEST_SKIP() << "no strace that can trace here";
+  for (const Scenario& scenario : kScenarios) {
+    SCOPED_TRACE(scenario.what);
+    ScratchDir reference;
+    scenario.prepare(reference);
+    auto before = boardFiles(reference);
+    std::vector<TracedCall> calls =
+        changingCalls(scenario.program, scenario.args, reference.path());
+    auto after = boardFiles(reference);
+    ASSERT_FALSE(calls.empty());
+    std::set<size_t> window = duplicateWindows(calls);
+    std::map<std::string, int> seen;
+    size_t duplicates = 0;
+    for (size_t i = 0; i < calls.size(); ++i) {
+      int nth = ++seen[calls[i].name];
+      SCOPED_TRACE(calls[i].name + " #" + std::to_string(nth) + " (" +
+                   calls[i].arguments + ")");
+      ScratchDir dir;
+      scenario.prepare(dir);
+      RunResult killed = runStoppedAt(calls[i].name, nth, "KILL", scenario.program,
+                                      scenario.args, dir.path());
+      ASSERT_EQ(killed.status, 128 + 9) << killed.err;
+      checkKilledBoard(before, after, boardFiles(dir));
+      RunResult next = runProgram(scenario.program, scenario.args, dir.path());
+      EXPECT_EQ(next.status, 0) << next.out << next.err;
+      EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
+      if (window.contains(i) &&
+          messageFiles(dir).size() != messageFiles(reference).size()) {
+        checkDuplicate(dir, after);
+        ++duplicates;
+        continue;
+      }
+      EXPECT_EQ(boardFiles(dir), after);
+    }
+    RecordProperty(std::string(scenario.what) + "_kill_points",
+                   static_cast<int>(calls.size()));
+    RecordProperty(std::string(scenario.what) + "_duplicates",
+                   static_cast<int>(duplicates));
+    EXPECT_LE(duplicates, window.size());
+  }
+}
+
+} // namespace
+} // namespace qb::test

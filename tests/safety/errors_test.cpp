@@ -1,0 +1,182 @@
+// Each failure of a file names it on the error stream, as the board names it, with its
+// Linux path and the system's reason, before the console's own lines, which stay as
+// they are. And a write or a sync that fails half way keeps the old files whole and
+// leaves no temporary. The failures come from faultshim.cpp, so that they are the
+// same for root and for any other user.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "tests/quillbox/runboard.h"
+#include "tests/safety/safetyboard.h"
+
+namespace qb::test {
+namespace {
+
+const std::string kAbnormal = "\nAbnormal program termination\n";
+
+// A compiled board with one new message for the update and a caller to refresh.
+struct UpdateBoard {
+  ScratchDir dir;
+  UpdateBoard() {
+    writeSmallBoard(dir, "areas 1,2,3,4\r\nusers USERS.BBS\r\n");
+    EXPECT_EQ(runQuillbox(dir, {"compile"}).status, 0);
+    writeMessage(dir, "MSGS/1/1.msg", makeHeader("Fred", "Jane Doe"));
+    dir.write("QUILLBOX.DAT", "  Jane Doe\tx\r\n");
+  }
+  RunResult update(const std::string& faults) {
+    return runWithEnvironment(withFaults(faults), QUILLBOX_BIN, {"update"}, dir.path());
+  }
+  std::string faultIn(std::string_view relative) const {
+    return realPath(dir) + "/" + std::string(relative);
+  }
+};
+
+std::string line(const ScratchDir& dir, std::string_view name, std::string_view relative,
+                 int error) {
+  return fileErrorLine("quillbox", dir, name, relative, std::strerror(error));
+}
+
+TEST(FailureLines, UpdateNamesTheFileItsPathAndTheReason) {
+  struct Case {
+    const char* what;
+    std::string faults; // TEXT is replaced by the board's directory
+    std::string outEnd;
+    std::string file;
+    int error;
+  } cases[] = {
+      {"a read-only board", "open-create:TEXT/:30",
+       " 2 \nCould not create USERBASE.CTL.  Abort!\n\n", "USERBASE.CTL", EROFS},
+      {"an unreadable file", "open:TEXT/USERBASE.CTL:13",
+       "Could not find USERBASE.CTL.  Abort!\n\n", "USERBASE.CTL", EACCES},
+      {"a read error", "read:TEXT/USERBASE.CTL:5",
+       "\nCould not read USERBASE.CTL: Input/output error.  Abort!\n\n", "USERBASE.CTL",
+       EIO},
+      {"a read error in the control file", "read:TEXT/QUILLBOX.CTL:5",
+       "\nCould not read QUILLBOX.CTL: Input/output error.  Abort!\n\n", "QUILLBOX.CTL",
+       EIO},
+      {"a disk that runs full", "write:TEXT/.quillbox-:28:30",
+       "\n\nWriting USERBASE.CTL...\nCould not write USERBASE.CTL.  Abort!\n\n",
+       "USERBASE.CTL", ENOSPC},
+      // The new USERBASE.CTL went to the disk; QUILLBOX.CTL's sync fails, so neither
+      // takes its place.
+      {"a sync that fails half way", "fsync:TEXT/.quillbox-:5:1",
+       "\nWriting QUILLBOX.CTL....  \nCould not write QUILLBOX.CTL.  Abort!\n\n",
+       "QUILLBOX.CTL", EIO},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UpdateBoard board;
+    std::string faults = c.faults;
+    faults.replace(faults.find("TEXT"), 4, realPath(board.dir));
+    auto before = boardFiles(board.dir);
+    RunResult run = board.update(faults);
+    EXPECT_EQ(run.status, 3);
+    EXPECT_TRUE(run.out.starts_with(startOfRun())) << run.out;
+    EXPECT_TRUE(run.out.ends_with(c.outEnd)) << run.out;
+    EXPECT_EQ(run.err, line(board.dir, c.file, c.file, c.error) + kAbnormal);
+    EXPECT_EQ(boardFiles(board.dir), before); // nothing changed, nothing left
+  }
+}
+
+TEST(FailureLines, TheNoticeWriterNamesItsFileToo) {
+  struct Case {
+    const char* what;
+    std::string faults;
+    std::string outEnd;
+    std::string detail;
+  } cases[] = {
+      {"a disk that runs full", "write:TEXT/.quillbox-:28",
+       "\nCould not write QUILLBOX.BBS; no notice of an earlier caller is left.  "
+       "Abort!\n\n",
+       "QUILLBOX.BBS (TEXT/quillbox.bbs): No space left on device"},
+      // Nothing can be made, renamed or removed: the notice of the last logon stays,
+      // and the message says so before anything else is tried.
+      {"a read-only board", "open-create:TEXT/:30;unlink:TEXT/:30;rename:TEXT/:30",
+       "\nCould not remove QUILLBOX.BBS of the last logon.  Abort!\n\n",
+       "QUILLBOX.BBS (TEXT/quillbox.bbs): Read-only file system"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UpdateBoard board;
+    board.dir.write("quillbox.bbs", "the last caller's notice");
+    std::string faults = c.faults;
+    for (size_t at; (at = faults.find("TEXT")) != std::string::npos;)
+      faults.replace(at, 4, realPath(board.dir));
+    std::string detail = c.detail;
+    detail.replace(detail.find("TEXT"), 4, realPath(board.dir));
+    RunResult run =
+        runWithEnvironment(withFaults(faults), QUILLNOTE_BIN, {}, board.dir.path());
+    EXPECT_EQ(run.status, 3);
+    EXPECT_TRUE(run.out.ends_with(c.outEnd)) << run.out;
+    EXPECT_EQ(run.err, "quillnote: " + detail + "\n" + kAbnormal);
+    EXPECT_EQ(leftovers(board.dir), std::vector<std::string>{});
+  }
+}
+
+// A forwarded copy that cannot be made, and a source that cannot be deleted after it:
+// the console's lines as before, and on the error stream what failed and why.
+TEST(FailureLines, ForwardingSaysWhatFailedAndGoesOn) {
+  ScratchDir dir;
+  writeRuleBoard(dir);
+  std::string net = realPath(dir) + "/MSGS/NET/";
+  RunResult run = runWithEnvironment(withFaults("link:" + net + ":28"), QUILLBOX_BIN,
+                                     {"compile"}, dir.path());
+  EXPECT_EQ(run.status, 0);
+  for (const char* source : {"MSGS\\1\\2.msg", "MSGS\\1\\3.msg"})
+    EXPECT_NE(run.out.find("\nCould not write the forwarded copy msgs\\net\\2.msg; " +
+                           std::string(source) + " is left as it was.\n"),
+              std::string::npos)
+        << run.out;
+  std::string copyLine =
+      "quillbox: msgs\\net\\2.msg (" + net + "2.msg): No space left on device\n";
+  EXPECT_EQ(run.err, copyLine + copyLine + "quillbox: 2 warnings\n");
+  EXPECT_EQ(dir.list("MSGS/NET"), std::vector<std::string>{});
+  EXPECT_TRUE(dir.exists("MSGS/1/2.msg"));
+
+  ScratchDir again;
+  writeRuleBoard(again);
+  std::string moved = realPath(again, "MSGS/1/2.msg");
+  run = runWithEnvironment(withFaults("unlink:" + moved + ":13"), QUILLBOX_BIN,
+                           {"compile"}, again.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("\nCould not delete MSGS\\1\\2.msg after forwarding it.\n"),
+            std::string::npos);
+  EXPECT_EQ(run.err, "quillbox: MSGS\\1\\2.msg (" + moved +
+                         "): Permission denied\nquillbox: 1 warning\n");
+}
+
+// The editor shows on its prompt row a header write and a delete that failed.
+TEST(FailureLines, TheEditorShowsAFailedWriteAndDelete) {
+  struct Case {
+    const char* what;
+    std::string keys;
+    std::string faults; // TEXT: the message's path
+    std::string note;
+  } cases[] = {
+      {"a header write", "P", "fsync:TEXT:5",
+       "Could not write MSGS\\1.msg: Input/output error"},
+      {"a delete", "Z", "unlink:TEXT:13",
+       "Could not delete MSGS\\1.msg: Permission denied"},
+      {"a move's delete", "M0\r", "unlink:TEXT:13",
+       "Copied; could not delete MSGS\\1.msg: Permission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    writeAreaDefinition(dir, 0, "MSGS\\", kAreaMatrix);
+    writeMessage(dir, "msgs/1.msg", makeHeader("Fred", "Sysop"));
+    std::string faults = c.faults;
+    faults.replace(faults.find("TEXT"), 4, realPath(dir, "msgs/1.msg"));
+    RunResult run = runWithEnvironment(withFaults(faults), QUILLBOX_BIN, {"editor"},
+                                       dir.path(), c.keys + "q");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("\x1b[23;20H" + c.note + "\x1b[23;16H"), std::string::npos)
+        << run.out;
+    EXPECT_TRUE(dir.exists("msgs/1.msg"));
+  }
+}
+
+} // namespace
+} // namespace qb::test

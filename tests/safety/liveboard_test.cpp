@@ -1,0 +1,134 @@
+// One run at a time on a board, and every way out of a run cleaning up after it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <future>
+#include <thread>
+
+#include "platform/lock.h"
+#include "quillbox/commands.h"
+#include "tests/quillbox/runboard.h"
+#include "tests/safety/safetyboard.h"
+#include "tests/safety/tracedrun.h"
+
+namespace qb::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Another run's hold on the board: the lock taken by this test process.
+struct OtherRun {
+  BoardLock lock;
+  explicit OtherRun(const ScratchDir& dir) : lock((dir / kLockFileName).string()) {
+    EXPECT_EQ(lock.take(0ms, "quillbox update", [](const std::string&) {}),
+              BoardLock::Outcome::taken);
+  }
+  std::string holder() const { return std::to_string(getpid()) + " quillbox update"; }
+};
+
+std::string where(const ScratchDir& dir) {
+  return ".quillbox.lock (" + realPath(dir, ".quillbox.lock") + ")";
+}
+
+// A second run waits the time it is given, saying so and for whom, then ends with
+// status 4 having read and written nothing.
+TEST(OneRunAtATime, ASecondRunGivesUpWithoutWritingAnything) {
+  for (const char* command : {"compile", "update"}) {
+    SCOPED_TRACE(command);
+    ScratchDir dir;
+    writeRuleBoard(dir);
+    ASSERT_EQ(runQuillbox(dir, {"compile"}).status, 0);
+    addRoundOfMail(dir, 1);
+    auto before = boardFiles(dir);
+    OtherRun other(dir);
+    auto started = std::chrono::steady_clock::now();
+    RunResult run = runWithEnvironment({"QUILLBOX_LOCK_WAIT=0.3"}, QUILLBOX_BIN,
+                                       {command}, dir.path());
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 300ms);
+    EXPECT_EQ(run.status, 4);
+    EXPECT_EQ(run.out, startOfRun() +
+                           "\nThe board is busy with another run; nothing was done.  "
+                           "Abort!\n\n");
+    EXPECT_EQ(run.err, "quillbox: waiting up to 0.3 s for " + other.holder() +
+                           ", which holds " + where(dir) + "\nquillbox: " + where(dir) +
+                           ": still held by " + other.holder() +
+                           "; nothing was written\n");
+    EXPECT_EQ(boardFiles(dir), before);
+  }
+}
+
+// A run that finds the board busy goes on as soon as the other lets go; quillnote,
+// meanwhile, is never held up.
+TEST(OneRunAtATime, ARunWaitsForTheOtherAndQuillnoteForNone) {
+  ScratchDir dir;
+  writeRuleBoard(dir);
+  ASSERT_EQ(runQuillbox(dir, {"compile"}).status, 0);
+  addRoundOfMail(dir, 1);
+  auto other = std::make_unique<OtherRun>(dir);
+  auto update = std::async(std::launch::async, [&] {
+    return runWithEnvironment({"QUILLBOX_LOCK_WAIT=20"}, QUILLBOX_BIN, {"update"},
+                              dir.path());
+  });
+  RunResult notice = runProgram(QUILLNOTE_BIN, {}, dir.path());
+  EXPECT_EQ(notice.status, 0) << notice.err;
+  EXPECT_TRUE(readAnyCase(dir, "QUILLBOX.BBS"));
+  std::this_thread::sleep_for(200ms);
+  EXPECT_TRUE(dir.exists("QUILLBOX.DAT")); // the update still waits
+  other.reset();
+  RunResult run = update.get();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.err.starts_with("quillbox: waiting up to 20 s for ")) << run.err;
+  EXPECT_FALSE(dir.exists("QUILLBOX.DAT"));
+  EXPECT_FALSE(dir.exists(".quillbox.lock")); // it went with the run
+}
+
+// The signals that end a run remove what it was writing, wherever it was: a state
+// file, a forwarded copy, a notice. The interrupt keeps its text and status; the
+// others end the run by the signal. The next run finds nothing to clean.
+TEST(EveryWayOut, TheSignalsRemoveTheRunsTemporaries) {
+  if (usableStrace().empty())
+    GTEST_SKIP() << "no strace that can trace here";
+  struct Case {
+    const char* signal;
+    int number;
+  } signals[] = {{"INT", SIGINT}, {"QUIT", SIGQUIT}, {"TERM", SIGTERM}, {"HUP", SIGHUP}};
+  for (bool notice : {false, true}) {
+    std::string program = notice ? QUILLNOTE_BIN : QUILLBOX_BIN;
+    std::vector<std::string> args;
+    if (!notice)
+      args = {"update"};
+    ScratchDir reference;
+    writeRuleBoard(reference);
+    ASSERT_EQ(runQuillbox(reference, {"compile"}).status, 0);
+    addRoundOfMail(reference, 1);
+    // A signal at every sync: each comes while a temporary file is written.
+    auto calls = changingCalls(program, args, reference.path());
+    int syncs = static_cast<int>(
+        std::count_if(calls.begin(), calls.end(),
+                      [](const TracedCall& c) { return c.name == "fsync"; }));
+    ASSERT_GT(syncs, 0);
+    for (const Case& c : signals) {
+      for (int nth = 1; nth <= syncs; ++nth) {
+        SCOPED_TRACE(program + " SIG" + c.signal + " at fsync #" + std::to_string(nth));
+        ScratchDir dir;
+        writeRuleBoard(dir);
+        ASSERT_EQ(runQuillbox(dir, {"compile"}).status, 0);
+        addRoundOfMail(dir, 1);
+        RunResult run = runStoppedAt("fsync", nth, c.signal, program, args, dir.path());
+        bool interrupt = !notice && (c.number == SIGINT || c.number == SIGQUIT);
+        EXPECT_EQ(run.status, interrupt ? 1 : 128 + c.number);
+        if (interrupt) {
+          EXPECT_TRUE(run.out.ends_with(std::string(kInterruptText))) << run.out;
+        }
+        EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
+        EXPECT_FALSE(dir.exists(".quillbox.lock"));
+      }
+    }
+  }
+}
+
+} // namespace
+} // namespace qb::test

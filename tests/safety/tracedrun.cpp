@@ -1,0 +1,74 @@
+#include "tests/safety/tracedrun.h"
+
+#include <sstream>
+
+namespace qb::test {
+namespace {
+
+// Leak checking stops the world with ptrace, which strace holds already.
+const char* const kTraceeEnvironment = "ASAN_OPTIONS=detect_leaks=0";
+
+std::vector<std::string> straceArguments(std::vector<std::string> options,
+                                         const std::string& program,
+                                         const std::vector<std::string>& args) {
+  std::vector<std::string> all = {"-f", "-qq", "-E", kTraceeEnvironment};
+  all.insert(all.end(), options.begin(), options.end());
+  all.push_back(program);
+  all.insert(all.end(), args.begin(), args.end());
+  return all;
+}
+
+} // namespace
+
+std::string usableStrace() {
+  static const std::string usable = [] {
+    std::string strace = findOnPath("strace");
+    if (strace.empty())
+      return std::string();
+    ScratchDir dir;
+    RunResult probe =
+        runProgram(strace, {"-qq", "-o", "/dev/null", "/bin/true"}, dir.path());
+    return probe.status == 0 ? strace : std::string();
+  }();
+  return usable;
+}
+
+std::vector<TracedCall> changingCalls(const std::string& program,
+                                      const std::vector<std::string>& args,
+                                      const std::filesystem::path& directory) {
+  ScratchDir logDir;
+  std::string log = (logDir / "trace").string();
+  runProgram(usableStrace(),
+             straceArguments({"-o", log, "-e", std::string("trace=") + kChangingCalls},
+                             program, args),
+             directory);
+  std::vector<TracedCall> calls;
+  std::istringstream lines(logDir.read("trace"));
+  for (std::string line; std::getline(lines, line);) {
+    // "[PID ]name(arguments)   = result"
+    size_t start = line.find_first_not_of("0123456789 ");
+    size_t open = line.find('(', start);
+    size_t result = line.rfind(" = ");
+    if (start == std::string::npos || open == std::string::npos ||
+        result == std::string::npos)
+      continue;
+    size_t close = line.rfind(')', result);
+    calls.push_back({line.substr(start, open - start),
+                     line.substr(open + 1, close > open ? close - open - 1 : 0)});
+  }
+  return calls;
+}
+
+RunResult runStoppedAt(const std::string& call, int nth, const std::string& signal,
+                       const std::string& program, const std::vector<std::string>& args,
+                       const std::filesystem::path& directory) {
+  std::string inject =
+      "inject=" + call + ":signal=" + signal + ":when=" + std::to_string(nth);
+  return runProgram(
+      usableStrace(),
+      straceArguments({"-o", "/dev/null", "-e", "trace=" + call, "-e", inject}, program,
+                      args),
+      directory);
+}
+
+} // namespace qb::test

@@ -1,0 +1,37 @@
+// Runs of the programs under strace, which stops them at a chosen system call: a
+// signal delivered there, or a kill in the middle of the run.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tests/support/testsupport.h"
+
+namespace qb::test {
+
+// The calls at which a run changes the disk; a kill may come at any of them.
+inline const char* const kChangingCalls =
+    "write,pwrite64,fsync,rename,renameat,renameat2,link,linkat,unlink,unlinkat,"
+    "ftruncate";
+
+// The strace on the PATH that can trace here, or empty (no strace, or no ptrace).
+std::string usableStrace();
+
+// One traced call of a run: its name and its arguments as strace shows them.
+struct TracedCall {
+  std::string name;
+  std::string arguments;
+};
+
+// The changing calls of an uninterrupted run, in order.
+std::vector<TracedCall> changingCalls(const std::string& program,
+                                      const std::vector<std::string>& args,
+                                      const std::filesystem::path& directory);
+
+// Runs the program with `signal` (a name: KILL, TERM, ...) delivered as it enters the
+// `nth` call named `call`.
+RunResult runStoppedAt(const std::string& call, int nth, const std::string& signal,
+                       const std::string& program, const std::vector<std::string>& args,
+                       const std::filesystem::path& directory);
+
+} // namespace qb::test
