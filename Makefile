@@ -1,9 +1,13 @@
 # Two set-up commands: `make demo` and `make test`. Everything else is a helper of those,
-# except `make install` and `make package`, which need only CMake and a C++ compiler, and
-# `make bench`, the benchmark.
+# except `make install` and `make package`, which need only CMake and a C++ compiler,
+# `make fuzz`, which runs the fuzz targets with clang++ (fuzz/README.md), and `make
+# bench`, the benchmark (bench/README.md).
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_RUNS ?=
 RELEASE_BUILD ?= build-release
 BENCH_BUILD ?= build-bench
 # The boards take a few GiB; they are kept for the next run.
@@ -12,8 +16,8 @@ BENCH_ARGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps configure build build-sanitize build-release demo test check \
-  format-check tidy format bench install package clean
+.PHONY: all deps configure build build-sanitize build-release build-fuzz demo test fuzz \
+  check format-check tidy format bench install package clean
 
 all: build
 
@@ -33,6 +37,17 @@ build-sanitize: deps
 	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLBOX_SANITIZE=ON \
 	  -DBUILD_TESTING=ON -DQUILLBOX_WERROR=ON >/dev/null
 	cmake --build $(SAN_BUILD) -j $(JOBS)
+
+# The libFuzzer targets of fuzz/, with clang++ and both sanitizers.
+build-fuzz: deps
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DQUILLBOX_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+
+# make fuzz [FUZZ_SECONDS=60] [FUZZ_RUNS=N]: each target for that long, or for N
+# inputs; see fuzz/README.md.
+fuzz: build-fuzz
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_RUNS=$(FUZZ_RUNS) sh fuzz/run.sh $(FUZZ_BUILD)
 
 # The programs alone, for installing and packaging: no tests, CMake's default generator.
 build-release:
@@ -83,4 +98,4 @@ bench: deps
 	$(BENCH_BUILD)/bench/qbbench --work $(BENCH_WORK) $(BENCH_ARGS)
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(RELEASE_BUILD) $(BENCH_BUILD) demo
+	rm -rf $(BUILD) $(SAN_BUILD) $(RELEASE_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) demo

@@ -78,8 +78,13 @@ template <typename Record>
 void readRecords(RecordReader& reader, std::vector<Record>& records, uint16_t count,
                  const char* noRoom, Record (*decode)(std::span<const uint8_t>)) {
   withStorage(noRoom, [&] { records.resize(count); });
-  for (Record& record : records)
+  // Records past the end of the file stay as resize made them, zero: a count that
+  // promises more than the file holds costs no decoding of bytes that are not there.
+  for (Record& record : records) {
+    if (reader.exhausted())
+      break;
     record = decode(reader.next(Record::kSize));
+  }
 }
 
 } // namespace
@@ -224,8 +229,11 @@ ControlFile decodeControlFile(std::span<const uint8_t> bytes) {
   control.userIndex.userFileLength = index.userFileLength;
   withStorage("Memory allocation error 10. Abort!\n",
               [&] { control.userIndex.names.resize(index.userCount); });
-  for (UserName& name : control.userIndex.names)
+  for (UserName& name : control.userIndex.names) {
+    if (reader.exhausted())
+      break;
     readField(reader.next(FieldWidth<UserName>::value), 0, name);
+  }
   return control;
 }
 

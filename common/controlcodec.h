@@ -43,6 +43,7 @@ struct ControlHeader {
   uint8_t noticeFormat = 0;
   uint8_t receivedNoteValue = 0;
   std::array<ColourPair, 7> colourPairs{};
+  bool operator==(const ControlHeader&) const = default;
 };
 
 struct AreaRecord {
@@ -51,6 +52,7 @@ struct AreaRecord {
   FixedText<36> lastToName;
   uint16_t lastMsgNumber = 0;
   uint16_t areaType = 0;
+  bool operator==(const AreaRecord&) const = default;
 };
 
 struct NetmailRule {
@@ -60,12 +62,14 @@ struct NetmailRule {
   uint8_t move = 0;
   int16_t net = 0;
   int16_t node = 0;
+  bool operator==(const NetmailRule&) const = default;
 };
 
 struct NamePair {
   static constexpr size_t kSize = 72;
   FixedText<36> firstName;
   FixedText<36> secondName;
+  bool operator==(const NamePair&) const = default;
 };
 
 using UserName = FixedText<36>;
@@ -81,6 +85,7 @@ struct UserIndex {
   static constexpr size_t kHeaderSize = UserIndexHeader::kSize;
   int32_t userFileLength = 0;
   std::vector<UserName> names; // ascending by compareNames
+  bool operator==(const UserIndex&) const = default;
 };
 
 // The whole file in memory. The header's four counts are those of the vectors; the
@@ -93,6 +98,7 @@ struct ControlFile {
   std::vector<NamePair> alerts;
   std::vector<NamePair> generals;
   UserIndex userIndex;
+  bool operator==(const ControlFile&) const = default;
 };
 
 // The position of an area in an area list, searched up to its end marker; empty when

@@ -72,8 +72,9 @@ public:
     });
     size_t got = source_.read(bytes);
     std::span<const uint8_t> held = std::span(bytes).first(got);
-    for (size_t i = 0; i < count; ++i)
-      entries[i] = decodeMailEntry(held.subspan(std::min(i * MailEntry::kSize, got)));
+    // Entries past the bytes read stay as resize made them, zero.
+    for (size_t i = 0; i < count && i * MailEntry::kSize < got; ++i)
+      entries[i] = decodeMailEntry(held.subspan(i * MailEntry::kSize));
     return entries;
   }
 

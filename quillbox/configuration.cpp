@@ -321,7 +321,21 @@ std::vector<std::string> splitConfigurationLines(std::string_view rawContent) {
   return lines;
 }
 
+} // namespace
+
 void compileConfigurationText(QuillboxState& state, std::string_view content) {
+  ControlFile& control = state.control;
+  control.netmailRules.clear();
+  control.aliases.clear();
+  control.generals.clear();
+  control.alerts.clear();
+  control.header.netmailRuleCount = 0;
+  control.header.aliasCount = 0;
+  control.header.generalCount = 0;
+  control.header.alertCount = 0;
+  control.header.coloursConfigured = 0;
+  control.header.areaList[0] = kAreaListEnd;
+  state.configuredNames.clear();
   unsigned long counter = 1;
   for (const std::string& text : splitConfigurationLines(content)) {
     writeProgress(state.console, formatText("\b\b\b%03lu", counter));
@@ -338,21 +352,7 @@ void compileConfigurationText(QuillboxState& state, std::string_view content) {
   }
 }
 
-} // namespace
-
 void compileConfiguration(QuillboxState& state) {
-  ControlFile& control = state.control;
-  control.netmailRules.clear();
-  control.aliases.clear();
-  control.generals.clear();
-  control.alerts.clear();
-  control.header.netmailRuleCount = 0;
-  control.header.aliasCount = 0;
-  control.header.generalCount = 0;
-  control.header.alertCount = 0;
-  control.header.coloursConfigured = 0;
-  control.header.areaList[0] = kAreaListEnd;
-  state.configuredNames.clear();
   write(state.console, "Compiling configuration table :   ");
   File file =
       openForReading(state.files, kConfigName, "\nCan't find QUILLBOX.CNF !    Abort!\n");

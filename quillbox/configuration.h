@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace qb {
 
@@ -33,6 +34,10 @@ struct ConfiguredName {
 
 // Compiles QUILLBOX.CNF into the control header and the rule lists, keeps the rules'
 // names in `configuredNames` and warns of a name that begins or ends with a blank.
+// Ends the run when QUILLBOX.CNF is missing.
 void compileConfiguration(QuillboxState& state);
+// The same for a configuration's text: the control header, the rule lists and the
+// kept names start afresh. Ends the run at a line it refuses.
+void compileConfigurationText(QuillboxState& state, std::string_view content);
 
 } // namespace qb

@@ -3,9 +3,9 @@
 # Ninja, GoogleTest, tmux (the editor's terminal tests), groff (the man pages),
 # inotifywait (the example job that answers the board), clang-format and clang-tidy (the
 # gates of `make check`), strace (the tests that kill and interrupt runs at chosen system
-# calls) and crashmail (the tosser that the interop tests run beside
-# Quillbox). Only root can install. Without crashmail the build goes on and its tests
-# are skipped.
+# calls), crashmail (the tosser that the interop tests run beside Quillbox) and clang++
+# with libFuzzer's runtime (`make fuzz`). Only root can install. Without crashmail the
+# build goes on and its tests are skipped; without clang++ only `make fuzz` cannot run.
 missing=""
 command -v cmake >/dev/null 2>&1 || missing="$missing cmake"
 command -v ninja >/dev/null 2>&1 || missing="$missing ninja-build"
@@ -19,9 +19,15 @@ command -v strace >/dev/null 2>&1 || missing="$missing strace"
 [ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev"
 optional=""
 command -v crashmail >/dev/null 2>&1 || optional="$optional crashmail"
+command -v clang++ >/dev/null 2>&1 || optional="$optional clang"
+# clang++ names the runtime's full path only when it is installed.
+case "$(clang++ -print-file-name="libclang_rt.fuzzer-$(uname -m).a" 2>/dev/null)" in
+/*) ;;
+*) optional="$optional libclang-rt-dev" ;;
+esac
 [ -n "$missing$optional" ] || exit 0
 if [ "$(id -u)" != 0 ] || ! command -v apt-get >/dev/null 2>&1; then
-  [ -z "$optional" ] || echo "Not installed:$optional (its tests are skipped)" >&2
+  [ -z "$optional" ] || echo "Not installed:$optional (what needs it is skipped)" >&2
   [ -z "$missing" ] && exit 0
   echo "Please install:$missing" >&2
   exit 1
@@ -31,5 +37,5 @@ export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq >/dev/null || exit 1
 [ -z "$missing" ] || apt-get install -y -qq $missing >/dev/null || exit 1
 [ -z "$optional" ] || apt-get install -y -qq $optional >/dev/null ||
-  echo "Could not install:$optional (its tests are skipped)" >&2
+  echo "Could not install:$optional (what needs it is skipped)" >&2
 exit 0
