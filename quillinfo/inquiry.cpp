@@ -4,6 +4,7 @@
 #include <set>
 #include <utility>
 
+#include "common/areascanfile.h"
 #include "common/messagefile.h"
 #include "common/names.h"
 #include "common/text.h"
@@ -32,6 +33,8 @@ std::string noticeFor(QuillinfoState& state, const StoredUser* record) {
   note.areas = state.control.areas;
   note.baseHeader = state.baseHeader;
   note.generalMail = state.general;
+  // The names the titles are found under, taken as quillnote takes them.
+  note.areaScan = readAreaScanHints(state.files);
   note.callerFound = record != nullptr;
   if (record) {
     note.callerName = record->name;

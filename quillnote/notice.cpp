@@ -1,8 +1,10 @@
 #include "quillnote/notice.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <span>
+#include <vector>
 
 #include "common/createdfiles.h"
 #include "common/diagnostics.h"
@@ -103,12 +105,12 @@ struct NoticeWriter {
   }
 
   // The name under which the last scan found the area's title file, when its record
-  // stands at the area's place in the area list.
-  std::optional<std::string> knownTitleName(size_t index) const {
+  // stands at the area's place in the area list; empty when none is known.
+  std::string_view knownTitleName(size_t index) const {
     if (index >= state.areaScan.size() ||
         state.areaScan[index].area != header().areaList[index])
-      return std::nullopt;
-    return std::string(state.areaScan[index].titleName.text());
+      return {};
+    return state.areaScan[index].titleName.text();
   }
 
   void areaLine(size_t area, const std::optional<std::string>& title) {
@@ -245,6 +247,43 @@ Replacement replaceNotice(BoardFiles& files, const QuillnoteState& state,
   return std::move(*notice);
 }
 
+// The first line of an area's title file (`name` as the board names it).
+std::optional<std::string> titleLine(File& file, std::string_view name) {
+  // Only a CR LF line end reads as one character from two bytes, so the first 80
+  // bytes hold the longest title.
+  std::array<uint8_t, kTitleLimit + 1> raw{};
+  size_t n = file.read(raw);
+  endOnReadError(file, name);
+  std::string text =
+      fromDosText(std::string_view(reinterpret_cast<const char*>(raw.data()), n));
+  std::string_view line = std::string_view(text).substr(0, kTitleLimit);
+  if (size_t feed = line.find('\n'); feed != std::string_view::npos)
+    line = line.substr(0, feed + 1);
+  // The title is a C text on the board: it ends at a NUL.
+  if (size_t nul = line.find('\0'); nul != std::string_view::npos)
+    line = line.substr(0, nul);
+  if (line.empty())
+    return std::nullopt;
+  return std::string(line);
+}
+
+// The directory part of a host path: "." for a bare name.
+std::string directoryOf(const std::string& hostPath) {
+  size_t slash = hostPath.rfind('/');
+  if (slash == std::string::npos)
+    return ".";
+  return slash == 0 ? "/" : hostPath.substr(0, slash);
+}
+
+// The first of `names` in `dir` that opens as a file for reading.
+std::optional<File> openFirstOf(const std::string& dir,
+                                std::span<const std::string> names) {
+  for (const std::string& name : names)
+    if (auto file = File::open(dir == "." ? name : dir + "/" + name, OpenMode::read))
+      return file;
+  return std::nullopt;
+}
+
 } // namespace
 
 std::string noticeText(NoticeStyle style, Console& console, BoardFiles& files,
@@ -291,38 +330,42 @@ std::optional<std::string> readBoardText(BoardFiles& files, std::string_view boa
 }
 
 std::string areaTitle(BoardFiles& files, std::string_view msgPath,
-                      const std::optional<std::string>& knownName) {
-  return directoryTitle(files, msgPath, knownName).value_or(std::string(msgPath) + "\n");
+                      std::string_view knownName) {
+  return noticeTitle(files, msgPath, knownName).value_or(std::string(msgPath) + "\n");
 }
 
-std::optional<std::string> directoryTitle(BoardFiles& files, std::string_view msgPath,
-                                          const std::optional<std::string>& knownName) {
-  // The scan, which reads the area's directory anyway, found the file's name: it opens
-  // at once, and an area that had none costs no search. Without that, asked for as the
-  // board spells it, the file is found with one open; another case is still matched,
-  // and only a mixed one ("Dir.Bbs") costs a directory read.
-  if (knownName && knownName->empty())
-    return std::nullopt;
-  std::string name = std::string(msgPath) + knownName.value_or("DIR.BBS");
+std::optional<std::string> directoryTitle(BoardFiles& files, std::string_view msgPath) {
+  std::string name = std::string(msgPath) + "DIR.BBS";
   auto file = openBoardFile(files, name, OpenMode::read);
   if (!file)
     return std::nullopt;
-  // Only a CR LF line end reads as one character from two bytes, so the first 80
-  // bytes hold the longest title.
-  std::array<uint8_t, kTitleLimit + 1> raw{};
-  size_t n = file->read(raw);
-  endOnReadError(*file, name);
-  std::string text =
-      fromDosText(std::string_view(reinterpret_cast<const char*>(raw.data()), n));
-  std::string_view line = std::string_view(text).substr(0, kTitleLimit);
-  if (size_t feed = line.find('\n'); feed != std::string_view::npos)
-    line = line.substr(0, feed + 1);
-  // The title is a C text on the board: it ends at a NUL.
-  if (size_t nul = line.find('\0'); nul != std::string_view::npos)
-    line = line.substr(0, nul);
-  if (line.empty())
+  return titleLine(*file, name);
+}
+
+std::optional<std::string> noticeTitle(BoardFiles& files, std::string_view msgPath,
+                                       std::string_view knownName) {
+  // The scan, which reads the area's directory anyway, found the file's name: it opens
+  // at once. A file since added or renamed is looked for in the spellings boards give
+  // it, each with one open: the caller waits for his notice, and a read of a directory
+  // of thousands of messages would make him wait for the board's size.
+  std::vector<std::string> names;
+  for (std::string_view name : {knownName, std::string_view("DIR.BBS"),
+                                std::string_view("dir.bbs"), std::string_view("Dir.bbs")})
+    if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
+      names.emplace_back(name);
+  std::string dir = directoryOf(hostPathOf(files, std::string(msgPath) + "DIR.BBS"));
+  auto file = openFirstOf(dir, names);
+  if (!file) {
+    // A directory spelt otherwise on disk than on the board: its parent may be read,
+    // never the message directory itself.
+    auto existing = findExisting(files, dir);
+    if (existing && *existing != dir)
+      file = openFirstOf(*existing, names);
+  }
+  if (!file)
     return std::nullopt;
-  return std::string(line);
+  const std::string& host = file->hostPath();
+  return titleLine(*file, std::string(msgPath) + host.substr(host.rfind('/') + 1));
 }
 
 Replacement writeNotice(Console& console, BoardFiles& files, const QuillnoteState& state,

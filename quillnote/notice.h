@@ -35,15 +35,17 @@ std::optional<std::string> readBoardText(BoardFiles& files, std::string_view boa
 
 // The first line of the area's DIR.BBS (at most 79 characters, its line end included
 // when it falls within them), or the area's directory text and a line feed when there
-// is no such file or it is empty. `knownName` is what the last scan found: the name
-// the file stands under, opened as it is, or empty when there was none; without it the
-// name is matched in any case.
+// is no such file or it is empty. The file is found as noticeTitle finds it.
 std::string areaTitle(BoardFiles& files, std::string_view msgPath,
-                      const std::optional<std::string>& knownName = std::nullopt);
+                      std::string_view knownName = {});
 // That first line, empty when the area has no DIR.BBS or its first line is empty.
-std::optional<std::string>
-directoryTitle(BoardFiles& files, std::string_view msgPath,
-               const std::optional<std::string>& knownName = std::nullopt);
+// The name is matched in any case, which may read the message directory.
+std::optional<std::string> directoryTitle(BoardFiles& files, std::string_view msgPath);
+// The same line as the notice finds it, with one open a spelling and no read of the
+// message directory: `knownName`, what the last scan found the file under, then
+// DIR.BBS, dir.bbs and Dir.bbs.
+std::optional<std::string> noticeTitle(BoardFiles& files, std::string_view msgPath,
+                                       std::string_view knownName = {});
 
 // Writes QUILLBOX.BBS, resp. QUILLBOX.GBS, beside the old notice and syncs it. Nothing
 // replaces the old notice until the returned replacement is committed (commitNotice),

@@ -235,7 +235,7 @@ TEST(QuillnoteTitles, FirstLineOfDirBbs) {
       withFormat(format, false)(b);
       b.users = {{"John Smith", {{3, 5, 0}}}};
       b.general.clear();
-      b.files = {{"msgs/3/Dir.Bbs", dirBbs}};
+      b.files = {{"msgs/3/Dir.bbs", dirBbs}};
     };
   };
   const std::string head = "You have mail waiting : \r\n   Msg Area 3:";

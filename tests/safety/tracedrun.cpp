@@ -33,16 +33,17 @@ std::string usableStrace() {
   return usable;
 }
 
-std::vector<TracedCall> changingCalls(const std::string& program,
-                                      const std::vector<std::string>& args,
-                                      const std::filesystem::path& directory) {
+namespace {
+
+std::vector<TracedCall> tracedCalls(std::vector<std::string> options,
+                                    const std::string& calls, const std::string& program,
+                                    const std::vector<std::string>& args,
+                                    const std::filesystem::path& directory) {
   ScratchDir logDir;
   std::string log = (logDir / "trace").string();
-  runProgram(usableStrace(),
-             straceArguments({"-o", log, "-e", std::string("trace=") + kChangingCalls},
-                             program, args),
-             directory);
-  std::vector<TracedCall> calls;
+  options.insert(options.end(), {"-o", log, "-e", "trace=" + calls});
+  runProgram(usableStrace(), straceArguments(options, program, args), directory);
+  std::vector<TracedCall> traced;
   std::istringstream lines(logDir.read("trace"));
   for (std::string line; std::getline(lines, line);) {
     // "[PID ]name(arguments)   = result"
@@ -53,10 +54,25 @@ std::vector<TracedCall> changingCalls(const std::string& program,
         result == std::string::npos)
       continue;
     size_t close = line.rfind(')', result);
-    calls.push_back({line.substr(start, open - start),
-                     line.substr(open + 1, close > open ? close - open - 1 : 0)});
+    traced.push_back({line.substr(start, open - start),
+                      line.substr(open + 1, close > open ? close - open - 1 : 0)});
   }
-  return calls;
+  return traced;
+}
+
+} // namespace
+
+std::vector<TracedCall> changingCalls(const std::string& program,
+                                      const std::vector<std::string>& args,
+                                      const std::filesystem::path& directory) {
+  return tracedCalls({}, kChangingCalls, program, args, directory);
+}
+
+std::vector<TracedCall> callsWithPaths(const std::string& calls,
+                                       const std::string& program,
+                                       const std::vector<std::string>& args,
+                                       const std::filesystem::path& directory) {
+  return tracedCalls({"-y"}, calls, program, args, directory);
 }
 
 RunResult runStoppedAt(const std::string& call, int nth, const std::string& signal,

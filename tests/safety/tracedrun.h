@@ -27,6 +27,12 @@ struct TracedCall {
 std::vector<TracedCall> changingCalls(const std::string& program,
                                       const std::vector<std::string>& args,
                                       const std::filesystem::path& directory);
+// The calls of an uninterrupted run that strace's list `calls` names, in order, each
+// descriptor in the arguments followed by its path ("3</abs/dir>").
+std::vector<TracedCall> callsWithPaths(const std::string& calls,
+                                       const std::string& program,
+                                       const std::vector<std::string>& args,
+                                       const std::filesystem::path& directory);
 
 // Runs the program with `signal` (a name: KILL, TERM, ...) delivered as it enters the
 // `nth` call named `call`.
