@@ -3,13 +3,6 @@
 #include <algorithm>
 
 namespace qb {
-namespace {
-
-char foldLetter(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-} // namespace
 
 std::string foldName(std::string_view name) {
   std::string folded(name);

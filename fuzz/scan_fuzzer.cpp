@@ -54,8 +54,8 @@ qb::ControlFile boardControl() {
 void scanTwice(qb::QuillboxState& state) {
   qb::scanAreas(state); // compile: every message
   qb::scanAreas(state); // update: the stored progress checked, nothing new
-  for (auto& [name, list] : state.base.users)
-    qb::reverifyUserMail(state, list.entries);
+  for (qb::MailUser& user : state.base.users)
+    qb::reverifyUserMail(state, user.mail.entries);
 }
 
 } // namespace

@@ -88,7 +88,7 @@ protected:
   std::vector<std::string> usersWithMail() const {
     std::vector<std::string> names;
     for (const MailUser* user : state->base.users.inOrder())
-      names.push_back(user->name);
+      names.emplace_back(user->name.text());
     return names;
   }
 };

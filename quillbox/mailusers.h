@@ -1,14 +1,16 @@
 // The lists of the mail base and the table of the users who have one.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <string>
+#include <span>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
+#include "common/controlcodec.h"
 #include "common/userbasecodec.h"
 
 namespace qb {
@@ -27,34 +29,54 @@ struct MailList {
 };
 
 struct MailUser {
-  std::string name; // as first recorded
+  UserName name; // as first recorded, at most 35 characters as USERBASE.CTL holds it
   MailList mail;
+  uint32_t place = UINT32_MAX; // the name's place in the user index, if it has one
 };
 
-// The users with mail, each found by name under compareNames in constant time: a
-// record and a hash slot per user, where an ordered tree would cost a node and a
-// dozen comparisons. USERBASE.CTL's order, by compareNames, is made when it is
-// written (inOrder).
+// The users with mail, each found by name under compareNames in constant time. The
+// board's users (the user index, sorted by compareNames) stand in the table from the
+// start, so that one lookup of a name tells both whether he has mail and whether he is
+// a user at all, and USERBASE.CTL's order, by compareNames, is the index's order,
+// with no sort of names. A name outside the index (a USERBASE.CTL from another user
+// file) is found through its record alone.
 class MailUsers {
-  static constexpr uint32_t kIndexBits = 17;
-  static constexpr uint32_t kIndexMask = (uint32_t{1} << kIndexBits) - 1;
+  static constexpr uint32_t kIdBits = 17;
+  static constexpr uint32_t kIdMask = (uint32_t{1} << kIdBits) - 1;
+  static constexpr uint32_t kRecordTag = uint32_t{1} << kIdBits;
+  static constexpr uint32_t kCheckBits = 32 - kIdBits - 1;
+  static constexpr uint32_t kCheckMask = ~(kIdMask | kRecordTag);
 
 public:
-  // The most users the table holds: twice what USERBASE.CTL can count.
-  static constexpr size_t kMostUsers = kIndexMask;
+  // The most records the table holds: twice what USERBASE.CTL can count.
+  static constexpr size_t kMostUsers = kIdMask;
+  static constexpr uint32_t kNoPlace = UINT32_MAX;
 
-  // Makes room for `users` users at once, so that the table does not grow, and is
-  // copied while it grows, as they come.
-  void reserve(size_t users);
-  MailUser* find(std::string_view name);
+  // What a lookup found: the user's record if he has one, the name's place in the
+  // user index (kNoPlace: none), and the slot where the name stands or would go.
+  struct Match {
+    MailUser* user = nullptr;
+    uint32_t place = kNoPlace;
+    size_t slot = 0;
+  };
+
+  // The user index that the table knows, which must outlive its use here; the records
+  // made so far keep their entries. Another call with the same index changes nothing.
+  void useIndex(std::span<const UserName> index);
+
+  Match match(std::string_view name);
+  // Whether the name of a match stands in the user index.
+  static bool isIndexed(const Match& match) { return match.place != kNoPlace; }
+  MailUser* find(std::string_view name) { return match(name).user; }
   const MailUser* find(std::string_view name) const;
-  // Adds a user that find does not know; the record stays where it is until removed.
-  MailUser& add(std::string name);
+  // Adds the record of a name that has none; `where` is the name's match.
+  MailUser& add(std::string_view name, const Match& where);
+  MailUser& add(std::string_view name) { return add(name, match(name)); }
   void remove(std::string_view name);
   // Removes every user for whom `drop` is true, all in one go.
   template <typename Drop> void removeIf(Drop drop) {
     std::erase_if(users_, drop);
-    rehash(slots_.size());
+    rebuild(slots_.size());
   }
   size_t size() const { return users_.size(); }
   bool empty() const { return users_.empty(); }
@@ -65,15 +87,29 @@ public:
   auto end() { return users_.end(); }
 
 private:
-  size_t slotOf(std::string_view name, uint64_t hash) const;
-  void place(size_t index);
-  void rehash(size_t slots);
+  // A name with A-Z folded, once for the whole lookup, and its hash.
+  struct Key {
+    std::array<char, UserName::capacity> folded{};
+    size_t size = 0;
+    uint64_t hash = 0;
+  };
+  static Key keyOf(std::string_view name);
+  static uint32_t slotValue(const Key& key, uint32_t id, bool record);
+  Match lookUp(const Key& key);
+  // Makes the slots afresh, at least `slots` of them (more when the names need them).
+  void rebuild(size_t slots);
+  bool fill(size_t slots);
 
+  std::span<const UserName> index_;
+  bool indexSorted_ = true;
   std::deque<MailUser> users_;
-  // Open addressing, never more than half of the slots taken. A slot holds 1 + the
-  // index of a user in users_ in its lower 17 bits and the top 15 bits of the name's
-  // hash above them, which spare a look at another user's name; 0 is a free slot.
+  // Open addressing, never more than half of the slots taken, a slot for each name of
+  // the index and each record of a name outside it. A slot holds 1 + the place of an
+  // index name without a record, or 1 + the number of a record in users_ with the tag
+  // bit above, in its lower 18 bits, and the top 14 bits of the name's hash above
+  // them, which spare a look at another name; 0 is a free slot.
   std::vector<uint32_t> slots_;
+  size_t taken_ = 0;
 };
 
 } // namespace qb

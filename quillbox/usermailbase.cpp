@@ -54,24 +54,24 @@ void addMailEntry(QuillboxState& state, std::string_view name, int16_t area,
     addToList(base.general, entry, duplicateCheck, "general mail");
     return;
   }
-  if (MailUser* user = base.users.find(name)) {
-    addToList(user->mail, entry, duplicateCheck, user->name);
+  // The table knows every user of the index: one lookup tells a user who has mail
+  // from one who gets his first and from a name that is no user.
+  withStorage("Memory allocation Error 3.  Abort!\n\n",
+              [&] { base.users.useIndex(state.control.userIndex.names); });
+  MailUsers::Match found = base.users.match(name);
+  if (found.user) {
+    addToList(found.user->mail, entry, duplicateCheck, found.user->name.text());
     return;
   }
-  if (!isBoardUser(state.control.userIndex, name))
+  if (!base.users.isIndexed(found))
     return;
   if (base.users.size() >= kMaxMailCount)
     fatal(formatText("\nMore than %zu users with mail: USERBASE.CTL cannot hold them.  "
                      "Abort!\n\n",
                      kMaxMailCount));
   MailList& list =
-      withStorage("Memory allocation Error 3.  Abort!\n\n", [&]() -> MailList& {
-        // Room for every user of the index at once: the table never grows by copies.
-        if (base.users.empty())
-          base.users.reserve(
-              std::min(state.control.userIndex.names.size(), kMaxMailCount));
-        return base.users.add(std::string(name)).mail;
-      });
+      withStorage("Memory allocation Error 3.  Abort!\n\n",
+                  [&]() -> MailList& { return base.users.add(name, found).mail; });
   withStorage("Memory allocation error 4.  Abort! \n\n", [&] { list.append(entry); });
 }
 
@@ -127,7 +127,7 @@ bool encodeUserBase(const UserMailBase& base, const BlockWriter::Sink& sink) {
     out.put(encodeMailEntry(entry));
   for (const MailUser* user : order) {
     UserMailRecord record;
-    record.name.set(user->name);
+    record.name = user->name;
     record.entryCount = static_cast<uint16_t>(user->mail.entries.size());
     out.put(encodeUserMailRecord(record));
     for (const MailEntry& entry : user->mail.entries)
@@ -149,7 +149,7 @@ void loadUserBase(QuillboxState& state) {
   UserMailBase base;
   base.signature = reader.header().signature;
   withStorage("Memory allocation error 302! Abort!\n",
-              [&] { base.users.reserve(reader.header().userCount); });
+              [&] { base.users.useIndex(state.control.userIndex.names); });
   std::vector<MailEntry> general =
       reader.entries("Memory allocation error 301! Abort!\n");
   withStorage("Memory allocation error 301! Abort!\n",
@@ -163,9 +163,9 @@ void loadUserBase(QuillboxState& state) {
     // the entries of all of them in file order.
     MailList& list =
         withStorage("Memory allocation error 302! Abort!\n", [&]() -> MailList& {
-          MailUser* user = base.users.find(record->name.text());
-          return user ? user->mail
-                      : base.users.add(std::string(record->name.text())).mail;
+          MailUsers::Match found = base.users.match(record->name.text());
+          return found.user ? found.user->mail
+                            : base.users.add(record->name.text(), found).mail;
         });
     withStorage("Memory allocation error 10. Abort!\n", [&] {
       for (const MailEntry& entry : entries)
