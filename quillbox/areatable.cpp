@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -72,10 +73,38 @@ void takeNames(QuillboxState& state, std::span<const uint8_t> block,
   }
 }
 
+// The names in compareNames order, equal ones in the user file's order. Each name is
+// folded once: folded and filled with zeros to the slot's width, names order under
+// memcmp as compareNames orders them (a name that ends first meets a zero).
 void sortNames(std::vector<UserName>& names) {
-  std::stable_sort(names.begin(), names.end(), [](const UserName& a, const UserName& b) {
-    return compareNames(a.text(), b.text()) < 0;
-  });
+  std::vector<uint32_t> order(names.size());
+  {
+    std::vector<UserName> folded(names.size());
+    for (size_t i = 0; i < names.size(); ++i)
+      for (size_t k = 0; k < UserName::capacity && names[i].bytes[k] != '\0'; ++k)
+        folded[i].bytes[k] = foldLetter(names[i].bytes[k]);
+    for (uint32_t i = 0; i < order.size(); ++i)
+      order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+      return std::memcmp(folded[a].bytes.data(), folded[b].bytes.data(),
+                         UserName{}.bytes.size()) < 0;
+    });
+  }
+  // Each cycle of the order moves into place through one spare slot.
+  for (uint32_t i = 0; i < order.size(); ++i) {
+    if (order[i] == i)
+      continue;
+    UserName first = names[i];
+    uint32_t at = i;
+    while (order[at] != i) {
+      uint32_t from = order[at];
+      names[at] = names[from];
+      order[at] = at;
+      at = from;
+    }
+    names[at] = first;
+    order[at] = at;
+  }
 }
 
 void loadAreaRecord(QuillboxState& state, size_t index) {
@@ -155,7 +184,7 @@ void buildUserIndex(QuillboxState& state) {
     if (got < block.size())
       break;
   }
-  sortNames(index.names);
+  withStorage("Memory allocation error 1.  Abort!\n", [&] { sortNames(index.names); });
   auto length = file->size();
   if (!length)
     endUnread(*file, path, file->error());

@@ -57,18 +57,20 @@ template <typename Operation> std::optional<RunEnd> endOf(Operation operation) {
 
 TEST(BuildUserIndex, SortsWithoutRegardToCaseAndCountsOnTheConsole) {
   Board board;
-  test::writeUserFile(board.dir, "USERS.BBS", {"bob", "Zed", "[x]", "Alice", "bob"});
+  test::writeUserFile(board.dir, "USERS.BBS",
+                      {"bob", "Zed", "[x]", "Alice", "BOB", "Al", "\x90mile"});
   board.dir.write("USERS.BBS", board.dir.read("USERS.BBS") + std::string(100, 'r'));
   board.state->control.header.userFilePath.set("users.bbs");
   buildUserIndex(*board.state);
   // Only A-Z fold: "[" lies between "Z" and "a", so it sorts before every folded
-  // letter and "Zed" sorts last.
-  EXPECT_EQ(board.names(),
-            (std::vector<std::string>{"[x]", "Alice", "bob", "bob", "Zed"}));
-  EXPECT_EQ(board.state->control.userIndex.userFileLength, 5 * 180 + 100);
-  EXPECT_EQ(
-      board.console.captured,
-      "\nCreating the user index :   \b\b\b000\b\b\b001\b\b\b002\b\b\b003\b\b\b004");
+  // letter, and 0x90 after them all; a name that ends first goes first, and names
+  // equal without regard to case keep the file's order.
+  EXPECT_EQ(board.names(), (std::vector<std::string>{"[x]", "Al", "Alice", "bob", "BOB",
+                                                     "Zed", "\x90mile"}));
+  EXPECT_EQ(board.state->control.userIndex.userFileLength, 7 * 180 + 100);
+  EXPECT_EQ(board.console.captured,
+            "\nCreating the user index :   \b\b\b000\b\b\b001\b\b\b002\b\b\b003\b\b\b004"
+            "\b\b\b005\b\b\b006");
 }
 
 TEST(BuildUserIndex, EmptyFileGivesNoNamesAndNoCounter) {

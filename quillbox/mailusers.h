@@ -75,8 +75,8 @@ public:
   void remove(std::string_view name);
   // Removes every user for whom `drop` is true, all in one go.
   template <typename Drop> void removeIf(Drop drop) {
-    std::erase_if(users_, drop);
-    rebuild(slots_.size());
+    if (std::erase_if(users_, drop) != 0)
+      rebuild(slots_.size());
   }
   size_t size() const { return users_.size(); }
   bool empty() const { return users_.empty(); }
