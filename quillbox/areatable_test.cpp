@@ -126,6 +126,12 @@ TEST(BuildUserIndex, RefusesMoreUsersThanTheCountHolds) {
   full.state->control.header.userFilePath.set("USERS.BBS");
   buildUserIndex(*full.state);
   EXPECT_EQ(full.state->control.userIndex.names.size(), 65535u);
+  // Past three digits the counter grows wider.
+  const std::string& counter = full.console.captured;
+  EXPECT_NE(counter.find("\b\b\b099\b\b\b100\b\b\b"), std::string::npos);
+  EXPECT_NE(counter.find("\b\b\b999\b\b\b1000\b\b\b1001\b\b\b"), std::string::npos);
+  EXPECT_TRUE(counter.ends_with("\b\b\b65533\b\b\b65534"))
+      << counter.substr(counter.size() - 20);
 }
 
 TEST(LoadAreaTable, MovesTheNetmailAreaLast) {
