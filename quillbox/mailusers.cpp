@@ -137,9 +137,9 @@ bool MailUsers::fill(size_t slots) {
   return true;
 }
 
-void MailUsers::useIndex(std::span<const UserName> index) {
+bool MailUsers::useIndex(std::span<const UserName> index) {
   if (index.data() == index_.data() && index.size() == index_.size() && !slots_.empty())
-    return;
+    return false;
   if (index.size() >= kIdMask)
     throw std::bad_alloc();
   index_ = index;
@@ -147,7 +147,14 @@ void MailUsers::useIndex(std::span<const UserName> index) {
                                 [](const UserName& a, const UserName& b) {
                                   return compareNames(a.text(), b.text()) < 0;
                                 });
-  rebuild(slotsFor(index.size() + users_.size()));
+  // The records are mostly the index's own users; others make the table grow.
+  rebuild(slotsFor(index.size()));
+  return true;
+}
+
+void MailUsers::reserve(size_t names) {
+  if (size_t slots = slotsFor(taken_ + names); slots > slots_.size())
+    rebuild(slots);
 }
 
 MailUser& MailUsers::add(std::string_view name, const Match& where) {

@@ -61,8 +61,12 @@ public:
   };
 
   // The user index that the table knows, which must outlive its use here; the records
-  // made so far keep their entries. Another call with the same index changes nothing.
-  void useIndex(std::span<const UserName> index);
+  // made so far keep their entries. True when the table was made anew: a call with
+  // the index it knows changes nothing.
+  bool useIndex(std::span<const UserName> index);
+  // Makes room for `names` more names at once, so that the table is not made again
+  // and again as they come.
+  void reserve(size_t names);
 
   Match match(std::string_view name);
   // Whether the name of a match stands in the user index.

@@ -54,11 +54,15 @@ void addMailEntry(QuillboxState& state, std::string_view name, int16_t area,
     addToList(base.general, entry, duplicateCheck, "general mail");
     return;
   }
-  // The table knows every user of the index: one lookup tells a user who has mail
-  // from one who gets his first and from a name that is no user.
-  withStorage("Memory allocation Error 3.  Abort!\n\n",
-              [&] { base.users.useIndex(state.control.userIndex.names); });
+  // Once the table knows the user index, one lookup tells a user who has mail from
+  // one who gets his first and from a name that is no user. It learns the index at
+  // the first name without a record: an update whose mail goes to users who have
+  // some already never needs it.
   MailUsers::Match found = base.users.match(name);
+  if (!found.user && withStorage("Memory allocation Error 3.  Abort!\n\n", [&] {
+        return base.users.useIndex(state.control.userIndex.names);
+      }))
+    found = base.users.match(name);
   if (found.user) {
     addToList(found.user->mail, entry, duplicateCheck, found.user->name.text());
     return;
@@ -149,7 +153,7 @@ void loadUserBase(QuillboxState& state) {
   UserMailBase base;
   base.signature = reader.header().signature;
   withStorage("Memory allocation error 302! Abort!\n",
-              [&] { base.users.useIndex(state.control.userIndex.names); });
+              [&] { base.users.reserve(reader.header().userCount); });
   std::vector<MailEntry> general =
       reader.entries("Memory allocation error 301! Abort!\n");
   withStorage("Memory allocation error 301! Abort!\n",
@@ -168,6 +172,10 @@ void loadUserBase(QuillboxState& state) {
                             : base.users.add(record->name.text(), found).mail;
         });
     withStorage("Memory allocation error 10. Abort!\n", [&] {
+      if (list.entries.empty()) {
+        list.replace(std::move(entries));
+        return;
+      }
       for (const MailEntry& entry : entries)
         if (list.entries.size() < kMaxMailCount)
           list.append(entry);
