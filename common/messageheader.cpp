@@ -1,5 +1,8 @@
 #include "common/messageheader.h"
 
+#include <array>
+#include <charconv>
+
 namespace qb {
 namespace {
 
@@ -32,7 +35,17 @@ RecordBytes<MessageHeader> encodeMessageHeader(const MessageHeader& header) {
 }
 
 std::string messageFileName(std::string_view directoryText, long number) {
-  return std::string(directoryText) + std::to_string(number) + ".msg";
+  std::string name;
+  setMessageFileName(name, directoryText, number);
+  return name;
+}
+
+void setMessageFileName(std::string& name, std::string_view directoryText, long number) {
+  std::array<char, 24> digits{};
+  auto end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
+  name.assign(directoryText);
+  name.append(digits.data(), static_cast<size_t>(end - digits.data()));
+  name.append(".msg");
 }
 
 uint16_t messageNumberOf(std::string_view fileName) {

@@ -51,6 +51,9 @@ RecordBytes<MessageHeader> encodeMessageHeader(const MessageHeader& header);
 
 // The file of message `number` in a directory text: the text, the number, ".msg".
 std::string messageFileName(std::string_view directoryText, long number);
+// The same name written over `name`, whose storage serves again: the scan names every
+// message of every area.
+void setMessageFileName(std::string& name, std::string_view directoryText, long number);
 
 // The number that a message file's name gives: the decimal digits at its start (up to
 // its first dot), 0 when it starts with no digit; wraps at 65536.

@@ -116,6 +116,7 @@ struct AreaScan {
   std::string_view msgPath;
   bool isNetmail = false; // nothing is forwarded out of the netmail area
   bool recompile = false;
+  std::string fileName; // of the message in hand; its storage serves the next one
 };
 
 // "\b\b\b\b%04d": the number shown over the four places behind the area's line.
@@ -191,9 +192,10 @@ void warnUnopened(QuillboxState& state, const std::string& fileName, int error) 
 
 // Examines message N; true when forwarding moved it away, so that its file is gone.
 // The area's highest message, which the progress stores, leaves what it is in `known`.
-bool examineMessage(QuillboxState& state, const RuleNames& rules, const AreaScan& area,
+bool examineMessage(QuillboxState& state, const RuleNames& rules, AreaScan& area,
                     uint16_t number, uint16_t highest, KnownMessage& known) {
-  std::string fileName = messageFileName(area.msgPath, number);
+  setMessageFileName(area.fileName, area.msgPath, number);
+  const std::string& fileName = area.fileName;
   int error = 0;
   auto file = openBoardFile(state.files, fileName, OpenMode::readWrite, &error);
   if (!file) {
@@ -328,8 +330,12 @@ bool scanArea(QuillboxState& state, const RuleNames& rules, size_t areaIndex) {
   }
   if (running == 0 && range.lowest > 0)
     running = static_cast<uint16_t>(range.lowest - 1);
-  AreaScan scan{areaIndex, area, record.msgPath.text(),
-                sameName(record.msgPath.text(), state.mailSys.netmailPath), recompile};
+  AreaScan scan{areaIndex,
+                area,
+                record.msgPath.text(),
+                sameName(record.msgPath.text(), state.mailSys.netmailPath),
+                recompile,
+                {}};
   bool examined = false;
   std::vector<uint16_t> movedAway;
   // What the check read of the last message holds only while no rule has been at it.
