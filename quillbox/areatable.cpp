@@ -90,21 +90,28 @@ void takeNames(QuillboxState& state, std::span<const uint8_t> block,
 
 // The names in compareNames order, equal ones in the user file's order. Each name is
 // folded once: folded and filled with zeros to the slot's width, names order under
-// memcmp as compareNames orders them (a name that ends first meets a zero).
+// memcmp as compareNames orders them (a name that ends first meets a zero). The
+// folded names are sorted themselves, beside their places, which keeps the sort's
+// reads in order where a sort of places would jump about the names.
 void sortNames(std::vector<UserName>& names) {
-  std::vector<uint32_t> order(names.size());
-  {
-    std::vector<UserName> folded(names.size());
-    for (size_t i = 0; i < names.size(); ++i)
-      for (size_t k = 0; k < UserName::capacity && names[i].bytes[k] != '\0'; ++k)
-        folded[i].bytes[k] = foldLetter(names[i].bytes[k]);
-    for (uint32_t i = 0; i < order.size(); ++i)
-      order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-      return std::memcmp(folded[a].bytes.data(), folded[b].bytes.data(),
-                         UserName{}.bytes.size()) < 0;
-    });
+  struct Folded {
+    UserName key;
+    uint32_t place = 0;
+  };
+  std::vector<Folded> folded(names.size());
+  for (uint32_t i = 0; i < folded.size(); ++i) {
+    for (size_t k = 0; k < UserName::capacity && names[i].bytes[k] != '\0'; ++k)
+      folded[i].key.bytes[k] = foldLetter(names[i].bytes[k]);
+    folded[i].place = i;
   }
+  std::sort(folded.begin(), folded.end(), [](const Folded& a, const Folded& b) {
+    int order = std::memcmp(a.key.bytes.data(), b.key.bytes.data(), a.key.bytes.size());
+    return order != 0 ? order < 0 : a.place < b.place;
+  });
+  std::vector<uint32_t> order(folded.size());
+  for (size_t i = 0; i < folded.size(); ++i)
+    order[i] = folded[i].place;
+  folded = {};
   // Each cycle of the order moves into place through one spare slot.
   for (uint32_t i = 0; i < order.size(); ++i) {
     if (order[i] == i)
