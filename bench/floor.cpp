@@ -5,8 +5,9 @@
 //   qbfloor compile    read the configuration, the user file, MAIL.SYS and every
 //                      SYSTEMnn.BBS; per area one directory read, then per message one
 //                      open, one 190-byte read, one close (a message for the MOVE rule
-//                      is read whole, copied into the netmail directory, synced with
-//                      the directory, and deleted); write the two state files
+//                      outside an echo area is read whole, copied into the netmail
+//                      directory, synced with the directory, and deleted); write the
+//                      two state files
 //   qbfloor update     read QUILLBOX.CTL, MAIL.SYS and USERBASE.CTL; per area one
 //                      directory read and the last known message, then every newer
 //                      one; the caller's messages when QUILLBOX.DAT is there; write the
@@ -30,9 +31,11 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/boardspec.h"
+#include "common/areadefinition.h"
 #include "common/boardrecords.h"
 #include "common/controlcodec.h"
 #include "common/logonrecord.h"
@@ -221,7 +224,8 @@ void floorCompile() {
       readWhole(configValue(config, "users")).size() / qb::UserFileRecord::kSize;
   qb::MailSysRecord mailSys = qb::decodeMailSysRecord(bytesOf(readWhole("MAIL.SYS")));
   std::string netmailDir = hostDirectory(mailSys.netmailPath);
-  std::vector<std::string> dirs;
+  // Each directory, and whether its messages are forwarded: echomail never is.
+  std::vector<std::pair<std::string, bool>> dirs;
   for (int area : areas) {
     auto record =
         qb::decodeBoardAreaRecord(bytesOf(readWhole(qb::areaDefinitionName(area))));
@@ -229,18 +233,18 @@ void floorCompile() {
     // The netmail area comes last, after the copies that forwarding wrote into it.
     if (dir == netmailDir)
       continue;
-    dirs.push_back(dir);
+    dirs.emplace_back(dir, (record.areaType & qb::kAreaEcho) == 0);
   }
   if (dirs.size() < areas.size())
-    dirs.push_back(netmailDir);
+    dirs.emplace_back(netmailDir, false);
   uint16_t netmailHigh = highestOf(listMessages(netmailDir));
   size_t messages = 0;
-  for (const std::string& dir : dirs) {
+  for (const auto& [dir, forwarded] : dirs) {
     for (const Listed& listed : listMessages(dir)) {
       std::string path = dir + listed.name;
       qb::MessageHeader header = readMessage(path);
       ++messages;
-      if (dir != netmailDir && header.toName.text() == kMovedName)
+      if (forwarded && header.toName.text() == kMovedName)
         moveMessage(path, netmailDir, ++netmailHigh);
     }
   }
