@@ -100,7 +100,14 @@ MailUsers::Match MailUsers::lookUp(const Key& key) {
 }
 
 MailUsers::Match MailUsers::match(std::string_view name) {
+  if (slots_.empty() && !(users_.empty() && index_.empty()))
+    rebuild(0);
   return lookUp(keyOf(name));
+}
+
+void MailUsers::dropLookups() {
+  std::vector<uint32_t>().swap(slots_);
+  taken_ = 0;
 }
 
 const MailUser* MailUsers::find(std::string_view name) const {
@@ -108,7 +115,7 @@ const MailUser* MailUsers::find(std::string_view name) const {
 }
 
 void MailUsers::rebuild(size_t slots) {
-  slots = std::max<size_t>(slots, 64);
+  slots = std::max(slots, slotsFor(index_.size()));
   while (!fill(slots))
     slots *= 2;
 }

@@ -30,9 +30,12 @@ struct MailList {
 
 struct MailUser {
   UserName name; // as first recorded, at most 35 characters as USERBASE.CTL holds it
+  // The name's place in the user index, if it has one; beside the name, where the
+  // list's alignment leaves room for it.
+  uint32_t place = UINT32_MAX;
   MailList mail;
-  uint32_t place = UINT32_MAX; // the name's place in the user index, if it has one
 };
+static_assert(sizeof(MailUser) == sizeof(UserName) + sizeof(uint32_t) + sizeof(MailList));
 
 // The users with mail, each found by name under compareNames in constant time. The
 // board's users (the user index, sorted by compareNames) stand in the table from the
@@ -86,6 +89,9 @@ public:
   bool empty() const { return users_.empty(); }
   // Every user, sorted by compareNames.
   std::vector<const MailUser*> inOrder() const;
+  // Gives back the storage of the lookups, which the next one makes again: the write
+  // of USERBASE.CTL needs none, and its order takes their room.
+  void dropLookups();
   // Every user, in no order that means anything.
   auto begin() { return users_.begin(); }
   auto end() { return users_.end(); }

@@ -210,6 +210,7 @@ bool saveUserBase(QuillboxState& state, bool readCaller, bool writeWithoutCaller
           fileProblem(kBaseName, path, error));
   }
   write(state.console, "\n\nWriting USERBASE.CTL...");
+  state.base.users.dropLookups();
   // A block at a time: the mail base of a large board is never held twice.
   bool written = encodeUserBase(state.base, [&](std::span<const uint8_t> block) {
     return replacement->write(block);
