@@ -1,7 +1,6 @@
 #include "common/filesource.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -42,10 +41,8 @@ Bytes readAll(File& file, std::string_view name) {
   bytes.resize(file.read(bytes));
   endOnReadError(file, name);
   // A file that grew since its size was taken is read on to its end.
-  std::array<uint8_t, 4096> more{};
-  while (size_t n = file.read(more))
-    bytes.insert(bytes.end(), more.begin(), more.begin() + static_cast<ptrdiff_t>(n));
-  endOnReadError(file, name);
+  if (!file.readRest(bytes))
+    endOnReadError(file, name);
   return bytes;
 }
 

@@ -26,10 +26,7 @@ constexpr uint32_t kFirstFreeNumber = 2;
 // The whole file as it stands; empty when it cannot be read.
 std::optional<std::string> wholeFile(File& file) {
   std::string bytes;
-  std::array<uint8_t, 4096> block{};
-  while (size_t got = file.read(block))
-    bytes.append(reinterpret_cast<const char*>(block.data()), got);
-  if (file.readError() != 0)
+  if (!file.readRest(bytes))
     return std::nullopt;
   return bytes;
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <climits>
 
 namespace qb {
@@ -205,11 +206,25 @@ void File::closeAfterRead() {
   fd_ = -1;
 }
 
-bool File::isSameFileAs(const File& other) const {
-  struct stat mine {};
-  struct stat theirs {};
-  return fstat(fd_, &mine) == 0 && fstat(other.fd_, &theirs) == 0 &&
-         mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
+namespace {
+
+template <typename Buffer> bool appendRest(File& file, Buffer& out) {
+  std::array<uint8_t, 4096> block{};
+  while (size_t n = file.read(block))
+    out.insert(out.end(), block.begin(), block.begin() + static_cast<ptrdiff_t>(n));
+  return file.readError() == 0;
+}
+
+} // namespace
+
+bool File::readRest(std::string& out) {
+  readError_ = 0;
+  return appendRest(*this, out);
+}
+
+bool File::readRest(std::vector<uint8_t>& out) {
+  readError_ = 0;
+  return appendRest(*this, out);
 }
 
 bool removeHostFile(const std::string& hostPath) {

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qb {
 
@@ -41,6 +42,11 @@ public:
   // The errno of the last read that failed, 0 when none has: a short read alone does
   // not tell a failure from the end of the file.
   int readError() const { return readError_; }
+  // Appends what the file holds from where it is read to its end; false when a read
+  // failed, `out` then holding what came before and readError() telling why (an
+  // earlier failure is forgotten: the answer is this read's).
+  [[nodiscard]] bool readRest(std::string& out);
+  [[nodiscard]] bool readRest(std::vector<uint8_t>& out);
 
   // Writes every byte or reports failure.
   [[nodiscard]] bool write(std::span<const uint8_t> bytes);
@@ -61,9 +67,6 @@ public:
   int error() const { return error_; }
   // The host path the file was opened under.
   const std::string& hostPath() const { return path_; }
-  // Whether `other` is this very file (the same inode), e.g. still the message that
-  // was opened under its name a while ago.
-  bool isSameFileAs(const File& other) const;
 
 private:
   friend class Directory;

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <vector>
 
 namespace qb {
@@ -54,10 +53,7 @@ std::optional<std::vector<RecordEntry>> readRecord(const std::string& path, int&
     return std::nullopt;
   }
   std::string text;
-  std::array<uint8_t, 4096> block{};
-  while (size_t n = file->read(block))
-    text.append(reinterpret_cast<const char*>(block.data()), n);
-  if (file->readError() != 0) {
+  if (!file->readRest(text)) {
     error = file->readError();
     return std::nullopt;
   }

@@ -283,10 +283,8 @@ std::optional<std::string> readBoardText(BoardFiles& files, std::string_view boa
   if (!file)
     return std::nullopt;
   std::string raw;
-  std::array<uint8_t, 4096> block{};
-  while (size_t n = file->read(block))
-    raw.append(reinterpret_cast<const char*>(block.data()), n);
-  endOnReadError(*file, boardName);
+  if (!file->readRest(raw))
+    endOnReadError(*file, boardName);
   return fromDosText(raw);
 }
 
