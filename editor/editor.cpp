@@ -1,7 +1,6 @@
 #include "editor/editor.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "common/boardlock.h"
 #include "common/fatal.h"
@@ -15,6 +14,7 @@
 #include "editor/screen.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
+#include "platform/file.h"
 #include "platform/keys.h"
 #include "platform/terminal.h"
 
@@ -598,7 +598,7 @@ void toggleBit(EditorState& state, uint16_t mask) {
 }
 
 std::string failureNote(std::string_view what, std::string_view name, int error) {
-  return std::string(what) + " " + std::string(name) + ": " + std::strerror(error);
+  return std::string(what) + " " + std::string(name) + ": " + errorText(error);
 }
 
 void sayUnreadable(EditorState& state, const File& file, std::string_view name) {

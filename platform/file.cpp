@@ -7,6 +7,7 @@
 
 #include <array>
 #include <climits>
+#include <cstring>
 
 namespace qb {
 
@@ -266,12 +267,27 @@ std::string hostDirectoryOf(const std::string& hostPath) {
   return slash == 0 ? "/" : hostPath.substr(0, slash);
 }
 
-std::string linkTarget(const std::string& hostPath) {
+std::string errorText(int error) {
+  if (error == kLinkToNoFile)
+    return "a symbolic link to what is no regular file";
+  return std::strerror(error);
+}
+
+std::optional<std::string> replaceableFile(const std::string& hostPath) {
   std::string current = hostPath;
-  for (int hops = 0; hops < 40; ++hops) {
+  for (int hops = 0; hops <= 40; ++hops) {
     struct stat st {};
-    if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+    if (lstat(current.c_str(), &st) != 0)
+      return current; // nothing there yet: the file the link would be
+    if (!S_ISLNK(st.st_mode)) {
+      // The name itself, whatever it is, is the run's to replace; a link's end only
+      // when it is a regular file: a link to a FIFO or a device must not lose them.
+      if (hops > 0 && !S_ISREG(st.st_mode)) {
+        errno = kLinkToNoFile;
+        return std::nullopt;
+      }
       return current;
+    }
     char target[PATH_MAX];
     ssize_t n = readlink(current.c_str(), target, sizeof target - 1);
     if (n <= 0)
@@ -283,7 +299,24 @@ std::string linkTarget(const std::string& hostPath) {
     else
       current = (dir == "/" ? dir : dir + "/") + next;
   }
-  return current;
+  errno = ELOOP;
+  return std::nullopt;
+}
+
+std::optional<FileOwnership> ownershipOf(const std::string& hostPath) {
+  struct stat st {};
+  if (::stat(hostPath.c_str(), &st) != 0)
+    return std::nullopt;
+  return FileOwnership{static_cast<uint32_t>(st.st_mode & 07777), st.st_uid, st.st_gid};
+}
+
+bool giveOwnership(const std::string& hostPath, const FileOwnership& ownership) {
+  // The owner comes first: a change of owner clears the set-id bits.
+  uid_t self = geteuid();
+  if ((self == 0 || self == ownership.user) &&
+      chown(hostPath.c_str(), ownership.user, ownership.group) != 0 && errno != EPERM)
+    return false;
+  return chmod(hostPath.c_str(), ownership.mode) == 0;
 }
 
 bool syncHostDirectory(const std::string& hostDir) {

@@ -115,9 +115,31 @@ bool isDirectory(const std::string& hostPath);
 std::string absoluteHostPath(const std::string& hostPath);
 // The directory part of a host path: "." for a bare name, "/" for the root.
 std::string hostDirectoryOf(const std::string& hostPath);
-// The file that a chain of symbolic links at `hostPath` ends at; the path itself when
-// it is no link. A link that points nowhere yet still names the file it would be.
-std::string linkTarget(const std::string& hostPath);
+// The errno-like code of a symbolic link that ends at something other than a regular
+// file (a FIFO, a device, a directory, a socket): no errno of the system says so.
+inline constexpr int kLinkToNoFile = 0x10000;
+// The system's reason for errno `error`, or the text of kLinkToNoFile.
+std::string errorText(int error);
+
+// The file that a chain of symbolic links at `hostPath` ends at, for a run that is to
+// replace or remove it; the path itself when it is no link. A link that points nowhere
+// yet names the file it would be. Empty when the chain ends at something that is no
+// regular file (errno kLinkToNoFile) or does not end (ELOOP): what a link names is
+// replaced or removed only when it is a board's file.
+std::optional<std::string> replaceableFile(const std::string& hostPath);
+
+// A file's mode and owner, taken before it is removed, for the file that replaces it.
+struct FileOwnership {
+  uint32_t mode = 0;
+  uint32_t user = 0;
+  uint32_t group = 0;
+};
+// Those of the file at `hostPath` (through links); empty when there is none.
+std::optional<FileOwnership> ownershipOf(const std::string& hostPath);
+// Gives the file at `hostPath` that mode, and that owner where the run may set it
+// (root, or the owner itself); false (errno set) when that fails.
+[[nodiscard]] bool giveOwnership(const std::string& hostPath,
+                                 const FileOwnership& ownership);
 // Pushes a directory's entries (a name created, renamed or removed) to the disk.
 [[nodiscard]] bool syncHostDirectory(const std::string& hostDir);
 

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
@@ -16,19 +15,6 @@ std::string joinHost(const std::string& dir, const std::string& name) {
   if (name.starts_with('/') || dir == ".")
     return name;
   return dir.ends_with('/') ? dir + name : dir + "/" + name;
-}
-
-// Gives the new file the old one's owner, where this run may, and its mode. The owner
-// comes first: a change of owner clears the set-id bits.
-bool keepModeAndOwner(const std::string& tempPath, const std::string& targetPath) {
-  struct stat st {};
-  if (stat(targetPath.c_str(), &st) != 0)
-    return true; // a new file: the usual mode
-  uid_t self = geteuid();
-  if ((self == 0 || self == st.st_uid) &&
-      chown(tempPath.c_str(), st.st_uid, st.st_gid) != 0 && errno != EPERM)
-    return false;
-  return chmod(tempPath.c_str(), st.st_mode & 07777) == 0;
 }
 
 bool renameHost(const std::string& from, const std::string& to) {
@@ -118,12 +104,20 @@ Replacement::Replacement(Replacement&& other) noexcept
 }
 
 std::optional<Replacement> Replacement::begin(const std::string& targetHostPath) {
-  std::string target = linkTarget(targetHostPath);
-  auto temp = createTemporaryFile(hostDirectoryOf(target));
+  auto target = replaceableFile(targetHostPath);
+  return target ? begin(targetHostPath, ownershipOf(*target)) : std::nullopt;
+}
+
+std::optional<Replacement> Replacement::begin(const std::string& targetHostPath,
+                                              const std::optional<FileOwnership>& kept) {
+  auto target = replaceableFile(targetHostPath);
+  if (!target)
+    return std::nullopt;
+  auto temp = createTemporaryFile(hostDirectoryOf(*target));
   if (!temp)
     return std::nullopt;
-  Replacement replacement(std::move(*temp), std::move(target));
-  if (!keepModeAndOwner(replacement.temp_.hostPath, replacement.targetPath_)) {
+  Replacement replacement(std::move(*temp), std::move(*target));
+  if (kept && !giveOwnership(replacement.temp_.hostPath, *kept)) {
     int reason = errno;
     replacement.abandon();
     errno = reason;

@@ -4,7 +4,6 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "common/text.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
+#include "platform/file.h"
 #include "quillbox/forwarding.h"
 #include "quillbox/state.h"
 #include "quillbox/usermailbase.h"
@@ -185,7 +185,7 @@ void warnUnopened(QuillboxState& state, const std::string& fileName, int error) 
     return;
   std::string host =
       findExisting(state.files, fileName).value_or(hostPathOf(state.files, fileName));
-  warn(state.diagnostics, namedFile(fileName, host) + ": " + std::strerror(error) +
+  warn(state.diagnostics, namedFile(fileName, host) + ": " + errorText(error) +
                               "; the scan passes the message over");
 }
 
