@@ -37,13 +37,8 @@ void writeControlFile(Console& console, BoardFiles& files, const ControlFile& co
 
 void readControlFile(BoardFiles& files, ControlFile& control, MailSysRecord& mailSys) {
   readWholeControlFile(files, control);
-  auto mail = readMailSys(files);
-  if (!mail) {
-    int error = errno;
-    fatal("Could not find MAIL.SYS.  Abort!\n\n",
-          fileProblem("MAIL.SYS", hostPathOf(files, "MAIL.SYS"), error));
-  }
-  mailSys = *mail;
+  File mail = openForReading(files, "MAIL.SYS", "Could not find MAIL.SYS.  Abort!\n\n");
+  mailSys = readMailSys(mail);
 }
 
 void readWholeControlFile(BoardFiles& files, ControlFile& control) {
@@ -52,13 +47,10 @@ void readWholeControlFile(BoardFiles& files, ControlFile& control) {
   control = decodeControlFile(readAll(file, kControlBoardName));
 }
 
-std::optional<MailSysRecord> readMailSys(BoardFiles& files) {
-  auto mail = openBoardFile(files, "mail.sys", OpenMode::read);
-  if (!mail)
-    return std::nullopt;
+MailSysRecord readMailSys(File& mail) {
   RecordBytes<MailSysRecord> record{};
-  size_t got = mail->read(record);
-  endOnReadError(*mail, "MAIL.SYS");
+  size_t got = mail.read(record);
+  endOnReadError(mail, "MAIL.SYS");
   return decodeMailSysRecord(std::span(record).first(got));
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "common/diagnostics.h"
 #include "common/fatal.h"
@@ -12,10 +11,19 @@
 
 namespace qb {
 
-void endUnread(const File& file, std::string_view name, int error) {
+namespace {
+
+[[noreturn]] void endUnreadAt(std::string_view name, const std::string& hostPath,
+                              int error) {
   fatal(formatText("\nCould not read %.*s: %s.  Abort!\n\n",
-                   static_cast<int>(name.size()), name.data(), std::strerror(error)),
-        fileProblem(name, file.hostPath(), error));
+                   static_cast<int>(name.size()), name.data(), errorText(error).c_str()),
+        fileProblem(name, hostPath, error));
+}
+
+} // namespace
+
+void endUnread(const File& file, std::string_view name, int error) {
+  endUnreadAt(name, file.hostPath(), error);
 }
 
 File openForReading(BoardFiles& files, std::string_view boardName, std::string message) {
@@ -26,6 +34,14 @@ File openForReading(BoardFiles& files, std::string_view boardName, std::string m
           fileProblem(boardName, hostPathOf(files, boardName), error));
   }
   return std::move(*file);
+}
+
+std::optional<File> openIfPresent(BoardFiles& files, std::string_view boardName) {
+  int error = 0;
+  auto file = openBoardFile(files, boardName, OpenMode::read, &error);
+  if (!file && error != ENOENT)
+    endUnreadAt(boardName, hostPathOf(files, boardName), error);
+  return file;
 }
 
 void endOnReadError(const File& file, std::string_view name) {

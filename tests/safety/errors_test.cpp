@@ -56,6 +56,11 @@ TEST(FailureLines, UpdateNamesTheFileItsPathAndTheReason) {
       {"a read error in the control file", "read:TEXT/QUILLBOX.CTL:5",
        "\nCould not read QUILLBOX.CTL: Input/output error.  Abort!\n\n", "QUILLBOX.CTL",
        EIO},
+      // The scan's progress file is there but cannot be opened: it is not taken for
+      // none, which would rescan every area.
+      {"an unreadable AREASCAN.CTL", "open:TEXT/AREASCAN.CTL:13",
+       "\nCould not read AREASCAN.CTL: Permission denied.  Abort!\n\n", "AREASCAN.CTL",
+       EACCES},
       {"a disk that runs full", "write:TEXT/.quillbox-:28:30",
        "\n\nWriting USERBASE.CTL...\nCould not write USERBASE.CTL.  Abort!\n\n",
        "USERBASE.CTL", ENOSPC},
@@ -145,6 +150,25 @@ TEST(FailureLines, ForwardingSaysWhatFailedAndGoesOn) {
             std::string::npos);
   EXPECT_EQ(run.err, "quillbox: MSGS\\1\\2.msg (" + moved +
                          "): Permission denied\nquillbox: 1 warning\n");
+}
+
+// The inspector takes a file that is there but cannot be opened for no file: it ends
+// naming it, instead of answering "No mail is waiting" for a board it could not read.
+TEST(FailureLines, QuillinfoTakesNoUnopenableFileForAbsent) {
+  for (const char* file : {"USERBASE.CTL", "MAIL.SYS", "AREASCAN.CTL"}) {
+    SCOPED_TRACE(file);
+    UpdateBoard board;
+    RunResult run =
+        runWithEnvironment(withFaults("open:" + board.faultIn(file) + ":13"),
+                           QUILLINFO_BIN, {"user", "Jane Doe"}, board.dir.path());
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.out, "");
+    std::string detail =
+        fileErrorLine("quillinfo", board.dir, file, file, "Permission denied");
+    EXPECT_EQ(run.err,
+              detail + "quillinfo: Could not read " + file +
+                  ": Permission denied.  Abort!\n\nAbnormal program termination\n");
+  }
 }
 
 // The editor shows on its prompt row a header write and a delete that failed.
