@@ -1,5 +1,6 @@
 #include "common/controlfile.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "common/createdfiles.h"
@@ -13,6 +14,14 @@ namespace qb {
 namespace {
 
 constexpr std::string_view kControlBoardName = "QUILLBOX.CTL";
+
+// The area list must end within its 200 slots; what the file then holds is no
+// QUILLBOX.CTL of ours.
+void checkAreaListEnd(const File& file, const ControlHeader& header) {
+  if (!areaCount(header.areaList))
+    fatal("QUILLBOX.CTL holds no end to its area list.  Abort!\n\n",
+          namedFile(kControlBoardName, file.hostPath()) + ": no end to its area list");
+}
 
 } // namespace
 
@@ -44,7 +53,10 @@ void readControlFile(BoardFiles& files, ControlFile& control, MailSysRecord& mai
 void readWholeControlFile(BoardFiles& files, ControlFile& control) {
   File file = openForReading(files, kControlBoardName,
                              "Could not find QUILLBOX.CTL.  Abort!\n\n");
-  control = decodeControlFile(readAll(file, kControlBoardName));
+  Bytes bytes = readAll(file, kControlBoardName);
+  checkAreaListEnd(file, decodeControlHeader(std::span(bytes).first(
+                             std::min(bytes.size(), ControlHeader::kSize))));
+  control = decodeControlFile(bytes);
 }
 
 MailSysRecord readMailSys(File& mail) {
@@ -61,9 +73,8 @@ void readControlAreas(BoardFiles& files, ControlHeader& header,
   FileSource source(file, kControlBoardName);
   RecordBytes<ControlHeader> head{};
   header = decodeControlHeader(std::span(head).first(source.read(head)));
+  checkAreaListEnd(file, header);
   auto count = areaCount(header.areaList);
-  if (!count)
-    fatal("QUILLBOX.CTL holds no end to its area list.  Abort!\n\n");
   std::array<uint8_t, AreaRecord::kSize * kMaxAreas> records{};
   size_t got = source.read(std::span(records).first(AreaRecord::kSize * *count));
   RecordReader reader{std::span(records).first(got)};

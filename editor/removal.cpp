@@ -94,7 +94,8 @@ bool moveMessage(EditorState& state, int16_t area) {
         return newMessageFileName(target.msgPath, static_cast<long>(n), letterCase);
       });
   if (!copy.created) {
-    state.note = "The copy could not be made; message not moved";
+    // The reason comes last and whole where it can: the note's room is 60 columns.
+    state.note = "Not moved, the copy failed: " + errorText(copy.error);
     return false;
   }
   state.messageFile.reset();

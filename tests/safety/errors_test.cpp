@@ -185,6 +185,10 @@ TEST(FailureLines, TheEditorShowsAFailedWriteAndDelete) {
        "Could not delete MSGS\\1.msg: Permission denied"},
       {"a move's delete", "M0\r", "unlink:TEXT:13",
        "Copied; could not delete MSGS\\1.msg: Permission denied"},
+      // The header reads whole; the text behind it fails: neither the viewer nor the
+      // printer takes what came before for the whole text.
+      {"a view", "V ", "read:TEXT:5:1", "Could not read MSGS\\1.msg: Input/output error"},
+      {"a print", "*", "read:TEXT:5:1", "Could not read MSGS\\1.msg: Input/output error"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
