@@ -43,12 +43,15 @@ sigset_t endingSignals() {
   return set;
 }
 
+// Unchecked: the handler has no one left to tell, and a temporary that outlives it is
+// removed by the next run.
 void removeTemporaries() {
   for (Slot& slot : gSlots)
     if (slot.used)
       unlink(slot.path);
 }
 
+// Unchecked, as every console write: the run is ending whatever the terminal takes.
 void writeFully(int fd, const char* bytes, size_t length) {
   size_t done = 0;
   while (done < length) {

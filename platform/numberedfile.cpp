@@ -68,6 +68,9 @@ createNumberedFile(BoardFiles& files, std::span<const uint8_t> bytes, uint32_t f
   auto temp = createTemporaryFile(hostDirectoryOf(firstPath));
   if (!temp)
     return failed(first, firstPath, errno);
+  // The unlinks of the temporary below go unchecked: each is the cleanup of a path that
+  // has failed already or is done, and a temporary that outlives one is a dot name that
+  // the next run's sweep removes.
   if (!temp->file.write(bytes) || !temp->file.sync() || !temp->file.close()) {
     int error = temp->file.error();
     unlink(temp->hostPath.c_str());
@@ -91,6 +94,8 @@ createNumberedFile(BoardFiles& files, std::span<const uint8_t> bytes, uint32_t f
     temp->name.forget();
     if (!syncHostDirectory(hostDirectoryOf(path))) {
       int error = errno;
+      // The copy may not last a crash, so it goes; unchecked like the temporaries: the
+      // failure reported is the sync's, and a copy left is only one the source has.
       unlink(path.c_str());
       return failed(number, path, error);
     }

@@ -140,6 +140,8 @@ bool Replacement::fail() {
 
 void Replacement::abandon() {
   temp_.file.closeAfterRead();
+  // Unchecked: the replacement has failed or been given up already, and a temporary
+  // that outlives this is a dot name that the next run's sweep removes.
   if (!done_)
     unlink(temp_.hostPath.c_str());
   temp_.name.forget();

@@ -175,8 +175,9 @@ void checkDuplicate(const ScratchDir& dir,
 }
 
 TEST(KilledRuns, LeaveNothingLostTornOrMixed) {
-  if (usableStrace().empty())
-    GTEST_SKIP() << "no strace that can trace here";
+  if (installedStrace().empty())
+    GTEST_SKIP() << "strace is not installed";
+  ASSERT_EQ(straceProblem(), "");
   for (const Scenario& scenario : kScenarios) {
     SCOPED_TRACE(scenario.what);
     ScratchDir reference;

@@ -89,8 +89,9 @@ TEST(OneRunAtATime, ARunWaitsForTheOtherAndQuillnoteForNone) {
 // file, a forwarded copy, a notice. The interrupt keeps its text and status; the
 // others end the run by the signal. The next run finds nothing to clean.
 TEST(EveryWayOut, TheSignalsRemoveTheRunsTemporaries) {
-  if (usableStrace().empty())
-    GTEST_SKIP() << "no strace that can trace here";
+  if (installedStrace().empty())
+    GTEST_SKIP() << "strace is not installed";
+  ASSERT_EQ(straceProblem(), "");
   struct Case {
     const char* signal;
     int number;

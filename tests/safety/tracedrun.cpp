@@ -20,17 +20,22 @@ std::vector<std::string> straceArguments(std::vector<std::string> options,
 
 } // namespace
 
-std::string usableStrace() {
-  static const std::string usable = [] {
-    std::string strace = findOnPath("strace");
-    if (strace.empty())
-      return std::string();
+std::string installedStrace() {
+  static const std::string strace = findOnPath("strace");
+  return strace;
+}
+
+std::string straceProblem() {
+  static const std::string problem = [] {
     ScratchDir dir;
-    RunResult probe =
-        runProgram(strace, {"-qq", "-o", "/dev/null", "/bin/true"}, dir.path());
-    return probe.status == 0 ? strace : std::string();
+    RunResult probe = runProgram(installedStrace(),
+                                 {"-qq", "-o", "/dev/null", "/bin/true"}, dir.path());
+    if (probe.status == 0)
+      return std::string();
+    return "strace cannot trace here (status " + std::to_string(probe.status) +
+           "): " + probe.err;
   }();
-  return usable;
+  return problem;
 }
 
 std::vector<TracedCall> changingCalls(const std::string& program,
@@ -38,7 +43,7 @@ std::vector<TracedCall> changingCalls(const std::string& program,
                                       const std::filesystem::path& directory) {
   ScratchDir logDir;
   std::string log = (logDir / "trace").string();
-  runProgram(usableStrace(),
+  runProgram(installedStrace(),
              straceArguments({"-o", log, "-e", std::string("trace=") + kChangingCalls},
                              program, args),
              directory);
@@ -65,7 +70,7 @@ RunResult runStoppedAt(const std::string& call, int nth, const std::string& sign
   std::string inject =
       "inject=" + call + ":signal=" + signal + ":when=" + std::to_string(nth);
   return runProgram(
-      usableStrace(),
+      installedStrace(),
       straceArguments({"-o", "/dev/null", "-e", "trace=" + call, "-e", inject}, program,
                       args),
       directory);
