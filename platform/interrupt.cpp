@@ -195,7 +195,7 @@ void setInterruptScreenReset(int fd, std::string_view bytes) {
 void restoreTerminalOnEndingSignals() {
   // SIGABRT too: an exception that nothing catches ends the program by abort(), and
   // the stack is not unwound for the raw mode's owner to put the settings back.
-  for (int signal : {SIGTERM, SIGHUP, SIGPIPE, SIGABRT})
+  for (int signal : {SIGTERM, SIGHUP, SIGABRT})
     installUnlessIgnored(signal);
 }
 

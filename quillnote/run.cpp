@@ -30,7 +30,7 @@ constexpr std::string_view kHelp =
     "  --version  show the program's name and version\n"
     "\n"
     "Exit status: 0 the notice is written; 2 an argument it does not know (no file\n"
-    "is read or written); 3 a failure (the notices of the last logon stay).\n"
+    "is read or written); 3 a failure (no notice of an earlier caller is left).\n"
     "See quillnote(1).\n";
 
 // The board starts quillnote without arguments; a word it does not know is refused
