@@ -547,7 +547,7 @@ bool openMessage(EditorState& state, int16_t number) {
 bool changeHeader(EditorState& state, const std::function<void(MessageHeader&)>& change) {
   EditLock lock = lockBoardForEdit("quillbox editor");
   if (lock.busy) {
-    sayBusy(state, lock.holder);
+    sayBusy(state, lock);
     return false;
   }
   // The header as the file holds it now: compile or update may have changed it since
@@ -606,8 +606,9 @@ void sayUnreadable(EditorState& state, const File& file, std::string_view name) 
                            file.readError() ? file.readError() : file.error());
 }
 
-void sayBusy(EditorState& state, const std::string& holder) {
-  state.note = "Board busy (" + holder + "); nothing was written";
+void sayBusy(EditorState& state, const EditLock& lock) {
+  state.note = lock.error != 0 ? failureNote("Could not lock", "the board", lock.error)
+                               : "Board busy (" + lock.holder + "); nothing was written";
 }
 
 } // namespace qb

@@ -62,7 +62,7 @@ bool moveMessage(EditorState& state, int16_t area) {
   BoardAreaRecord target = decodeBoardAreaRecord(std::span(record).first(got));
   EditLock lock = lockBoardForEdit("quillbox editor");
   if (lock.busy) {
-    sayBusy(state, lock.holder);
+    sayBusy(state, lock);
     return false;
   }
   // Under the lock the target's numbers are read afresh: a run may have added to it.
@@ -113,7 +113,7 @@ bool moveMessage(EditorState& state, int16_t area) {
 bool zapMessage(EditorState& state) {
   EditLock lock = lockBoardForEdit("quillbox editor");
   if (lock.busy) {
-    sayBusy(state, lock.holder);
+    sayBusy(state, lock);
     return false;
   }
   std::string name = messageFileOf(state, state.currentNumber);

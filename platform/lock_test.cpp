@@ -1,6 +1,8 @@
 #include "platform/lock.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -85,6 +87,76 @@ TEST(BoardLock, AWaiterGetsTheLockOnceItIsReleased) {
   EXPECT_TRUE(toldBusy);
   EXPECT_EQ(lock.holder(), std::to_string(getpid()) + " waiter");
   waitpid(holder, nullptr, 0);
+}
+
+// The board is run by more than one user (its own, root from cron). A lock file one of
+// them made is locked by the others too: writable for those who may change the
+// directory, read-only for the rest; and a file left by a killed run of another user
+// is taken, its stale holder text not reported.
+TEST(BoardLock, EveryUserOfTheBoardLocksTheSameFile) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "needs root to act as another user";
+  test::ScratchDir dir;
+  std::string path = (dir / kLockFileName).string();
+  mode_t mask = umask(022);
+  for (auto [dirMode, fileMode] : {std::pair{0755, 0644}, {0775, 0664}, {0777, 0666}}) {
+    ASSERT_EQ(chmod(dir.path().c_str(), static_cast<mode_t>(dirMode)), 0);
+    BoardLock lock(path);
+    ASSERT_EQ(lock.take(0ms, "quillbox compile", noBusy), BoardLock::Outcome::taken);
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, static_cast<mode_t>(fileMode)) << std::oct << dirMode;
+  }
+  umask(mask);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  auto asNobody = [&](std::chrono::milliseconds wait, std::string* seen) {
+    int ends[2];
+    if (pipe(ends) != 0)
+      return -1;
+    pid_t child = fork();
+    if (child == 0) {
+      close(ends[0]);
+      if (setgid(65534) != 0 || setuid(65534) != 0)
+        _exit(99);
+      BoardLock lock(path);
+      auto outcome = lock.take(wait, "nobody", [&](const std::string& holder) {
+        ssize_t n = ::write(ends[1], holder.data(), holder.size());
+        (void)n;
+      });
+      if (outcome == BoardLock::Outcome::taken) {
+        std::string text = "taken:" + lock.holder();
+        ssize_t n = ::write(ends[1], text.data(), text.size());
+        (void)n;
+      }
+      _exit(static_cast<int>(outcome));
+    }
+    close(ends[1]);
+    char text[256];
+    ssize_t n = ::read(ends[0], text, sizeof text);
+    close(ends[0]);
+    if (seen && n > 0)
+      *seen = std::string(text, static_cast<size_t>(n));
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WEXITSTATUS(status);
+  };
+  {
+    BoardLock root(path);
+    ASSERT_EQ(root.take(0ms, "quillbox compile", noBusy), BoardLock::Outcome::taken);
+    std::string seen;
+    EXPECT_EQ(asNobody(100ms, &seen), static_cast<int>(BoardLock::Outcome::busy));
+    EXPECT_EQ(seen, std::to_string(getpid()) + " quillbox compile");
+  }
+  // What a killed root run leaves: its file, naming a process that is gone.
+  {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "999999999 quillbox compile\n", 27), 27);
+    ::close(fd);
+  }
+  std::string seen;
+  EXPECT_EQ(asNobody(0ms, &seen), static_cast<int>(BoardLock::Outcome::taken));
+  EXPECT_EQ(seen, "taken:");
 }
 
 TEST(BoardLock, AFileThatCannotBeMadeFails) {

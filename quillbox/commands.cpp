@@ -1,5 +1,6 @@
 #include "quillbox/commands.h"
 
+#include <cerrno>
 #include <memory>
 #include <optional>
 
@@ -21,6 +22,7 @@
 #include "quillbox/namecheck.h"
 #include "quillbox/scan.h"
 #include "quillbox/state.h"
+#include "quillbox/usermailbase.h"
 
 namespace qb {
 namespace {
@@ -106,12 +108,16 @@ int runQuillbox(Console& console, Diagnostics& diagnostics,
   bool matched = false;
   if (isCommandWord(word, "compile")) {
     auto lock = lockBoardForRun(state->diagnostics, "quillbox compile");
+    if (!lock)
+      endUncreatedUserBase(*state, EROFS);
     recoverBoard();
     runCompile(*state);
     matched = true;
   }
   if (isCommandWord(word, "update")) {
     auto lock = lockBoardForRun(state->diagnostics, "quillbox update");
+    if (!lock)
+      endUncreatedUserBase(*state, EROFS);
     recoverBoard();
     runUpdate(*state);
     matched = true;

@@ -46,8 +46,6 @@ TEST(FailureLines, UpdateNamesTheFileItsPathAndTheReason) {
     std::string file;
     int error;
   } cases[] = {
-      {"a read-only board", "open-create:TEXT/:30",
-       " 2 \nCould not create USERBASE.CTL.  Abort!\n\n", "USERBASE.CTL", EROFS},
       {"an unreadable file", "open:TEXT/USERBASE.CTL:13",
        "Could not find USERBASE.CTL.  Abort!\n\n", "USERBASE.CTL", EACCES},
       {"a read error", "read:TEXT/USERBASE.CTL:5",
@@ -77,6 +75,29 @@ TEST(FailureLines, UpdateNamesTheFileItsPathAndTheReason) {
     EXPECT_TRUE(run.out.ends_with(c.outEnd)) << run.out;
     EXPECT_EQ(run.err, line(board.dir, c.file, c.file, c.error) + kAbnormal);
     EXPECT_EQ(boardFiles(board.dir), before); // nothing changed, nothing left
+  }
+}
+
+// A board on a read-only file system is told in one line, before the scan: the lock
+// cannot be made there, and nothing else could be either.
+TEST(FailureLines, AReadOnlyBoardEndsBeforeTheScan) {
+  for (const char* command : {"compile", "update"}) {
+    SCOPED_TRACE(command);
+    UpdateBoard board;
+    for (int n = 2; n <= 6; ++n)
+      writeMessage(board.dir, "MSGS/1/" + std::to_string(n) + ".msg",
+                   makeHeader("Fred", "Jane Doe"));
+    auto before = boardFiles(board.dir);
+    // Everything that opens for writing fails as on a read-only mount.
+    std::string root = realPath(board.dir);
+    RunResult run = runWithEnvironment(
+        withFaults("open-create:" + root + "/:30;open:" + root + "/MSGS/:30"),
+        QUILLBOX_BIN, {command}, board.dir.path());
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.out, startOfRun() + "\nCould not create USERBASE.CTL.  Abort!\n\n");
+    EXPECT_EQ(run.err,
+              line(board.dir, "USERBASE.CTL", "USERBASE.CTL", EROFS) + kAbnormal);
+    EXPECT_EQ(boardFiles(board.dir), before);
   }
 }
 
@@ -161,6 +182,9 @@ TEST(FailureLines, TheEditorShowsAFailedWriteAndDelete) {
        "Could not delete MSGS\\1.msg: Permission denied"},
       {"a move's delete", "M0\r", "unlink:TEXT:13",
        "Copied; could not delete MSGS\\1.msg: Permission denied"},
+      // No write goes on without the board's lock.
+      {"a lock that cannot be made", "P", "open-create:/.quillbox.lock:13",
+       "Could not lock the board: Permission denied"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -168,13 +192,18 @@ TEST(FailureLines, TheEditorShowsAFailedWriteAndDelete) {
     writeAreaDefinition(dir, 0, "MSGS\\", kAreaMatrix);
     writeMessage(dir, "msgs/1.msg", makeHeader("Fred", "Sysop"));
     std::string faults = c.faults;
-    faults.replace(faults.find("TEXT"), 4, realPath(dir, "msgs/1.msg"));
+    if (size_t at = faults.find("TEXT"); at != std::string::npos)
+      faults.replace(at, 4, realPath(dir, "msgs/1.msg"));
+    auto before = readHeader(dir, "msgs/1.msg");
     RunResult run = runWithEnvironment(withFaults(faults), QUILLBOX_BIN, {"editor"},
                                        dir.path(), c.keys + "q");
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find("\x1b[23;20H" + c.note + "\x1b[23;16H"), std::string::npos)
         << run.out;
     EXPECT_TRUE(dir.exists("msgs/1.msg"));
+    if (c.faults.find("lock") != std::string::npos) {
+      EXPECT_EQ(readHeader(dir, "msgs/1.msg"), before);
+    }
   }
 }
 

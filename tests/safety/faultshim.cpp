@@ -3,7 +3,8 @@
 // read-only board would, as root and as any other user alike.
 //
 // QB_FAULTS holds rules separated by ";", each "CALL:TEXT:ERRNO[:SKIP]": the call
-// (open-create, open, read, write, fsync, close, rename, link, unlink), a text that the
+// (open-create; open, any open without O_CREAT, and open-write, one of those that opens
+// for writing; read, write, fsync, close, rename, link, unlink), a text that the
 // file's path must contain (for rename and link, either path), the errno to fail with,
 // and how many matching calls go through first. A write rule's SKIP counts bytes: that
 // many go to the files it matches, the write that would pass them takes what is left
@@ -109,6 +110,9 @@ int openWith(const char* name, int dirfd, const char* path, int flags, mode_t mo
   std::string where = dirfd == AT_FDCWD || (path && path[0] == '/')
                           ? absolute(path)
                           : pathOf(dirfd) + "/" + path;
+  bool writes = (flags & O_ACCMODE) != O_RDONLY;
+  if (Rule* rule = !(flags & O_CREAT) && writes ? failing("open-write", where) : nullptr)
+    return fail(rule);
   if (Rule* rule = failing((flags & O_CREAT) ? "open-create" : "open", where))
     return fail(rule);
   using Open = int (*)(int, const char*, int, ...);

@@ -60,6 +60,41 @@ TEST(OneRunAtATime, ASecondRunGivesUpWithoutWritingAnything) {
   }
 }
 
+// Another user's lock file, which this one may not write, is locked all the same (a
+// read-only descriptor is enough for flock): the run waits for its holder and gives up
+// with status 4, never runs beside it. A lock file that can be neither made nor opened
+// ends the run the same way, having done nothing.
+TEST(OneRunAtATime, ALockFileThatCannotBeWrittenIsStillTheBoardsLock) {
+  ScratchDir dir;
+  writeRuleBoard(dir);
+  ASSERT_EQ(runQuillbox(dir, {"compile"}).status, 0);
+  addRoundOfMail(dir, 1);
+  auto before = boardFiles(dir);
+  std::string lock = realPath(dir) + "/.quillbox.lock";
+  {
+    OtherRun other(dir);
+    // The holder's file exists; this user may only read it.
+    auto environment = withFaults("open-write:" + lock + ":13");
+    environment.push_back("QUILLBOX_LOCK_WAIT=0.2");
+    RunResult run = runWithEnvironment(environment, QUILLBOX_BIN, {"update"}, dir.path());
+    EXPECT_EQ(run.status, 4);
+    EXPECT_EQ(run.err, "quillbox: waiting up to 0.2 s for " + other.holder() +
+                           ", which holds " + where(dir) + "\nquillbox: " + where(dir) +
+                           ": still held by " + other.holder() +
+                           "; nothing was written\n");
+    EXPECT_EQ(boardFiles(dir), before);
+  }
+  RunResult refused = runWithEnvironment(withFaults("open-create:" + lock + ":13"),
+                                         QUILLBOX_BIN, {"update"}, dir.path());
+  EXPECT_EQ(refused.status, 4);
+  EXPECT_EQ(refused.out,
+            startOfRun() +
+                "\nThe board's lock could not be taken; nothing was done.  Abort!\n\n");
+  EXPECT_EQ(refused.err,
+            "quillbox: " + where(dir) + ": Permission denied; nothing was written\n");
+  EXPECT_EQ(boardFiles(dir), before);
+}
+
 // A run that finds the board busy goes on as soon as the other lets go; quillnote,
 // meanwhile, is never held up.
 TEST(OneRunAtATime, ARunWaitsForTheOtherAndQuillnoteForNone) {
