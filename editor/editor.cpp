@@ -506,7 +506,11 @@ bool openArea(EditorState& state, int16_t area) {
   state.areaRead = true;
   paintAreaType(state.console, state.currentArea.areaType);
   file->closeAfterRead();
-  MessageRange range = findMessageRange(state.files, state.currentArea.msgPath);
+  UnreadDirectory unread;
+  MessageRange range = findMessageRange(state.files, state.currentArea.msgPath, &unread);
+  // Its messages are unknown: the area is shown without any, and the operator told.
+  if (unread.error != 0)
+    state.note = failureNote("Could not read", state.currentArea.msgPath, unread.error);
   state.lowNumber = static_cast<int16_t>(range.lowest);
   state.highNumber = static_cast<int16_t>(range.highest);
   state.currentNumber = state.lowNumber;

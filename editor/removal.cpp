@@ -66,7 +66,12 @@ bool moveMessage(EditorState& state, int16_t area) {
     return false;
   }
   // Under the lock the target's numbers are read afresh: a run may have added to it.
-  MessageRange range = findMessageRange(state.files, target.msgPath);
+  UnreadDirectory unread;
+  MessageRange range = findMessageRange(state.files, target.msgPath, &unread);
+  if (unread.error != 0) {
+    state.note = failureNote("Could not read", target.msgPath, unread.error);
+    return false;
+  }
   if (range.highest == UINT16_MAX) {
     state.note = "That area has no free message number";
     return false;

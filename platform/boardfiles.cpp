@@ -145,14 +145,24 @@ std::optional<DirectoryListing> listDirectory(BoardFiles& files, const std::stri
     return std::nullopt;
   std::unique_ptr<DIR, DirCloser> dir(fdopendir(readFd));
   if (!dir) {
+    int error = errno;
     ::close(readFd);
+    errno = error;
     return std::nullopt;
   }
   DirectoryListing listing;
   listing.key = std::string(directoryKey(key));
   listing.hostDir = std::string(directoryKey(hostDir));
   listing.isArea = isArea;
-  while (dirent* entry = readdir(dir.get())) {
+  for (;;) {
+    // A read error is no end of the entries: a listing cut short would lose messages.
+    errno = 0;
+    dirent* entry = readdir(dir.get());
+    if (!entry) {
+      if (errno != 0)
+        return std::nullopt;
+      break;
+    }
     std::string_view name = entry->d_name;
     if (name != "." && name != "..")
       addEntry(listing, directory->descriptor(), *entry);
@@ -404,14 +414,23 @@ bool removeBoardFile(BoardFiles& files, std::string_view boardText) {
   return true;
 }
 
-const DirectoryListing* readAreaDirectory(BoardFiles& files, const std::string& hostDir) {
+const DirectoryListing* readAreaDirectory(BoardFiles& files, const std::string& hostDir,
+                                          int* error) {
+  int ignored = 0;
+  int& failure = error ? *error : ignored;
+  failure = 0;
   std::string asked(directoryKey(hostDir));
   auto real = resolveHostPath(files, asked);
   if (!real)
     return nullptr;
   auto listing = listDirectory(files, asked, *real, true);
-  if (!listing)
+  if (!listing) {
+    // What is not there, or is no directory, holds no messages; anything else is a
+    // directory whose messages are unknown.
+    if (errno != ENOENT && errno != ENOTDIR)
+      failure = errno;
     return nullptr;
+  }
   return &keep(files, std::move(*listing));
 }
 

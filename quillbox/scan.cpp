@@ -373,6 +373,12 @@ bool scanArea(QuillboxState& state, const RuleNames& rules, size_t areaIndex) {
 } // namespace
 
 bool scanAreas(QuillboxState& state) {
+  size_t areas = areaCount(state.control.header.areaList).value_or(0);
+  // An area whose directory cannot be read is no empty area: the run ends before any
+  // message is changed, rather than drop the area's entries.
+  requireReadableDirectory(state.files, state.mailSys.netmailPath);
+  for (size_t i = 0; i < areas; ++i)
+    requireReadableDirectory(state.files, state.control.areas[i].msgPath.text());
   // 1.msg is the highwater mark of many mail processors, which never export it and
   // may overwrite it: the first copy in an empty netmail area is 2.msg.
   state.netmailHigh = std::max<uint16_t>(
@@ -380,7 +386,6 @@ bool scanAreas(QuillboxState& state) {
   removeStaleCopies(state.files, state.mailSys.netmailPath);
   state.netmailCase = messageLetterCase(state.files, state.mailSys.netmailPath);
   write(state.console, "\n");
-  size_t areas = areaCount(state.control.header.areaList).value_or(0);
   RuleNames rules = ruleNamesOf(state.control);
   bool changed = false;
   for (size_t i = 0; i < areas; ++i)

@@ -5,6 +5,7 @@
 // same for root and for any other user.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -101,6 +102,78 @@ TEST(FailureLines, AReadOnlyBoardEndsBeforeTheScan) {
   }
 }
 
+// The state files among a board's files, by their names in lower case.
+std::map<std::string, std::string>
+stateFiles(const std::map<std::string, std::string>& files) {
+  std::map<std::string, std::string> state;
+  for (const auto& [name, bytes] : files) {
+    std::string folded = name;
+    for (char& c : folded)
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (folded == "quillbox.ctl" || folded == "userbase.ctl" || folded == "areascan.ctl")
+      state[folded] = bytes;
+  }
+  return state;
+}
+
+// A message directory that cannot be read is no empty area: its entries would be
+// dropped and its progress set back. The run ends naming it; a directory that cannot
+// be opened before any message is changed, one whose entries fail to read before the
+// state files are written.
+TEST(FailureLines, AnUnreadableMessageDirectoryEndsTheRun) {
+  struct Case {
+    const char* what;
+    std::string fault; // DIR: the area's directory
+    int error;
+    bool messagesKept; // the messages of the areas scanned before it are untouched
+  } cases[] = {
+      {"an open refused", "opendir:DIR:13", EACCES, true},
+      {"a read error of its entries", "readdir:DIR:5:1", EIO, false},
+  };
+  for (const char* command : {"compile", "update"})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(command) + ": " + c.what);
+      ScratchDir dir;
+      writeRuleBoard(dir);
+      if (std::string_view(command) == "update") {
+        ASSERT_EQ(runQuillbox(dir, {"compile"}).status, 0);
+        addRoundOfMail(dir, 1);
+      }
+      auto messages = messageFiles(dir);
+      auto before = boardFiles(dir);
+      std::string fault = c.fault;
+      fault.replace(fault.find("DIR"), 3, realPath(dir) + "/MSGS/3");
+      RunResult run =
+          runWithEnvironment(withFaults(fault), QUILLBOX_BIN, {command}, dir.path());
+      EXPECT_EQ(run.status, 3);
+      EXPECT_TRUE(run.out.ends_with(
+          "\nCould not read MSGS\\3\\: " + std::string(std::strerror(c.error)) +
+          ".  Abort!\n\n"))
+          << run.out;
+      EXPECT_EQ(run.err, "quillbox: MSGS\\3\\ (" + realPath(dir) +
+                             "/MSGS/3/): " + std::strerror(c.error) + "\n" + kAbnormal);
+      EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
+      EXPECT_EQ(stateFiles(boardFiles(dir)), stateFiles(before));
+      if (c.messagesKept) {
+        EXPECT_EQ(messageFiles(dir), messages);
+      }
+    }
+  // The inspector does not report such an area as empty either.
+  ScratchDir dir;
+  writeRuleBoard(dir);
+  ASSERT_EQ(runQuillbox(dir, {"compile"}).status, 0);
+  RunResult run =
+      runWithEnvironment(withFaults("opendir:" + realPath(dir) + "/MSGS/3:13"),
+                         QUILLINFO_BIN, {}, dir.path());
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "quillinfo: MSGS\\3\\ (" + realPath(dir) +
+                         "/MSGS/3/): Permission denied\n"
+                         "quillinfo: Could not read MSGS\\3\\: Permission denied.  "
+                         "Abort!\n" +
+                         kAbnormal);
+}
+
 TEST(FailureLines, TheNoticeWriterNamesItsFileToo) {
   struct Case {
     const char* what;
@@ -185,15 +258,25 @@ TEST(FailureLines, TheEditorShowsAFailedWriteAndDelete) {
       // No write goes on without the board's lock.
       {"a lock that cannot be made", "P", "open-create:/.quillbox.lock:13",
        "Could not lock the board: Permission denied"},
+      // A directory that cannot be read holds messages unknown: nothing is numbered
+      // after them, and the area is not shown as empty without a word.
+      {"a move into an unreadable area", "M1\r", "opendir:BOARD/other:13",
+       "Could not read OTHER\\: Permission denied"},
+      {"an unreadable area", "", "opendir:BOARD/msgs:13",
+       "Could not read MSGS\\: Permission denied"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchDir dir;
     writeAreaDefinition(dir, 0, "MSGS\\", kAreaMatrix);
+    writeAreaDefinition(dir, 1, "OTHER\\");
+    std::filesystem::create_directory(dir / "other");
     writeMessage(dir, "msgs/1.msg", makeHeader("Fred", "Sysop"));
     std::string faults = c.faults;
     if (size_t at = faults.find("TEXT"); at != std::string::npos)
       faults.replace(at, 4, realPath(dir, "msgs/1.msg"));
+    if (size_t at = faults.find("BOARD"); at != std::string::npos)
+      faults.replace(at, 5, realPath(dir));
     auto before = readHeader(dir, "msgs/1.msg");
     RunResult run = runWithEnvironment(withFaults(faults), QUILLBOX_BIN, {"editor"},
                                        dir.path(), c.keys + "q");
@@ -201,6 +284,7 @@ TEST(FailureLines, TheEditorShowsAFailedWriteAndDelete) {
     EXPECT_NE(run.out.find("\x1b[23;20H" + c.note + "\x1b[23;16H"), std::string::npos)
         << run.out;
     EXPECT_TRUE(dir.exists("msgs/1.msg"));
+    EXPECT_EQ(dir.list("other"), std::vector<std::string>{});
     if (c.faults.find("lock") != std::string::npos) {
       EXPECT_EQ(readHeader(dir, "msgs/1.msg"), before);
     }
