@@ -116,6 +116,25 @@ stateFiles(const std::map<std::string, std::string>& files) {
   return state;
 }
 
+// A write past the file size limit (ulimit -f) fails as a full disk does: the run
+// ends naming the file, the old state files stay whole and no temporary is left.
+TEST(FailureLines, AFileSizeLimitEndsTheRunWithItsMessage) {
+  ScratchDir dir;
+  writeRuleBoard(dir);
+  ASSERT_EQ(runQuillbox(dir, {"compile"}).status, 0);
+  addRoundOfMail(dir, 1);
+  auto before = boardFiles(dir);
+  std::string bin = QUILLBOX_BIN;
+  RunResult run =
+      runProgram("/bin/sh", {"-c", "ulimit -f 1; exec \"$0\" compile", bin}, dir.path());
+  EXPECT_EQ(run.status, 3);
+  EXPECT_TRUE(run.out.ends_with("\nCould not write QUILLBOX.CTL.  Abort!\n\n"))
+      << run.out;
+  EXPECT_EQ(run.err, line(dir, "QUILLBOX.CTL", "QUILLBOX.CTL", EFBIG) + kAbnormal);
+  EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
+  EXPECT_EQ(stateFiles(boardFiles(dir)), stateFiles(before));
+}
+
 // A message directory that cannot be read is no empty area: its entries would be
 // dropped and its progress set back. The run ends naming it; a directory that cannot
 // be opened before any message is changed, one whose entries fail to read before the
