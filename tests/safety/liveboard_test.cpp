@@ -165,5 +165,63 @@ TEST(EveryWayOut, TheSignalsRemoveTheRunsTemporaries) {
   }
 }
 
+// An ending signal that comes as a forwarded copy or a moved message is linked into
+// place waits until its source is marked or deleted: ending the run in between would
+// leave the message twice. After the next run every message stands exactly once, as
+// after a run that nothing stopped.
+TEST(EveryWayOut, ASignalAtTheCopysLinkLeavesNoMessageTwice) {
+  if (usableStrace().empty())
+    GTEST_SKIP() << "no strace that can trace here";
+  const char* const signals[] = {"TERM", "INT", "HUP", "QUIT"};
+  ScratchDir reference;
+  writeRuleBoard(reference);
+  ASSERT_EQ(runQuillbox(reference, {"compile"}).status, 0);
+  addRoundOfMail(reference, 1);
+  auto calls = changingCalls(QUILLBOX_BIN, {"update"}, reference.path());
+  auto after = boardFiles(reference);
+  std::vector<int> copyLinks; // the links of forwarded copies, by their count of links
+  int links = 0;
+  for (const TracedCall& call : calls)
+    if (call.name == "link" && ++links &&
+        call.arguments.find("\"MSGS/NET/") != std::string::npos)
+      copyLinks.push_back(links);
+  ASSERT_FALSE(copyLinks.empty());
+  for (const char* signal : signals)
+    for (int nth : copyLinks) {
+      SCOPED_TRACE(std::string("update, SIG") + signal + " at link #" +
+                   std::to_string(nth));
+      ScratchDir dir;
+      writeRuleBoard(dir);
+      ASSERT_EQ(runQuillbox(dir, {"compile"}).status, 0);
+      addRoundOfMail(dir, 1);
+      RunResult stopped =
+          runStoppedAt("link", nth, signal, QUILLBOX_BIN, {"update"}, dir.path());
+      EXPECT_NE(stopped.status, 0);
+      EXPECT_EQ(runQuillbox(dir, {"update"}).status, 0);
+      EXPECT_EQ(boardFiles(dir), after);
+    }
+
+  for (const char* signal : signals) {
+    SCOPED_TRACE(std::string("Move, SIG") + signal);
+    ScratchDir dir;
+    writeAreaDefinition(dir, 0, "MSGS\\", kAreaMatrix);
+    writeAreaDefinition(dir, 1, "OTHER\\");
+    writeMessage(dir, "msgs/1.msg", makeHeader("Fred", "Sysop"));
+    std::filesystem::create_directory(dir / "other");
+    std::string message = dir.read("msgs/1.msg");
+    RunResult stopped =
+        runStoppedAt("link", 1, signal, QUILLBOX_BIN, {"editor"}, dir.path(), "M1\rq");
+    EXPECT_NE(stopped.status, 0);
+    auto messages = messageFiles(dir);
+    EXPECT_EQ(messages.size(), 1u) << "the message stands twice or not at all";
+    if (messages.size() == 1) {
+      EXPECT_TRUE(messages.begin()->first.starts_with("other/"))
+          << messages.begin()->first;
+      EXPECT_EQ(messages.begin()->second, message);
+    }
+    EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
+  }
+}
+
 } // namespace
 } // namespace qb::test
