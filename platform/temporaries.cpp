@@ -87,4 +87,16 @@ size_t removeStaleTemporaries(const std::string& hostDir,
   return removed;
 }
 
+size_t removeStaleTemporariesBeside(const std::string& hostDir,
+                                    const std::vector<std::string>& hostPaths,
+                                    const std::set<std::string>& keep) {
+  std::set<std::string> dirs{hostDir};
+  for (const std::string& path : hostPaths)
+    dirs.insert(hostDirectoryOf(linkTarget(path)));
+  size_t removed = 0;
+  for (const std::string& dir : dirs)
+    removed += removeStaleTemporaries(dir, keep);
+  return removed;
+}
+
 } // namespace qb

@@ -110,7 +110,7 @@ int runQuillbox(Console& console, Diagnostics& diagnostics,
     auto lock = lockBoardForRun(state->diagnostics, "quillbox compile");
     if (!lock)
       endUncreatedUserBase(*state, EROFS);
-    recoverBoard();
+    recoverBoard(state->files);
     runCompile(*state);
     matched = true;
   }
@@ -118,7 +118,7 @@ int runQuillbox(Console& console, Diagnostics& diagnostics,
     auto lock = lockBoardForRun(state->diagnostics, "quillbox update");
     if (!lock)
       endUncreatedUserBase(*state, EROFS);
-    recoverBoard();
+    recoverBoard(state->files);
     runUpdate(*state);
     matched = true;
   }

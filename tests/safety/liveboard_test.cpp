@@ -1,5 +1,6 @@
 // One run at a time on a board, and every way out of a run cleaning up after it.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -162,6 +163,41 @@ TEST(EveryWayOut, TheSignalsRemoveTheRunsTemporaries) {
         EXPECT_FALSE(dir.exists(".quillbox.lock"));
       }
     }
+  }
+}
+
+// A state file or a notice that is a symbolic link to a file elsewhere is replaced
+// with its temporary beside that file; what a killed run left there is removed by the
+// next run as it is in the board's directory. Another run's temporary stays.
+TEST(EveryWayOut, TemporariesBesideALinkedFilesTargetAreRemovedToo) {
+  ScratchDir dir;
+  writeRuleBoard(dir);
+  ASSERT_EQ(runQuillbox(dir, {"compile"}).status, 0);
+  ScratchDir elsewhere;
+  for (const char* name : {"USERBASE.CTL", "QUILLBOX.BBS"}) {
+    if (dir.exists(name))
+      std::filesystem::rename(dir / name, elsewhere / name);
+    else
+      elsewhere.write(name, "a notice");
+    std::filesystem::create_symlink(elsewhere / name, dir / name);
+  }
+  pid_t child = fork();
+  if (child == 0)
+    _exit(0);
+  waitpid(child, nullptr, 0);
+  std::string stale = ".quillbox-" + std::to_string(child) + "-0";
+  std::string alive = ".quillbox-1-0"; // init's, which runs
+  for (const char* program : {QUILLBOX_BIN, QUILLNOTE_BIN}) {
+    SCOPED_TRACE(program);
+    elsewhere.write(stale, "left by a killed run");
+    elsewhere.write(alive, "another run's");
+    std::vector<std::string> args;
+    if (std::string_view(program) == QUILLBOX_BIN)
+      args = {"update"};
+    RunResult run = runProgram(program, args, dir.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(elsewhere.exists(stale));
+    EXPECT_TRUE(elsewhere.exists(alive));
   }
 }
 
