@@ -1,7 +1,6 @@
 #include "platform/boardfiles.h"
 
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,30 +10,13 @@
 #include <memory>
 
 #include "common/names.h"
+#include "platform/dirstream.h"
 
 namespace qb {
 namespace {
 
 constexpr size_t kKeptListings = 2;
 constexpr std::string_view kExtension = "msg";
-
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
-
-bool isEntry(const std::string& hostPath) {
-  struct stat st {};
-  return ::stat(hostPath.c_str(), &st) == 0;
-}
-
-std::string joinPath(std::string_view dir, std::string_view name) {
-  if (dir.empty() || dir == ".")
-    return std::string(name);
-  std::string path(dir);
-  if (path.back() != '/')
-    path += '/';
-  return path.append(name);
-}
 
 // Splits "a/b/c" into its directory "a/b" and its last component "c", both parts of
 // the text given.
@@ -143,7 +125,7 @@ std::optional<DirectoryListing> listDirectory(BoardFiles& files, const std::stri
   int readFd = fcntl(directory->descriptor(), F_DUPFD_CLOEXEC, 0);
   if (readFd < 0)
     return std::nullopt;
-  std::unique_ptr<DIR, DirCloser> dir(fdopendir(readFd));
+  DirStream dir(fdopendir(readFd));
   if (!dir) {
     int error = errno;
     ::close(readFd);
@@ -194,13 +176,13 @@ QuickMatch matchWithoutReading(BoardFiles& files, std::string_view dir,
                                std::string_view name) {
   if (DirectoryListing* listing = keptListing(files, dir)) {
     if (auto hit = lookup(*listing, name))
-      return {true, joinPath(listing->hostDir, hit->name)};
+      return {true, joinHostPath(listing->hostDir, hit->name)};
     if (listingIsFinalFor(name))
       return {true, std::nullopt};
   }
   for (const std::string& spelling : spellingsOf(name)) {
-    std::string path = joinPath(dir, spelling);
-    if (isEntry(path))
+    std::string path = joinHostPath(dir, spelling);
+    if (hostEntryExists(path))
       return {true, path};
   }
   return {};
@@ -220,7 +202,7 @@ std::optional<std::string> matchInDirectory(BoardFiles& files, const std::string
     listing = &keep(files, std::move(*read));
   }
   if (auto hit = lookup(*listing, name))
-    return joinPath(listing->hostDir, hit->name);
+    return joinHostPath(listing->hostDir, hit->name);
   return std::nullopt;
 }
 
@@ -231,7 +213,7 @@ std::optional<std::string> resolveHostPath(BoardFiles& files, const std::string&
     // Mostly only the file's own name is spelt otherwise than it stands.
     if (QuickMatch quick = matchWithoutReading(files, dir, name); quick.decided)
       return quick.path;
-  } else if (isEntry(path)) {
+  } else if (hostEntryExists(path)) {
     return path;
   }
   std::string current = path.starts_with('/') ? "/" : ".";
@@ -245,7 +227,7 @@ std::optional<std::string> resolveHostPath(BoardFiles& files, const std::string&
     if (part.empty() || part == ".")
       continue;
     if (part == "..") {
-      current = joinPath(current, "..");
+      current = joinHostPath(current, "..");
       continue;
     }
     auto next = matchInDirectory(files, current, part);
@@ -334,7 +316,7 @@ std::string hostPathOf(BoardFiles& files, std::string_view boardText) {
     rest.erase(0, 1);
   const std::string& drive = driveEntry(files, text[0]);
   if (!drive.empty())
-    return joinPath(drive, rest);
+    return joinHostPath(drive, rest);
   return "/" + rest;
 }
 
@@ -358,7 +340,7 @@ std::string pathForCreate(BoardFiles& files, std::string_view boardText) {
     return *existing;
   auto [dir, name] = splitLast(host);
   auto realDir = resolveHostPath(files, std::string(dir));
-  return joinPath(realDir ? std::string_view(*realDir) : dir, name);
+  return joinHostPath(realDir ? std::string_view(*realDir) : dir, name);
 }
 
 std::optional<File> openBoardFile(BoardFiles& files, std::string_view boardText,
