@@ -15,20 +15,30 @@ using namespace std::chrono_literals;
 
 auto noBusy = [](const std::string&) {};
 
-// Takes the lock in a child process and reports the outcome as its exit status.
+// Takes the lock in a child process (as user `uid`, when given) and reports the
+// outcome as its exit status; `holderSeen` gets the holder it was told of, or
+// "taken:" and the holder text once it took the lock.
 int takeInChild(const std::string& path, std::chrono::milliseconds wait,
-                std::string* holderSeen = nullptr) {
+                std::string* holderSeen = nullptr, int uid = -1) {
   int ends[2];
   if (pipe(ends) != 0)
     return -1;
   pid_t child = fork();
   if (child == 0) {
     close(ends[0]);
+    if (uid >= 0 &&
+        (setgid(static_cast<gid_t>(uid)) != 0 || setuid(static_cast<uid_t>(uid)) != 0))
+      _exit(99);
     BoardLock lock(path);
     auto outcome = lock.take(wait, "child", [&](const std::string& holder) {
       ssize_t n = ::write(ends[1], holder.data(), holder.size());
       (void)n;
     });
+    if (outcome == BoardLock::Outcome::taken) {
+      std::string text = "taken:" + lock.holder();
+      ssize_t n = ::write(ends[1], text.data(), text.size());
+      (void)n;
+    }
     _exit(static_cast<int>(outcome));
   }
   close(ends[1]);
@@ -109,42 +119,13 @@ TEST(BoardLock, EveryUserOfTheBoardLocksTheSameFile) {
   }
   umask(mask);
   ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
-  auto asNobody = [&](std::chrono::milliseconds wait, std::string* seen) {
-    int ends[2];
-    if (pipe(ends) != 0)
-      return -1;
-    pid_t child = fork();
-    if (child == 0) {
-      close(ends[0]);
-      if (setgid(65534) != 0 || setuid(65534) != 0)
-        _exit(99);
-      BoardLock lock(path);
-      auto outcome = lock.take(wait, "nobody", [&](const std::string& holder) {
-        ssize_t n = ::write(ends[1], holder.data(), holder.size());
-        (void)n;
-      });
-      if (outcome == BoardLock::Outcome::taken) {
-        std::string text = "taken:" + lock.holder();
-        ssize_t n = ::write(ends[1], text.data(), text.size());
-        (void)n;
-      }
-      _exit(static_cast<int>(outcome));
-    }
-    close(ends[1]);
-    char text[256];
-    ssize_t n = ::read(ends[0], text, sizeof text);
-    close(ends[0]);
-    if (seen && n > 0)
-      *seen = std::string(text, static_cast<size_t>(n));
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WEXITSTATUS(status);
-  };
+  constexpr int kNobody = 65534;
   {
     BoardLock root(path);
     ASSERT_EQ(root.take(0ms, "quillbox compile", noBusy), BoardLock::Outcome::taken);
     std::string seen;
-    EXPECT_EQ(asNobody(100ms, &seen), static_cast<int>(BoardLock::Outcome::busy));
+    EXPECT_EQ(takeInChild(path, 100ms, &seen, kNobody),
+              static_cast<int>(BoardLock::Outcome::busy));
     EXPECT_EQ(seen, std::to_string(getpid()) + " quillbox compile");
   }
   // What a killed root run leaves: its file, naming a process that is gone.
@@ -155,7 +136,8 @@ TEST(BoardLock, EveryUserOfTheBoardLocksTheSameFile) {
     ::close(fd);
   }
   std::string seen;
-  EXPECT_EQ(asNobody(0ms, &seen), static_cast<int>(BoardLock::Outcome::taken));
+  EXPECT_EQ(takeInChild(path, 0ms, &seen, kNobody),
+            static_cast<int>(BoardLock::Outcome::taken));
   EXPECT_EQ(seen, "taken:");
 }
 

@@ -120,9 +120,7 @@ stateFiles(const std::map<std::string, std::string>& files) {
 // ends naming the file, the old state files stay whole and no temporary is left.
 TEST(FailureLines, AFileSizeLimitEndsTheRunWithItsMessage) {
   ScratchDir dir;
-  writeRuleBoard(dir);
-  ASSERT_EQ(runQuillbox(dir, {"compile"}).status, 0);
-  addRoundOfMail(dir, 1);
+  writeBoardForUpdate(dir);
   auto before = boardFiles(dir);
   std::string bin = QUILLBOX_BIN;
   RunResult run =

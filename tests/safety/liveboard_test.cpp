@@ -40,9 +40,7 @@ TEST(OneRunAtATime, ASecondRunGivesUpWithoutWritingAnything) {
   for (const char* command : {"compile", "update"}) {
     SCOPED_TRACE(command);
     ScratchDir dir;
-    writeRuleBoard(dir);
-    ASSERT_EQ(runQuillbox(dir, {"compile"}).status, 0);
-    addRoundOfMail(dir, 1);
+    writeBoardForUpdate(dir);
     auto before = boardFiles(dir);
     OtherRun other(dir);
     auto started = std::chrono::steady_clock::now();
@@ -67,9 +65,7 @@ TEST(OneRunAtATime, ASecondRunGivesUpWithoutWritingAnything) {
 // ends the run the same way, having done nothing.
 TEST(OneRunAtATime, ALockFileThatCannotBeWrittenIsStillTheBoardsLock) {
   ScratchDir dir;
-  writeRuleBoard(dir);
-  ASSERT_EQ(runQuillbox(dir, {"compile"}).status, 0);
-  addRoundOfMail(dir, 1);
+  writeBoardForUpdate(dir);
   auto before = boardFiles(dir);
   std::string lock = realPath(dir) + "/.quillbox.lock";
   {
@@ -100,9 +96,7 @@ TEST(OneRunAtATime, ALockFileThatCannotBeWrittenIsStillTheBoardsLock) {
 // meanwhile, is never held up.
 TEST(OneRunAtATime, ARunWaitsForTheOtherAndQuillnoteForNone) {
   ScratchDir dir;
-  writeRuleBoard(dir);
-  ASSERT_EQ(runQuillbox(dir, {"compile"}).status, 0);
-  addRoundOfMail(dir, 1);
+  writeBoardForUpdate(dir);
   auto other = std::make_unique<OtherRun>(dir);
   auto update = std::async(std::launch::async, [&] {
     return runWithEnvironment({"QUILLBOX_LOCK_WAIT=20"}, QUILLBOX_BIN, {"update"},
@@ -137,9 +131,7 @@ TEST(EveryWayOut, TheSignalsRemoveTheRunsTemporaries) {
     if (!notice)
       args = {"update"};
     ScratchDir reference;
-    writeRuleBoard(reference);
-    ASSERT_EQ(runQuillbox(reference, {"compile"}).status, 0);
-    addRoundOfMail(reference, 1);
+    writeBoardForUpdate(reference);
     // A signal at every sync: each comes while a temporary file is written.
     auto calls = changingCalls(program, args, reference.path());
     int syncs = static_cast<int>(
@@ -150,9 +142,7 @@ TEST(EveryWayOut, TheSignalsRemoveTheRunsTemporaries) {
       for (int nth = 1; nth <= syncs; ++nth) {
         SCOPED_TRACE(program + " SIG" + c.signal + " at fsync #" + std::to_string(nth));
         ScratchDir dir;
-        writeRuleBoard(dir);
-        ASSERT_EQ(runQuillbox(dir, {"compile"}).status, 0);
-        addRoundOfMail(dir, 1);
+        writeBoardForUpdate(dir);
         RunResult run = runStoppedAt("fsync", nth, c.signal, program, args, dir.path());
         bool interrupt = !notice && (c.number == SIGINT || c.number == SIGQUIT);
         EXPECT_EQ(run.status, interrupt ? 1 : 128 + c.number);
@@ -210,9 +200,7 @@ TEST(EveryWayOut, ASignalAtTheCopysLinkLeavesNoMessageTwice) {
     GTEST_SKIP() << "no strace that can trace here";
   const char* const signals[] = {"TERM", "INT", "HUP", "QUIT"};
   ScratchDir reference;
-  writeRuleBoard(reference);
-  ASSERT_EQ(runQuillbox(reference, {"compile"}).status, 0);
-  addRoundOfMail(reference, 1);
+  writeBoardForUpdate(reference);
   auto calls = changingCalls(QUILLBOX_BIN, {"update"}, reference.path());
   auto after = boardFiles(reference);
   std::vector<int> copyLinks; // the links of forwarded copies, by their count of links
@@ -227,9 +215,7 @@ TEST(EveryWayOut, ASignalAtTheCopysLinkLeavesNoMessageTwice) {
       SCOPED_TRACE(std::string("update, SIG") + signal + " at link #" +
                    std::to_string(nth));
       ScratchDir dir;
-      writeRuleBoard(dir);
-      ASSERT_EQ(runQuillbox(dir, {"compile"}).status, 0);
-      addRoundOfMail(dir, 1);
+      writeBoardForUpdate(dir);
       RunResult stopped =
           runStoppedAt("link", nth, signal, QUILLBOX_BIN, {"update"}, dir.path());
       EXPECT_NE(stopped.status, 0);
