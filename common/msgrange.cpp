@@ -72,8 +72,10 @@ void endUnreadDirectory(std::string_view directoryText, const UnreadDirectory& u
 
 void requireReadableDirectory(BoardFiles& files, std::string_view directoryText) {
   SearchPattern pattern = searchPatternOf(files, directoryText);
-  auto dir = findExisting(files, pattern.directory);
-  if (!dir || Directory::open(*dir) || errno == ENOENT || errno == ENOTDIR)
+  // Not found may mean a directory on the way that cannot be searched: the open as
+  // the text spells it tells that from one that is not there.
+  std::string dir = findExisting(files, pattern.directory).value_or(pattern.directory);
+  if (Directory::open(dir) || errno == ENOENT || errno == ENOTDIR)
     return;
   endUnreadDirectory(directoryText, {errno, pattern.directory});
 }
