@@ -506,7 +506,11 @@ bool openArea(EditorState& state, int16_t area) {
   state.areaRead = true;
   paintAreaType(state.console, state.currentArea.areaType);
   file->closeAfterRead();
-  MessageRange range = findMessageRange(state.files, state.currentArea.msgPath);
+  UnreadDirectory unread;
+  MessageRange range = findMessageRange(state.files, state.currentArea.msgPath, &unread);
+  // Its messages are unknown: the area is shown without any, and the operator told.
+  if (unread.error != 0)
+    state.note = failureNote("Could not read", state.currentArea.msgPath, unread.error);
   state.lowNumber = static_cast<int16_t>(range.lowest);
   state.highNumber = static_cast<int16_t>(range.highest);
   state.currentNumber = state.lowNumber;
@@ -547,7 +551,7 @@ bool openMessage(EditorState& state, int16_t number) {
 bool changeHeader(EditorState& state, const std::function<void(MessageHeader&)>& change) {
   EditLock lock = lockBoardForEdit("quillbox editor");
   if (lock.busy) {
-    sayBusy(state, lock.holder);
+    sayBusy(state, lock);
     return false;
   }
   // The header as the file holds it now: compile or update may have changed it since
@@ -606,8 +610,9 @@ void sayUnreadable(EditorState& state, const File& file, std::string_view name) 
                            file.readError() ? file.readError() : file.error());
 }
 
-void sayBusy(EditorState& state, const std::string& holder) {
-  state.note = "Board busy (" + holder + "); nothing was written";
+void sayBusy(EditorState& state, const EditLock& lock) {
+  state.note = lock.error != 0 ? failureNote("Could not lock", "the board", lock.error)
+                               : "Board busy (" + lock.holder + "); nothing was written";
 }
 
 } // namespace qb

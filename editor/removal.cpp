@@ -59,11 +59,16 @@ bool moveMessage(EditorState& state, int16_t area) {
   BoardAreaRecord target = decodeBoardAreaRecord(std::span(record).first(got));
   EditLock lock = lockBoardForEdit("quillbox editor");
   if (lock.busy) {
-    sayBusy(state, lock.holder);
+    sayBusy(state, lock);
     return false;
   }
   // Under the lock the target's numbers are read afresh: a run may have added to it.
-  MessageRange range = findMessageRange(state.files, target.msgPath);
+  UnreadDirectory unread;
+  MessageRange range = findMessageRange(state.files, target.msgPath, &unread);
+  if (unread.error != 0) {
+    state.note = failureNote("Could not read", target.msgPath, unread.error);
+    return false;
+  }
   if (range.highest == UINT16_MAX) {
     state.note = "That area has no free message number";
     return false;
@@ -111,7 +116,7 @@ bool moveMessage(EditorState& state, int16_t area) {
 bool zapMessage(EditorState& state) {
   EditLock lock = lockBoardForEdit("quillbox editor");
   if (lock.busy) {
-    sayBusy(state, lock.holder);
+    sayBusy(state, lock);
     return false;
   }
   std::string name = messageFileOf(state, state.currentNumber);

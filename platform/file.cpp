@@ -232,9 +232,9 @@ bool removeHostFile(const std::string& hostPath) {
   return ::unlink(hostPath.c_str()) == 0;
 }
 
-bool hostFileExists(const std::string& hostPath) {
+bool hostEntryExists(const std::string& hostPath) {
   struct stat st {};
-  return ::stat(hostPath.c_str(), &st) == 0;
+  return ::lstat(hostPath.c_str(), &st) == 0;
 }
 
 bool isDirectory(const std::string& hostPath) {
@@ -258,6 +258,15 @@ std::string absoluteHostPath(const std::string& hostPath) {
   if (relative.empty() || relative == ".")
     return current;
   return current + (current.ends_with('/') ? "" : "/") + relative;
+}
+
+std::string joinHostPath(std::string_view dir, std::string_view name) {
+  if (dir.empty() || dir == "." || name.starts_with('/'))
+    return std::string(name);
+  std::string path(dir);
+  if (path.back() != '/')
+    path += '/';
+  return path.append(name);
 }
 
 std::string hostDirectoryOf(const std::string& hostPath) {

@@ -108,11 +108,16 @@ private:
 
 // Removes a host file; false (errno set) when it could not be removed.
 [[nodiscard]] bool removeHostFile(const std::string& hostPath);
-bool hostFileExists(const std::string& hostPath);
+// Whether a name is taken in its directory, whatever stands there (a link that points
+// nowhere included).
+bool hostEntryExists(const std::string& hostPath);
 bool isDirectory(const std::string& hostPath);
 // A host path made absolute against the current directory, for messages that tell the
 // sysop where a file is. Unchanged when it is absolute already.
 std::string absoluteHostPath(const std::string& hostPath);
+// `name` in directory `dir`: the name alone when the directory is "." (or empty) or
+// the name is an absolute path.
+std::string joinHostPath(std::string_view dir, std::string_view name);
 // The directory part of a host path: "." for a bare name, "/" for the root.
 std::string hostDirectoryOf(const std::string& hostPath);
 // The errno-like code of a symbolic link that ends at something other than a regular

@@ -192,6 +192,13 @@ void setInterruptScreenReset(int fd, std::string_view bytes) {
   gScreenFd = fd;
 }
 
+void ignoreFileSizeLimitSignal() {
+  struct sigaction action {};
+  action.sa_handler = SIG_IGN;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGXFSZ, &action, nullptr);
+}
+
 void restoreTerminalOnEndingSignals() {
   // SIGABRT too: an exception that nothing catches ends the program by abort(), and
   // the stack is not unwound for the raw mode's owner to put the settings back.

@@ -22,11 +22,6 @@ std::string withCase(std::string name, bool upper) {
   return name;
 }
 
-bool entryExists(const std::string& path) {
-  struct stat st {};
-  return lstat(path.c_str(), &st) == 0;
-}
-
 // Whether a file under this name may appear in another letter case since the
 // directory was read: the board's own programs write names in upper case, Linux tools
 // often in lower case. Both spellings are looked at afresh.
@@ -35,7 +30,7 @@ bool otherCaseExists(const std::string& hostPath) {
   std::string prefix = hostPath.substr(0, hostPath.size() - name.size());
   for (bool upper : {true, false}) {
     std::string spelled = withCase(name, upper);
-    if (spelled != name && entryExists(prefix + spelled))
+    if (spelled != name && hostEntryExists(prefix + spelled))
       return true;
   }
   return false;

@@ -11,12 +11,6 @@ namespace {
 
 constexpr std::string_view kRecordHead = "quillbox commit 1\n";
 
-std::string joinHost(const std::string& dir, const std::string& name) {
-  if (name.starts_with('/') || dir == ".")
-    return name;
-  return dir.ends_with('/') ? dir + name : dir + "/" + name;
-}
-
 bool renameHost(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;
 }
@@ -27,7 +21,7 @@ struct RecordEntry {
 };
 
 std::string recordPath(const std::string& runDir) {
-  return joinHost(runDir, kCommitRecordName);
+  return joinHostPath(runDir, kCommitRecordName);
 }
 
 // The entries of a commit record; empty when there is none. A record that is not one
@@ -82,7 +76,7 @@ std::optional<CommitFailure> applyRecord(const std::vector<RecordEntry>& entries
                                          const std::string& path,
                                          const std::string& runDir) {
   for (size_t i = 0; i < entries.size(); ++i)
-    if (hostFileExists(entries[i].temp) &&
+    if (hostEntryExists(entries[i].temp) &&
         !renameHost(entries[i].temp, entries[i].target))
       return failure(i, entries[i].target, errno);
   if (auto failed = syncTargets(entries))

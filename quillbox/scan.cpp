@@ -116,6 +116,9 @@ struct AreaScan {
   std::string_view msgPath;
   bool isNetmail = false; // nothing is forwarded out of the netmail area
   bool recompile = false;
+  // The reasons for which a message of the area could not be opened, each with the
+  // messages passed over for it after the first, which was warned of by name.
+  std::vector<std::pair<int, unsigned>> unopened;
 };
 
 // "\b\b\b\b%04d": the number shown over the four places behind the area's line.
@@ -179,25 +182,42 @@ bool isGeneral(const MessageHeader& header, std::string_view toName,
 }
 
 // A number without a file is a gap in the numbering, as every board has them; a file
-// that is there but cannot be written is the sysop's to know of.
-void warnUnopened(QuillboxState& state, const std::string& fileName, int error) {
+// that is there but cannot be written is the sysop's to know of. One reason is told
+// once an area, with the file it was first met at; the others it kept out are counted
+// (warnUnopenedRest): a board whose files all refuse is told in a few lines.
+void warnUnopened(QuillboxState& state, AreaScan& area, const std::string& fileName,
+                  int error) {
   if (error == ENOENT || error == ENOTDIR)
     return;
+  for (auto& [reason, more] : area.unopened)
+    if (reason == error) {
+      ++more;
+      return;
+    }
+  area.unopened.emplace_back(error, 0);
   std::string host =
       findExisting(state.files, fileName).value_or(hostPathOf(state.files, fileName));
   warn(state.diagnostics, namedFile(fileName, host) + ": " + errorText(error) +
                               "; the scan passes the message over");
 }
 
+void warnUnopenedRest(QuillboxState& state, const AreaScan& area) {
+  for (auto [reason, more] : area.unopened)
+    if (more > 0)
+      warn(state.diagnostics,
+           formatText("area %d: %u more message%s passed over for the same reason (%s)",
+                      area.number, more, more == 1 ? "" : "s", std::strerror(reason)));
+}
+
 // Examines message N; true when forwarding moved it away, so that its file is gone.
 // The area's highest message, which the progress stores, leaves what it is in `known`.
-bool examineMessage(QuillboxState& state, const RuleNames& rules, const AreaScan& area,
+bool examineMessage(QuillboxState& state, const RuleNames& rules, AreaScan& area,
                     uint16_t number, uint16_t highest, KnownMessage& known) {
   std::string fileName = messageFileName(area.msgPath, number);
   int error = 0;
   auto file = openBoardFile(state.files, fileName, OpenMode::readWrite, &error);
   if (!file) {
-    warnUnopened(state, fileName, error);
+    warnUnopened(state, area, fileName, error);
     return false;
   }
   showNumber(state.console, number);
@@ -328,8 +348,12 @@ bool scanArea(QuillboxState& state, const RuleNames& rules, size_t areaIndex) {
   }
   if (running == 0 && range.lowest > 0)
     running = static_cast<uint16_t>(range.lowest - 1);
-  AreaScan scan{areaIndex, area, record.msgPath.text(),
-                sameName(record.msgPath.text(), state.mailSys.netmailPath), recompile};
+  AreaScan scan{areaIndex,
+                area,
+                record.msgPath.text(),
+                sameName(record.msgPath.text(), state.mailSys.netmailPath),
+                recompile,
+                {}};
   bool examined = false;
   std::vector<uint16_t> movedAway;
   // What the check read of the last message holds only while no rule has been at it.
@@ -341,6 +365,7 @@ bool scanArea(QuillboxState& state, const RuleNames& rules, size_t areaIndex) {
     if (examineMessage(state, rules, scan, running, range.highest, known))
       movedAway.push_back(running);
   }
+  warnUnopenedRest(state, scan);
   storeProgress(state, areaIndex, numbers, movedAway, running, known, titleName);
   return examined || record.lastMsgNumber != before;
 }
@@ -348,6 +373,12 @@ bool scanArea(QuillboxState& state, const RuleNames& rules, size_t areaIndex) {
 } // namespace
 
 bool scanAreas(QuillboxState& state) {
+  size_t areas = areaCount(state.control.header.areaList).value_or(0);
+  // An area whose directory cannot be read is no empty area: the run ends before any
+  // message is changed, rather than drop the area's entries.
+  requireReadableDirectory(state.files, state.mailSys.netmailPath);
+  for (size_t i = 0; i < areas; ++i)
+    requireReadableDirectory(state.files, state.control.areas[i].msgPath.text());
   // 1.msg is the highwater mark of many mail processors, which never export it and
   // may overwrite it: the first copy in an empty netmail area is 2.msg.
   state.netmailHigh = std::max<uint16_t>(
@@ -355,7 +386,6 @@ bool scanAreas(QuillboxState& state) {
   removeStaleCopies(state.files, state.mailSys.netmailPath);
   state.netmailCase = messageLetterCase(state.files, state.mailSys.netmailPath);
   write(state.console, "\n");
-  size_t areas = areaCount(state.control.header.areaList).value_or(0);
   RuleNames rules = ruleNamesOf(state.control);
   bool changed = false;
   for (size_t i = 0; i < areas; ++i)

@@ -94,10 +94,16 @@ int runQuillnote(Console& console, Diagnostics& diagnostics,
   // killed runs left are removed now, all but what an unfinished commit of
   // QUILLBOX.CTL and USERBASE.CTL still needs.
   removeTemporariesOnEndingSignals();
-  if (auto keep = temporariesOfCommitRecord("."))
-    removeStaleTemporaries(".", *keep);
-
   BoardFiles files;
+  if (auto keep = temporariesOfCommitRecord(".")) {
+    // A notice that links elsewhere was written beside the file it names.
+    std::vector<std::string> notices;
+    for (std::string_view name : {"QUILLBOX.BBS", "QUILLBOX.GBS"})
+      if (auto existing = findExisting(files, name))
+        notices.push_back(*existing);
+    removeStaleTemporariesBeside(".", notices, *keep);
+  }
+
   try {
     writeCallerNotices(console, files);
   } catch (...) {

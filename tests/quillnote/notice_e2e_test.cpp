@@ -568,15 +568,15 @@ TEST(QuillnoteFatal, NoNoticeOfAnEarlierCallerIsLeft) {
        "QUILLBOX.BBS",
        "QUILLBOX.BBS",
        "File too large",
-       // 512 bytes at most per file, and a write beyond that fails instead of killing
-       {"-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\"", QUILLNOTE_BIN}},
+       // 512 bytes at most per file: a write beyond that must fail, not kill the run
+       {"-c", "ulimit -f 1; exec \"$0\"", QUILLNOTE_BIN}},
       {"the plain notice fits, the colour notice does not",
        [](const ScratchDir&) {},
        kStart + kFound + "\nCould not write QUILLBOX.GBS" + noEarlier,
        "QUILLBOX.GBS",
        "QUILLBOX.GBS",
        "File too large",
-       {"-c", "trap '' XFSZ; ulimit -f 4; exec \"$0\"", QUILLNOTE_BIN}},
+       {"-c", "ulimit -f 4; exec \"$0\"", QUILLNOTE_BIN}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -66,14 +66,14 @@ std::vector<TracedCall> changingCalls(const std::string& program,
 
 RunResult runStoppedAt(const std::string& call, int nth, const std::string& signal,
                        const std::string& program, const std::vector<std::string>& args,
-                       const std::filesystem::path& directory) {
+                       const std::filesystem::path& directory, std::string_view input) {
   std::string inject =
       "inject=" + call + ":signal=" + signal + ":when=" + std::to_string(nth);
   return runProgram(
       installedStrace(),
       straceArguments({"-o", "/dev/null", "-e", "trace=" + call, "-e", inject}, program,
                       args),
-      directory);
+      directory, input);
 }
 
 } // namespace qb::test

@@ -37,6 +37,7 @@ std::vector<TracedCall> changingCalls(const std::string& program,
 // `nth` call named `call`.
 RunResult runStoppedAt(const std::string& call, int nth, const std::string& signal,
                        const std::string& program, const std::vector<std::string>& args,
-                       const std::filesystem::path& directory);
+                       const std::filesystem::path& directory,
+                       std::string_view input = {});
 
 } // namespace qb::test
