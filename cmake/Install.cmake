@@ -12,9 +12,14 @@ foreach(program IN LISTS QUILLBOX_PROGRAMS)
 endforeach()
 install(FILES doc/man/quillbox.cnf.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
 
-install(FILES README.md doc/quillbox.md doc/editor.md doc/quillnote.md doc/quillinfo.md
-              doc/tosser.md doc/setup.md
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The guides stand in doc/ beside the README, as in the source tree, so that the
+# README's links to them work where it is installed.
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES doc/quillbox.md doc/editor.md doc/quillnote.md doc/quillinfo.md doc/tosser.md
+              doc/setup.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc)
+# No licence is granted yet: the file says whose the programs are, as their banner does.
+install(FILES cmake/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # A starting point for a board's own QUILLBOX.CNF, and the jobs of the set-up guide.
 install(FILES examples/board/QUILLBOX.CNF DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(DIRECTORY examples/systemd DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
@@ -43,6 +48,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The editor prints through lp.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS cups-client)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/PackageManPages.cmake)
 find_program(QUILLBOX_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(QUILLBOX_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -26,7 +26,7 @@ uint32_t controlFileDigest(const ControlFile& control) {
 namespace {
 
 std::optional<AreaScanFile> readAreaScan(BoardFiles& files) {
-  auto opened = openBoardFile(files, kAreaScanName, OpenMode::read);
+  auto opened = openIfPresent(files, kAreaScanName);
   if (!opened)
     return std::nullopt;
   return decodeAreaScanFile(readAll(*opened, "AREASCAN.CTL"));

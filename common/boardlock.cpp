@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "common/diagnostics.h"
 #include "common/fatal.h"
@@ -21,11 +22,6 @@ std::string holderText(const std::string& holder) {
 // "60 s", "0.25 s".
 std::string secondsText(std::chrono::milliseconds wait) {
   return formatText("%g s", static_cast<double>(wait.count()) / 1000);
-}
-
-void warnUnlocked(Diagnostics& diagnostics, int error) {
-  warn(diagnostics, fileProblem(kLockFileName, kLockFileName, error) +
-                        "; going on without the board's lock");
 }
 
 } // namespace
@@ -60,11 +56,15 @@ std::optional<BoardLock> lockBoardForRun(Diagnostics& diagnostics,
   switch (outcome) {
   case BoardLock::Outcome::taken:
     return lock;
-  case BoardLock::Outcome::failed:
-    // On a read-only file system nothing can be changed, so nothing needs the lock.
-    if (errno != EROFS)
-      warnUnlocked(diagnostics, errno);
-    return std::nullopt;
+  case BoardLock::Outcome::failed: {
+    int error = errno;
+    // A read-only file system is the caller's to tell: the run can change nothing.
+    if (error == EROFS)
+      return std::nullopt;
+    // A run without the lock could lose another run's mail: it is as good as busy.
+    endRun("\nThe board's lock could not be taken; nothing was done.  Abort!\n\n",
+           kBusyStatus, where + ": " + std::strerror(error) + "; nothing was written");
+  }
   case BoardLock::Outcome::busy:
     break;
   }
@@ -87,6 +87,11 @@ EditLock lockBoardForEdit(std::string_view command) {
     result.holder = holderText(now.empty() ? firstHolder : now);
   } else if (outcome == BoardLock::Outcome::taken) {
     result.lock.emplace(std::move(lock));
+  } else if (errno != EROFS) {
+    // A read-only board refuses the write itself; any other failure keeps it from
+    // going on without the lock.
+    result.busy = true;
+    result.error = errno;
   }
   return result;
 }

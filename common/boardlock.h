@@ -24,20 +24,22 @@ std::chrono::milliseconds runLockWait();
 std::chrono::milliseconds editLockWait();
 
 // Takes the lock for a run of `command` ("quillbox update"), saying on the error stream
-// that it waits and for whom. A run that still finds it held after runLockWait() ends
-// with status 4 before it has read or written anything. A board directory where the
-// lock file cannot be made (a read-only board) is run without it, with a warning:
-// such a run can change nothing there anyway.
+// that it waits and for whom. A run that still finds it held after runLockWait(), or
+// that can neither make nor open the lock file, ends with status 4 before it has read
+// or written anything. Empty on a read-only file system, where the run can change
+// nothing: the caller ends it as its first write would.
 std::optional<BoardLock> lockBoardForRun(Diagnostics& diagnostics,
                                          std::string_view command);
 
-// Takes the lock for one write of the editor; empty when another run kept it for
-// editLockWait(), with `holder` telling who ("PID COMMAND"). A lock file that cannot
-// be made is no reason to refuse the write.
+// Takes the lock for one write of the editor; busy when another run kept it for
+// editLockWait(), with `holder` telling who ("PID COMMAND"), or when the lock file can
+// be neither made nor opened (`error` the errno). On a read-only file system neither
+// busy nor held: the write fails of itself.
 struct EditLock {
   std::optional<BoardLock> lock;
   bool busy = false;
   std::string holder;
+  int error = 0;
 };
 EditLock lockBoardForEdit(std::string_view command);
 

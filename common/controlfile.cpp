@@ -1,5 +1,6 @@
 #include "common/controlfile.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "common/createdfiles.h"
@@ -13,6 +14,14 @@ namespace qb {
 namespace {
 
 constexpr std::string_view kControlBoardName = "QUILLBOX.CTL";
+
+// The area list must end within its 200 slots; what the file then holds is no
+// QUILLBOX.CTL of ours.
+void checkAreaListEnd(const File& file, const ControlHeader& header) {
+  if (!areaCount(header.areaList))
+    fatal("QUILLBOX.CTL holds no end to its area list.  Abort!\n\n",
+          namedFile(kControlBoardName, file.hostPath()) + ": no end to its area list");
+}
 
 } // namespace
 
@@ -37,28 +46,23 @@ void writeControlFile(Console& console, BoardFiles& files, const ControlFile& co
 
 void readControlFile(BoardFiles& files, ControlFile& control, MailSysRecord& mailSys) {
   readWholeControlFile(files, control);
-  auto mail = readMailSys(files);
-  if (!mail) {
-    int error = errno;
-    fatal("Could not find MAIL.SYS.  Abort!\n\n",
-          fileProblem("MAIL.SYS", hostPathOf(files, "MAIL.SYS"), error));
-  }
-  mailSys = *mail;
+  File mail = openForReading(files, "MAIL.SYS", "Could not find MAIL.SYS.  Abort!\n\n");
+  mailSys = readMailSys(mail);
 }
 
 void readWholeControlFile(BoardFiles& files, ControlFile& control) {
   File file = openForReading(files, kControlBoardName,
                              "Could not find QUILLBOX.CTL.  Abort!\n\n");
-  control = decodeControlFile(readAll(file, kControlBoardName));
+  Bytes bytes = readAll(file, kControlBoardName);
+  checkAreaListEnd(file, decodeControlHeader(std::span(bytes).first(
+                             std::min(bytes.size(), ControlHeader::kSize))));
+  control = decodeControlFile(bytes);
 }
 
-std::optional<MailSysRecord> readMailSys(BoardFiles& files) {
-  auto mail = openBoardFile(files, "mail.sys", OpenMode::read);
-  if (!mail)
-    return std::nullopt;
+MailSysRecord readMailSys(File& mail) {
   RecordBytes<MailSysRecord> record{};
-  size_t got = mail->read(record);
-  endOnReadError(*mail, "MAIL.SYS");
+  size_t got = mail.read(record);
+  endOnReadError(mail, "MAIL.SYS");
   return decodeMailSysRecord(std::span(record).first(got));
 }
 
@@ -69,9 +73,8 @@ void readControlAreas(BoardFiles& files, ControlHeader& header,
   FileSource source(file, kControlBoardName);
   RecordBytes<ControlHeader> head{};
   header = decodeControlHeader(std::span(head).first(source.read(head)));
+  checkAreaListEnd(file, header);
   auto count = areaCount(header.areaList);
-  if (!count)
-    fatal("QUILLBOX.CTL holds no end to its area list.  Abort!\n\n");
   std::array<uint8_t, AreaRecord::kSize * kMaxAreas> records{};
   size_t got = source.read(std::span(records).first(AreaRecord::kSize * *count));
   RecordReader reader{std::span(records).first(got)};

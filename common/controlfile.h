@@ -21,9 +21,9 @@ void writeControlFile(Console& console, BoardFiles& files, const ControlFile& co
                       StateFiles& pending);
 void readControlFile(BoardFiles& files, ControlFile& control, MailSysRecord& mailSys);
 // The two halves of readControlFile: QUILLBOX.CTL whole (its absence ends the run), and
-// MAIL.SYS, empty when it cannot be opened.
+// MAIL.SYS from the file opened for it.
 void readWholeControlFile(BoardFiles& files, ControlFile& control);
-std::optional<MailSysRecord> readMailSys(BoardFiles& files);
+MailSysRecord readMailSys(File& mail);
 // The header and the area records only, as the notice writer needs them.
 void readControlAreas(BoardFiles& files, ControlHeader& header,
                       std::array<AreaRecord, kMaxAreas>& areas);

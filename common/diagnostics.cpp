@@ -1,7 +1,5 @@
 #include "common/diagnostics.h"
 
-#include <cstring>
-
 #include "platform/console.h"
 #include "platform/file.h"
 
@@ -58,7 +56,7 @@ std::string namedFile(std::string_view boardText, const std::string& hostPath) {
 
 std::string fileProblem(std::string_view boardText, const std::string& hostPath,
                         int error) {
-  return namedFile(boardText, hostPath) + ": " + std::strerror(error);
+  return namedFile(boardText, hostPath) + ": " + errorText(error);
 }
 
 } // namespace qb

@@ -1,9 +1,7 @@
 #include "common/filesource.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
-#include <cstring>
 
 #include "common/diagnostics.h"
 #include "common/fatal.h"
@@ -13,10 +11,19 @@
 
 namespace qb {
 
-void endUnread(const File& file, std::string_view name, int error) {
+namespace {
+
+[[noreturn]] void endUnreadAt(std::string_view name, const std::string& hostPath,
+                              int error) {
   fatal(formatText("\nCould not read %.*s: %s.  Abort!\n\n",
-                   static_cast<int>(name.size()), name.data(), std::strerror(error)),
-        fileProblem(name, file.hostPath(), error));
+                   static_cast<int>(name.size()), name.data(), errorText(error).c_str()),
+        fileProblem(name, hostPath, error));
+}
+
+} // namespace
+
+void endUnread(const File& file, std::string_view name, int error) {
+  endUnreadAt(name, file.hostPath(), error);
 }
 
 File openForReading(BoardFiles& files, std::string_view boardName, std::string message) {
@@ -27,6 +34,14 @@ File openForReading(BoardFiles& files, std::string_view boardName, std::string m
           fileProblem(boardName, hostPathOf(files, boardName), error));
   }
   return std::move(*file);
+}
+
+std::optional<File> openIfPresent(BoardFiles& files, std::string_view boardName) {
+  int error = 0;
+  auto file = openBoardFile(files, boardName, OpenMode::read, &error);
+  if (!file && error != ENOENT)
+    endUnreadAt(boardName, hostPathOf(files, boardName), error);
+  return file;
 }
 
 void endOnReadError(const File& file, std::string_view name) {
@@ -42,10 +57,8 @@ Bytes readAll(File& file, std::string_view name) {
   bytes.resize(file.read(bytes));
   endOnReadError(file, name);
   // A file that grew since its size was taken is read on to its end.
-  std::array<uint8_t, 4096> more{};
-  while (size_t n = file.read(more))
-    bytes.insert(bytes.end(), more.begin(), more.begin() + static_cast<ptrdiff_t>(n));
-  endOnReadError(file, name);
+  if (!file.readRest(bytes))
+    endOnReadError(file, name);
   return bytes;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,6 +18,11 @@ struct BoardFiles;
 // Opens a board file for reading; a file that is not there, or cannot be opened, ends
 // the run with `message` and the diagnostic line of `boardName`.
 File openForReading(BoardFiles& files, std::string_view boardName, std::string message);
+
+// Opens a board file that may be absent: empty only when it does not exist (ENOENT).
+// One that is there and cannot be opened ends the run as a read that fails does, with
+// the file's name, its path and the system's reason: it is not taken for none.
+std::optional<File> openIfPresent(BoardFiles& files, std::string_view boardName);
 
 // Ends the run when a read of the file has failed, with the file's name and the
 // system's reason: a read error is never taken for the end of a file.

@@ -4,6 +4,7 @@
 
 #include "common/diagnostics.h"
 #include "platform/console.h"
+#include "platform/interrupt.h"
 
 namespace qb {
 namespace {
@@ -36,6 +37,7 @@ int endAbnormally(Console& console, Diagnostics& diagnostics, std::string_view r
 
 int runGuarded(Console& console, Diagnostics& diagnostics,
                const std::function<int()>& body, EndReport report) {
+  ignoreFileSizeLimitSignal();
   try {
     int status = body();
     flush(console);

@@ -21,7 +21,8 @@ enum class EndReport { console, errorStream };
 // status: its detail line first (what failed and why), then its message. Any other
 // exception ends the run as an abnormal end with status 3, its reason on the error
 // stream. Either way a run that warned ends with the sum of its warnings on the error
-// stream, before the closing line of an abnormal end. Returns the status.
+// stream, before the closing line of an abnormal end. Returns the status. A write past
+// the file size limit fails as any write that fails (ignoreFileSizeLimitSignal).
 int runGuarded(Console& console, Diagnostics& diagnostics,
                const std::function<int()>& body, EndReport report = EndReport::console);
 

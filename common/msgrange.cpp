@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "common/diagnostics.h"
+#include "common/fatal.h"
 #include "common/messageheader.h"
 #include "common/names.h"
+#include "common/text.h"
 #include "platform/boardfiles.h"
 #include "platform/temporaries.h"
 
@@ -58,12 +63,38 @@ std::optional<std::string> messageDirectoryOf(BoardFiles& files,
   return dir;
 }
 
-std::vector<uint16_t> findMessageNumbers(BoardFiles& files,
-                                         std::string_view directoryText) {
+void endUnreadDirectory(std::string_view directoryText, const UnreadDirectory& unread) {
+  fatal(formatText("\nCould not read %.*s: %s.  Abort!\n\n",
+                   static_cast<int>(directoryText.size()), directoryText.data(),
+                   std::strerror(unread.error)),
+        fileProblem(directoryText, unread.hostPath, unread.error));
+}
+
+void requireReadableDirectory(BoardFiles& files, std::string_view directoryText) {
   SearchPattern pattern = searchPatternOf(files, directoryText);
-  const DirectoryListing* listing = readAreaDirectory(files, pattern.directory);
-  if (!listing)
+  // Not found may mean a directory on the way that cannot be searched: the open as
+  // the text spells it tells that from one that is not there.
+  std::string dir = findExisting(files, pattern.directory).value_or(pattern.directory);
+  if (Directory::open(dir) || errno == ENOENT || errno == ENOTDIR)
+    return;
+  endUnreadDirectory(directoryText, {errno, pattern.directory});
+}
+
+std::vector<uint16_t> findMessageNumbers(BoardFiles& files,
+                                         std::string_view directoryText,
+                                         UnreadDirectory* unread) {
+  SearchPattern pattern = searchPatternOf(files, directoryText);
+  int error = 0;
+  const DirectoryListing* listing = readAreaDirectory(files, pattern.directory, &error);
+  if (!listing) {
+    if (error != 0) {
+      UnreadDirectory problem{error, pattern.directory};
+      if (!unread)
+        endUnreadDirectory(directoryText, problem);
+      *unread = std::move(problem);
+    }
     return {};
+  }
   std::vector<uint16_t> numbers;
   for (const std::vector<uint64_t>& set : listing->numbered.bits)
     addNumbered(numbers, set, pattern.prefix);
@@ -83,8 +114,9 @@ MessageRange rangeOf(const std::vector<uint16_t>& numbers) {
   return {numbers.front(), numbers.back()};
 }
 
-MessageRange findMessageRange(BoardFiles& files, std::string_view directoryText) {
-  return rangeOf(findMessageNumbers(files, directoryText));
+MessageRange findMessageRange(BoardFiles& files, std::string_view directoryText,
+                              UnreadDirectory* unread) {
+  return rangeOf(findMessageNumbers(files, directoryText, unread));
 }
 
 void removeStaleCopies(BoardFiles& files, std::string_view directoryText) {

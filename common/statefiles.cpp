@@ -6,6 +6,7 @@
 #include "common/fatal.h"
 #include "common/text.h"
 #include "platform/boardfiles.h"
+#include "platform/temporaries.h"
 
 namespace qb {
 namespace {
@@ -34,7 +35,7 @@ void commitStateFiles(BoardFiles& board, StateFiles& files) {
   files.clear();
 }
 
-void recoverBoard() {
+void recoverBoard(BoardFiles& board) {
   if (auto failed = completeInterruptedCommit(".")) {
     std::string name = baseNameOf(failed->hostPath);
     fatal(formatText("\nCould not complete the writing of %s that an earlier run began.  "
@@ -42,7 +43,11 @@ void recoverBoard() {
                      name.c_str()),
           fileProblem(name, failed->hostPath, failed->error));
   }
-  removeStaleTemporaries(".");
+  std::vector<std::string> stateFiles;
+  for (std::string_view name : {"QUILLBOX.CTL", "AREASCAN.CTL", "USERBASE.CTL"})
+    if (auto existing = findExisting(board, name))
+      stateFiles.push_back(*existing);
+  removeStaleTemporariesBeside(".", stateFiles);
 }
 
 } // namespace qb

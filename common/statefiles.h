@@ -28,8 +28,9 @@ void commitStateFiles(BoardFiles& board, StateFiles& files);
 
 // Made before a run that changes the board reads anything, under the board's lock:
 // completes the commit of a run that was killed in the middle of it, and removes the
-// temporary files that killed runs left in the board's directory. Ends the run when an
-// interrupted commit cannot be completed.
-void recoverBoard();
+// temporary files that killed runs left in the board's directory and beside the files
+// that the state files link to elsewhere. Ends the run when an interrupted commit
+// cannot be completed.
+void recoverBoard(BoardFiles& board);
 
 } // namespace qb

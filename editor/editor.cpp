@@ -1,7 +1,6 @@
 #include "editor/editor.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "common/boardlock.h"
 #include "common/fatal.h"
@@ -15,6 +14,7 @@
 #include "editor/screen.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
+#include "platform/file.h"
 #include "platform/keys.h"
 #include "platform/terminal.h"
 
@@ -506,7 +506,11 @@ bool openArea(EditorState& state, int16_t area) {
   state.areaRead = true;
   paintAreaType(state.console, state.currentArea.areaType);
   file->closeAfterRead();
-  MessageRange range = findMessageRange(state.files, state.currentArea.msgPath);
+  UnreadDirectory unread;
+  MessageRange range = findMessageRange(state.files, state.currentArea.msgPath, &unread);
+  // Its messages are unknown: the area is shown without any, and the operator told.
+  if (unread.error != 0)
+    state.note = failureNote("Could not read", state.currentArea.msgPath, unread.error);
   state.lowNumber = static_cast<int16_t>(range.lowest);
   state.highNumber = static_cast<int16_t>(range.highest);
   state.currentNumber = state.lowNumber;
@@ -547,7 +551,7 @@ bool openMessage(EditorState& state, int16_t number) {
 bool changeHeader(EditorState& state, const std::function<void(MessageHeader&)>& change) {
   EditLock lock = lockBoardForEdit("quillbox editor");
   if (lock.busy) {
-    sayBusy(state, lock.holder);
+    sayBusy(state, lock);
     return false;
   }
   // The header as the file holds it now: compile or update may have changed it since
@@ -598,7 +602,7 @@ void toggleBit(EditorState& state, uint16_t mask) {
 }
 
 std::string failureNote(std::string_view what, std::string_view name, int error) {
-  return std::string(what) + " " + std::string(name) + ": " + std::strerror(error);
+  return std::string(what) + " " + std::string(name) + ": " + errorText(error);
 }
 
 void sayUnreadable(EditorState& state, const File& file, std::string_view name) {
@@ -606,8 +610,9 @@ void sayUnreadable(EditorState& state, const File& file, std::string_view name) 
                            file.readError() ? file.readError() : file.error());
 }
 
-void sayBusy(EditorState& state, const std::string& holder) {
-  state.note = "Board busy (" + holder + "); nothing was written";
+void sayBusy(EditorState& state, const EditLock& lock) {
+  state.note = lock.error != 0 ? failureNote("Could not lock", "the board", lock.error)
+                               : "Board busy (" + lock.holder + "); nothing was written";
 }
 
 } // namespace qb

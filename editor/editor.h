@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/boardlock.h"
 #include "common/boardrecords.h"
 #include "editor/screen.h"
 #include "platform/file.h"
@@ -89,9 +90,9 @@ std::string messageFileOf(const EditorState& state, int16_t number);
 // Rings "That area does not exist" beside the next command prompt.
 void sayAreaMissing(EditorState& state);
 // Notes for the next prompt: "WHAT NAME: REASON" for errno `error`; a file that could
-// not be read; the board's lock kept by `holder`.
+// not be read; the board's lock kept by another run or that could not be taken.
 std::string failureNote(std::string_view what, std::string_view name, int error);
 void sayUnreadable(EditorState& state, const File& file, std::string_view name);
-void sayBusy(EditorState& state, const std::string& holder);
+void sayBusy(EditorState& state, const EditLock& lock);
 
 } // namespace qb

@@ -65,13 +65,12 @@ std::string printedText(EditorState& state) {
       std::string(h.fromName.text()).c_str(), std::string(h.dateText.text()).c_str(),
       std::string(h.toName.text()).c_str(), std::string(h.subject.text()).c_str());
   File& file = *state.messageFile;
-  out += withPrinterLineEnds(chunksBeforeNul(restOfText(file)));
-  out += '\f';
+  std::string text;
   // Nothing of a file that could not be read, or not be put back behind its header,
   // goes to the printer.
-  if (file.readError() != 0 || !file.seek(MessageHeader::kSize))
+  if (!file.readRest(text) || !file.seek(MessageHeader::kSize))
     return {};
-  return out;
+  return out + withPrinterLineEnds(chunksBeforeNul(text)) + '\f';
 }
 
 void printMessage(EditorState& state) {

@@ -26,10 +26,7 @@ constexpr uint32_t kFirstFreeNumber = 2;
 // The whole file as it stands; empty when it cannot be read.
 std::optional<std::string> wholeFile(File& file) {
   std::string bytes;
-  std::array<uint8_t, 4096> block{};
-  while (size_t got = file.read(block))
-    bytes.append(reinterpret_cast<const char*>(block.data()), got);
-  if (file.readError() != 0)
+  if (!file.readRest(bytes))
     return std::nullopt;
   return bytes;
 }
@@ -62,11 +59,16 @@ bool moveMessage(EditorState& state, int16_t area) {
   BoardAreaRecord target = decodeBoardAreaRecord(std::span(record).first(got));
   EditLock lock = lockBoardForEdit("quillbox editor");
   if (lock.busy) {
-    sayBusy(state, lock.holder);
+    sayBusy(state, lock);
     return false;
   }
   // Under the lock the target's numbers are read afresh: a run may have added to it.
-  MessageRange range = findMessageRange(state.files, target.msgPath);
+  UnreadDirectory unread;
+  MessageRange range = findMessageRange(state.files, target.msgPath, &unread);
+  if (unread.error != 0) {
+    state.note = failureNote("Could not read", target.msgPath, unread.error);
+    return false;
+  }
   if (range.highest == UINT16_MAX) {
     state.note = "That area has no free message number";
     return false;
@@ -97,7 +99,8 @@ bool moveMessage(EditorState& state, int16_t area) {
         return newMessageFileName(target.msgPath, static_cast<long>(n), letterCase);
       });
   if (!copy.created) {
-    state.note = "The copy could not be made; message not moved";
+    // The reason comes last and whole where it can: the note's room is 60 columns.
+    state.note = "Not moved, the copy failed: " + errorText(copy.error);
     return false;
   }
   state.messageFile.reset();
@@ -113,7 +116,7 @@ bool moveMessage(EditorState& state, int16_t area) {
 bool zapMessage(EditorState& state) {
   EditLock lock = lockBoardForEdit("quillbox editor");
   if (lock.busy) {
-    sayBusy(state, lock.holder);
+    sayBusy(state, lock);
     return false;
   }
   std::string name = messageFileOf(state, state.currentNumber);

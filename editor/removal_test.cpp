@@ -166,7 +166,8 @@ TEST(Move, RefusedMovesChangeNothing) {
                            "command :\x1b[23;20H\aThat area does not exist\a\a"),
       std::string::npos);
   Session noCopy = run("M6\rPq");
-  EXPECT_NE(noCopy.out.find("The copy could not be made; message not moved"),
+  EXPECT_NE(noCopy.out.find("\x1b[23;20HNot moved, the copy failed: No such file or "
+                            "directory\x1b[23;16H"),
             std::string::npos);
   Session cancelled = run("M6\x1bq");
   EXPECT_EQ(board.files(), before);

@@ -1,7 +1,6 @@
 #include "editor/screen.h"
 
 #include <algorithm>
-#include <array>
 
 #include "common/text.h"
 #include "editor/input.h"
@@ -321,14 +320,6 @@ void paintHigh(Console& console, int16_t high) {
   write(console, cursorAt(6, 73) + formatText("%04d", high));
 }
 
-std::string restOfText(File& file) {
-  std::string text;
-  std::array<uint8_t, 4096> buffer{};
-  while (size_t got = file.read(buffer))
-    text.append(reinterpret_cast<const char*>(buffer.data()), got);
-  return text;
-}
-
 TextPage readTextPage(std::string_view text, size_t from, std::optional<int> rowRoom) {
   TextPage page;
   size_t at = from;
@@ -372,7 +363,8 @@ bool textFollows(std::string_view text, size_t from) {
 
 bool viewText(Console& console, Keyboard& keyboard, File& file) {
   clearRows(console, kTextRow, kPromptRow);
-  std::string text = restOfText(file);
+  std::string text;
+  bool whole = file.readRest(text);
   size_t at = 0;
   bool escaped = false;
   // A terminal would scroll the frame away under a page that ran past its rows; a
@@ -400,7 +392,7 @@ bool viewText(Console& console, Keyboard& keyboard, File& file) {
     readKeyPress(console, keyboard);
   }
   redrawMenu(console);
-  return file.seek(MessageHeader::kSize) && file.readError() == 0;
+  return file.seek(MessageHeader::kSize) && whole;
 }
 
 } // namespace qb

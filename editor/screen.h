@@ -63,9 +63,6 @@ void paintMessageNumber(Console& console, int16_t number);
 void paintLow(Console& console, int16_t low);
 void paintHigh(Console& console, int16_t high);
 
-// The message text from the file's position to its end.
-std::string restOfText(File& file);
-
 struct TextPage {
   std::string text; // the characters shown (code page 437) and newlines
   size_t end = 0;   // where the next page starts

@@ -1,7 +1,6 @@
 #include "platform/boardfiles.h"
 
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,30 +10,13 @@
 #include <memory>
 
 #include "common/names.h"
+#include "platform/dirstream.h"
 
 namespace qb {
 namespace {
 
 constexpr size_t kKeptListings = 2;
 constexpr std::string_view kExtension = "msg";
-
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
-
-bool isEntry(const std::string& hostPath) {
-  struct stat st {};
-  return ::stat(hostPath.c_str(), &st) == 0;
-}
-
-std::string joinPath(std::string_view dir, std::string_view name) {
-  if (dir.empty() || dir == ".")
-    return std::string(name);
-  std::string path(dir);
-  if (path.back() != '/')
-    path += '/';
-  return path.append(name);
-}
 
 // Splits "a/b/c" into its directory "a/b" and its last component "c", both parts of
 // the text given.
@@ -143,16 +125,26 @@ std::optional<DirectoryListing> listDirectory(BoardFiles& files, const std::stri
   int readFd = fcntl(directory->descriptor(), F_DUPFD_CLOEXEC, 0);
   if (readFd < 0)
     return std::nullopt;
-  std::unique_ptr<DIR, DirCloser> dir(fdopendir(readFd));
+  DirStream dir(fdopendir(readFd));
   if (!dir) {
+    int error = errno;
     ::close(readFd);
+    errno = error;
     return std::nullopt;
   }
   DirectoryListing listing;
   listing.key = std::string(directoryKey(key));
   listing.hostDir = std::string(directoryKey(hostDir));
   listing.isArea = isArea;
-  while (dirent* entry = readdir(dir.get())) {
+  for (;;) {
+    // A read error is no end of the entries: a listing cut short would lose messages.
+    errno = 0;
+    dirent* entry = readdir(dir.get());
+    if (!entry) {
+      if (errno != 0)
+        return std::nullopt;
+      break;
+    }
     std::string_view name = entry->d_name;
     if (name != "." && name != "..")
       addEntry(listing, directory->descriptor(), *entry);
@@ -184,13 +176,13 @@ QuickMatch matchWithoutReading(BoardFiles& files, std::string_view dir,
                                std::string_view name) {
   if (DirectoryListing* listing = keptListing(files, dir)) {
     if (auto hit = lookup(*listing, name))
-      return {true, joinPath(listing->hostDir, hit->name)};
+      return {true, joinHostPath(listing->hostDir, hit->name)};
     if (listingIsFinalFor(name))
       return {true, std::nullopt};
   }
   for (const std::string& spelling : spellingsOf(name)) {
-    std::string path = joinPath(dir, spelling);
-    if (isEntry(path))
+    std::string path = joinHostPath(dir, spelling);
+    if (hostEntryExists(path))
       return {true, path};
   }
   return {};
@@ -210,7 +202,7 @@ std::optional<std::string> matchInDirectory(BoardFiles& files, const std::string
     listing = &keep(files, std::move(*read));
   }
   if (auto hit = lookup(*listing, name))
-    return joinPath(listing->hostDir, hit->name);
+    return joinHostPath(listing->hostDir, hit->name);
   return std::nullopt;
 }
 
@@ -221,7 +213,7 @@ std::optional<std::string> resolveHostPath(BoardFiles& files, const std::string&
     // Mostly only the file's own name is spelt otherwise than it stands.
     if (QuickMatch quick = matchWithoutReading(files, dir, name); quick.decided)
       return quick.path;
-  } else if (isEntry(path)) {
+  } else if (hostEntryExists(path)) {
     return path;
   }
   std::string current = path.starts_with('/') ? "/" : ".";
@@ -235,7 +227,7 @@ std::optional<std::string> resolveHostPath(BoardFiles& files, const std::string&
     if (part.empty() || part == ".")
       continue;
     if (part == "..") {
-      current = joinPath(current, "..");
+      current = joinHostPath(current, "..");
       continue;
     }
     auto next = matchInDirectory(files, current, part);
@@ -324,7 +316,7 @@ std::string hostPathOf(BoardFiles& files, std::string_view boardText) {
     rest.erase(0, 1);
   const std::string& drive = driveEntry(files, text[0]);
   if (!drive.empty())
-    return joinPath(drive, rest);
+    return joinHostPath(drive, rest);
   return "/" + rest;
 }
 
@@ -348,7 +340,7 @@ std::string pathForCreate(BoardFiles& files, std::string_view boardText) {
     return *existing;
   auto [dir, name] = splitLast(host);
   auto realDir = resolveHostPath(files, std::string(dir));
-  return joinPath(realDir ? std::string_view(*realDir) : dir, name);
+  return joinHostPath(realDir ? std::string_view(*realDir) : dir, name);
 }
 
 std::optional<File> openBoardFile(BoardFiles& files, std::string_view boardText,
@@ -404,14 +396,23 @@ bool removeBoardFile(BoardFiles& files, std::string_view boardText) {
   return true;
 }
 
-const DirectoryListing* readAreaDirectory(BoardFiles& files, const std::string& hostDir) {
+const DirectoryListing* readAreaDirectory(BoardFiles& files, const std::string& hostDir,
+                                          int* error) {
+  int ignored = 0;
+  int& failure = error ? *error : ignored;
+  failure = 0;
   std::string asked(directoryKey(hostDir));
   auto real = resolveHostPath(files, asked);
   if (!real)
     return nullptr;
   auto listing = listDirectory(files, asked, *real, true);
-  if (!listing)
+  if (!listing) {
+    // What is not there, or is no directory, holds no messages; anything else is a
+    // directory whose messages are unknown.
+    if (errno != ENOENT && errno != ENOTDIR)
+      failure = errno;
     return nullptr;
+  }
   return &keep(files, std::move(*listing));
 }
 

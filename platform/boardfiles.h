@@ -91,8 +91,11 @@ std::optional<File> openBoardFile(BoardFiles& files, std::string_view boardText,
 
 // Reads a directory (a host path, matched in any case) afresh, since it may have
 // changed, and keeps it as the listing of the area in hand in place of the one
-// before. Empty when there is no such directory or it cannot be read.
-const DirectoryListing* readAreaDirectory(BoardFiles& files, const std::string& hostDir);
+// before. Empty when there is no such directory or it cannot be read; `error` (if
+// given) is then the errno of one that is there but could not be opened or read (a
+// read error of its entries included), 0 when there is none.
+const DirectoryListing* readAreaDirectory(BoardFiles& files, const std::string& hostDir,
+                                          int* error = nullptr);
 // Reads a directory afresh and keeps it for later matches; a directory that cannot be
 // read lists nothing.
 const DirectoryListing& readDirectory(BoardFiles& files, const std::string& hostDir);

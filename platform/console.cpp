@@ -54,6 +54,7 @@ void handOverHeld() {
     return;
   std::string held(gHeld, length);
   gHeldLength.store(0);
+  // Like every console write, unchecked: a closed terminal does not stop the run.
   writeAll(gHeldFd, held);
 }
 
@@ -173,7 +174,7 @@ void writeProgress(Console& console, std::string_view bytes) {
     setInterruptHeldOutput(gHeldFd, gHeld, &gHeldLength);
   }
   if (text.size() > kHeldSize) {
-    writeAll(console.fd, text);
+    writeAll(console.fd, text); // unchecked, as every console write
     return;
   }
   std::copy_n(text.data(), text.size(), gHeld + length);
@@ -207,6 +208,7 @@ void flush(Console& console) {
 }
 
 void writeError(std::string_view bytes) {
+  // An error stream that takes nothing leaves the run nowhere else to say so.
   writeAll(STDERR_FILENO, bytes);
 }
 

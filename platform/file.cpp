@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <climits>
+#include <cstring>
 
 namespace qb {
 
@@ -205,20 +207,34 @@ void File::closeAfterRead() {
   fd_ = -1;
 }
 
-bool File::isSameFileAs(const File& other) const {
-  struct stat mine {};
-  struct stat theirs {};
-  return fstat(fd_, &mine) == 0 && fstat(other.fd_, &theirs) == 0 &&
-         mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
+namespace {
+
+template <typename Buffer> bool appendRest(File& file, Buffer& out) {
+  std::array<uint8_t, 4096> block{};
+  while (size_t n = file.read(block))
+    out.insert(out.end(), block.begin(), block.begin() + static_cast<ptrdiff_t>(n));
+  return file.readError() == 0;
+}
+
+} // namespace
+
+bool File::readRest(std::string& out) {
+  readError_ = 0;
+  return appendRest(*this, out);
+}
+
+bool File::readRest(std::vector<uint8_t>& out) {
+  readError_ = 0;
+  return appendRest(*this, out);
 }
 
 bool removeHostFile(const std::string& hostPath) {
   return ::unlink(hostPath.c_str()) == 0;
 }
 
-bool hostFileExists(const std::string& hostPath) {
+bool hostEntryExists(const std::string& hostPath) {
   struct stat st {};
-  return ::stat(hostPath.c_str(), &st) == 0;
+  return ::lstat(hostPath.c_str(), &st) == 0;
 }
 
 bool isDirectory(const std::string& hostPath) {
@@ -244,6 +260,15 @@ std::string absoluteHostPath(const std::string& hostPath) {
   return current + (current.ends_with('/') ? "" : "/") + relative;
 }
 
+std::string joinHostPath(std::string_view dir, std::string_view name) {
+  if (dir.empty() || dir == "." || name.starts_with('/'))
+    return std::string(name);
+  std::string path(dir);
+  if (path.back() != '/')
+    path += '/';
+  return path.append(name);
+}
+
 std::string hostDirectoryOf(const std::string& hostPath) {
   size_t slash = hostPath.rfind('/');
   if (slash == std::string::npos)
@@ -251,12 +276,27 @@ std::string hostDirectoryOf(const std::string& hostPath) {
   return slash == 0 ? "/" : hostPath.substr(0, slash);
 }
 
-std::string linkTarget(const std::string& hostPath) {
+std::string errorText(int error) {
+  if (error == kLinkToNoFile)
+    return "a symbolic link to what is no regular file";
+  return std::strerror(error);
+}
+
+std::optional<std::string> replaceableFile(const std::string& hostPath) {
   std::string current = hostPath;
-  for (int hops = 0; hops < 40; ++hops) {
+  for (int hops = 0; hops <= 40; ++hops) {
     struct stat st {};
-    if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+    if (lstat(current.c_str(), &st) != 0)
+      return current; // nothing there yet: the file the link would be
+    if (!S_ISLNK(st.st_mode)) {
+      // The name itself, whatever it is, is the run's to replace; a link's end only
+      // when it is a regular file: a link to a FIFO or a device must not lose them.
+      if (hops > 0 && !S_ISREG(st.st_mode)) {
+        errno = kLinkToNoFile;
+        return std::nullopt;
+      }
       return current;
+    }
     char target[PATH_MAX];
     ssize_t n = readlink(current.c_str(), target, sizeof target - 1);
     if (n <= 0)
@@ -268,7 +308,24 @@ std::string linkTarget(const std::string& hostPath) {
     else
       current = (dir == "/" ? dir : dir + "/") + next;
   }
-  return current;
+  errno = ELOOP;
+  return std::nullopt;
+}
+
+std::optional<FileOwnership> ownershipOf(const std::string& hostPath) {
+  struct stat st {};
+  if (::stat(hostPath.c_str(), &st) != 0)
+    return std::nullopt;
+  return FileOwnership{static_cast<uint32_t>(st.st_mode & 07777), st.st_uid, st.st_gid};
+}
+
+bool giveOwnership(const std::string& hostPath, const FileOwnership& ownership) {
+  // The owner comes first: a change of owner clears the set-id bits.
+  uid_t self = geteuid();
+  if ((self == 0 || self == ownership.user) &&
+      chown(hostPath.c_str(), ownership.user, ownership.group) != 0 && errno != EPERM)
+    return false;
+  return chmod(hostPath.c_str(), ownership.mode) == 0;
 }
 
 bool syncHostDirectory(const std::string& hostDir) {

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qb {
 
@@ -41,6 +42,11 @@ public:
   // The errno of the last read that failed, 0 when none has: a short read alone does
   // not tell a failure from the end of the file.
   int readError() const { return readError_; }
+  // Appends what the file holds from where it is read to its end; false when a read
+  // failed, `out` then holding what came before and readError() telling why (an
+  // earlier failure is forgotten: the answer is this read's).
+  [[nodiscard]] bool readRest(std::string& out);
+  [[nodiscard]] bool readRest(std::vector<uint8_t>& out);
 
   // Writes every byte or reports failure.
   [[nodiscard]] bool write(std::span<const uint8_t> bytes);
@@ -61,9 +67,6 @@ public:
   int error() const { return error_; }
   // The host path the file was opened under.
   const std::string& hostPath() const { return path_; }
-  // Whether `other` is this very file (the same inode), e.g. still the message that
-  // was opened under its name a while ago.
-  bool isSameFileAs(const File& other) const;
 
 private:
   friend class Directory;
@@ -105,16 +108,43 @@ private:
 
 // Removes a host file; false (errno set) when it could not be removed.
 [[nodiscard]] bool removeHostFile(const std::string& hostPath);
-bool hostFileExists(const std::string& hostPath);
+// Whether a name is taken in its directory, whatever stands there (a link that points
+// nowhere included).
+bool hostEntryExists(const std::string& hostPath);
 bool isDirectory(const std::string& hostPath);
 // A host path made absolute against the current directory, for messages that tell the
 // sysop where a file is. Unchanged when it is absolute already.
 std::string absoluteHostPath(const std::string& hostPath);
+// `name` in directory `dir`: the name alone when the directory is "." (or empty) or
+// the name is an absolute path.
+std::string joinHostPath(std::string_view dir, std::string_view name);
 // The directory part of a host path: "." for a bare name, "/" for the root.
 std::string hostDirectoryOf(const std::string& hostPath);
-// The file that a chain of symbolic links at `hostPath` ends at; the path itself when
-// it is no link. A link that points nowhere yet still names the file it would be.
-std::string linkTarget(const std::string& hostPath);
+// The errno-like code of a symbolic link that ends at something other than a regular
+// file (a FIFO, a device, a directory, a socket): no errno of the system says so.
+inline constexpr int kLinkToNoFile = 0x10000;
+// The system's reason for errno `error`, or the text of kLinkToNoFile.
+std::string errorText(int error);
+
+// The file that a chain of symbolic links at `hostPath` ends at, for a run that is to
+// replace or remove it; the path itself when it is no link. A link that points nowhere
+// yet names the file it would be. Empty when the chain ends at something that is no
+// regular file (errno kLinkToNoFile) or does not end (ELOOP): what a link names is
+// replaced or removed only when it is a board's file.
+std::optional<std::string> replaceableFile(const std::string& hostPath);
+
+// A file's mode and owner, taken before it is removed, for the file that replaces it.
+struct FileOwnership {
+  uint32_t mode = 0;
+  uint32_t user = 0;
+  uint32_t group = 0;
+};
+// Those of the file at `hostPath` (through links); empty when there is none.
+std::optional<FileOwnership> ownershipOf(const std::string& hostPath);
+// Gives the file at `hostPath` that mode, and that owner where the run may set it
+// (root, or the owner itself); false (errno set) when that fails.
+[[nodiscard]] bool giveOwnership(const std::string& hostPath,
+                                 const FileOwnership& ownership);
 // Pushes a directory's entries (a name created, renamed or removed) to the disk.
 [[nodiscard]] bool syncHostDirectory(const std::string& hostDir);
 

@@ -45,5 +45,26 @@ TEST(FileRead, AFailureIsToldFromTheEnd) {
   EXPECT_EQ(failing->readError(), EIO);
 }
 
+// The rest of a file is appended from where it is read, and a failure on the way says
+// so: it is never a shorter file.
+TEST(FileRead, TheRestOfAFileOrItsFailure) {
+  test::ScratchDir dir;
+  dir.write("plain", "abcdef");
+  auto plain = File::open((dir.path() / "plain").string(), OpenMode::read);
+  ASSERT_TRUE(plain);
+  std::array<uint8_t, 2> head{};
+  ASSERT_EQ(plain->read(head), 2u);
+  std::string text = "kept:";
+  EXPECT_TRUE(plain->readRest(text));
+  EXPECT_EQ(text, "kept:cdef");
+
+  auto failing = File::open("/proc/self/mem", OpenMode::read);
+  ASSERT_TRUE(failing);
+  std::vector<uint8_t> bytes{1};
+  EXPECT_FALSE(failing->readRest(bytes));
+  EXPECT_EQ(failing->readError(), EIO);
+  EXPECT_EQ(bytes, std::vector<uint8_t>{1});
+}
+
 } // namespace
 } // namespace qb

@@ -43,12 +43,15 @@ sigset_t endingSignals() {
   return set;
 }
 
+// Unchecked: the handler has no one left to tell, and a temporary that outlives it is
+// removed by the next run.
 void removeTemporaries() {
   for (Slot& slot : gSlots)
     if (slot.used)
       unlink(slot.path);
 }
 
+// Unchecked, as every console write: the run is ending whatever the terminal takes.
 void writeFully(int fd, const char* bytes, size_t length) {
   size_t done = 0;
   while (done < length) {
@@ -189,10 +192,17 @@ void setInterruptScreenReset(int fd, std::string_view bytes) {
   gScreenFd = fd;
 }
 
+void ignoreFileSizeLimitSignal() {
+  struct sigaction action {};
+  action.sa_handler = SIG_IGN;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGXFSZ, &action, nullptr);
+}
+
 void restoreTerminalOnEndingSignals() {
   // SIGABRT too: an exception that nothing catches ends the program by abort(), and
   // the stack is not unwound for the raw mode's owner to put the settings back.
-  for (int signal : {SIGTERM, SIGHUP, SIGPIPE, SIGABRT})
+  for (int signal : {SIGTERM, SIGHUP, SIGABRT})
     installUnlessIgnored(signal);
 }
 

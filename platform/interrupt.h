@@ -68,9 +68,16 @@ void setInterruptTerminal(int fd, const void* termiosBytes, unsigned size);
 // most 32 bytes. A negative fd clears them.
 void setInterruptScreenReset(int fd, std::string_view bytes);
 
-// Makes the other signals that end the process (termination, hang-up, a broken
-// pipe, an abort) put those terminal settings and the screen back first; the process then
-// ends by the signal as before. A signal that is being ignored stays ignored.
+// A write past the file size limit (ulimit -f) fails with EFBIG instead of killing the
+// process without a word: the failure then takes the run's one way out, which names the
+// file and removes what the run was writing.
+void ignoreFileSizeLimitSignal();
+
+// Makes the other signals that end the process (termination, hang-up, an abort) put
+// those terminal settings and the screen back first; the process then ends by the
+// signal as before. A signal that is being ignored stays ignored. A broken pipe is no
+// such signal: the programs ignore it (openStandardConsole), and a write to a reader
+// that went away fails instead.
 void restoreTerminalOnEndingSignals();
 
 } // namespace qb

@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdlib>
+
 #include <thread>
 
 namespace qb {
@@ -13,12 +16,48 @@ namespace {
 
 constexpr std::chrono::milliseconds kPollInterval{25};
 
-int openLockFile(const std::string& path) {
+int openRetrying(const std::string& path, int flags) {
   int fd;
   do {
-    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW, 0666);
   } while (fd < 0 && errno == EINTR);
   return fd;
+}
+
+// A new lock file may be written by everyone who may change the directory: the board
+// is often run by several users (the board's own, root from cron), and any of them
+// may be the one that makes the file.
+void shareWithTheDirectory(int fd, const std::string& path) {
+  size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  struct stat st {};
+  if (stat(dir.c_str(), &st) == 0 && fchmod(fd, 0644 | (st.st_mode & 0022)) != 0) {
+    // The file keeps the mode the umask gave it; others lock it read-only.
+  }
+}
+
+// Opens the lock file for writing, making it when there is none; a file that another
+// user made and this one may not write is opened for reading alone, since flock needs
+// no more. Sets `writable`.
+int openLockFile(const std::string& path, bool& writable) {
+  for (;;) {
+    writable = true;
+    int fd = openRetrying(path, O_RDWR | O_CREAT | O_EXCL);
+    if (fd >= 0) {
+      shareWithTheDirectory(fd, path);
+      return fd;
+    }
+    if (errno != EEXIST)
+      return fd;
+    fd = openRetrying(path, O_RDWR);
+    if (fd < 0 && (errno == EACCES || errno == EPERM)) {
+      writable = false;
+      fd = openRetrying(path, O_RDONLY);
+    }
+    // A holder removed the file in between: make it again.
+    if (fd >= 0 || errno != ENOENT)
+      return fd;
+  }
 }
 
 bool tryLock(int fd) {
@@ -38,6 +77,8 @@ bool stillNamed(int fd, const std::string& path) {
          held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
+// The text of a holder that still runs: a file that could not be written by the run
+// that holds it now still names the one before.
 std::string readHolder(int fd) {
   char text[256];
   ssize_t n = pread(fd, text, sizeof text - 1, 0);
@@ -46,14 +87,19 @@ std::string readHolder(int fd) {
   std::string holder(text, static_cast<size_t>(n));
   while (!holder.empty() && (holder.back() == '\n' || holder.back() == '\0'))
     holder.pop_back();
+  char* end = nullptr;
+  long pid = std::strtol(holder.c_str(), &end, 10);
+  if (pid <= 0 || end == holder.c_str() ||
+      (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH))
+    return {};
   return holder;
 }
 
 } // namespace
 
 BoardLock::BoardLock(BoardLock&& other) noexcept
-    : path_(std::move(other.path_)), fd_(other.fd_), held_(other.held_),
-      signalName_(std::move(other.signalName_)) {
+    : path_(std::move(other.path_)), fd_(other.fd_), writable_(other.writable_),
+      held_(other.held_), signalName_(std::move(other.signalName_)) {
   other.fd_ = -1;
   other.held_ = false;
 }
@@ -71,7 +117,7 @@ BoardLock::take(std::chrono::milliseconds wait, std::string_view command,
   bool told = false;
   for (;;) {
     if (fd_ < 0)
-      fd_ = openLockFile(path_);
+      fd_ = openLockFile(path_, writable_);
     if (fd_ < 0)
       return Outcome::failed;
     if (tryLock(fd_)) {
@@ -95,6 +141,8 @@ BoardLock::take(std::chrono::milliseconds wait, std::string_view command,
   held_ = true;
   signalName_.emplace(path_.c_str());
   // Who holds it, for a run that has to wait: written while held, read by the others.
+  if (!writable_)
+    return Outcome::taken;
   std::string text = std::to_string(getpid()) + " " + std::string(command) + "\n";
   if (ftruncate(fd_, 0) == 0 && pwrite(fd_, text.data(), text.size(), 0) < 0) {
     // The text only informs; the lock holds without it.

@@ -29,11 +29,13 @@ public:
   enum class Outcome { taken, busy, failed };
   // Takes the lock, creating the file, waiting at most `wait` for another holder to
   // let go. `onBusy` is called once, with the holder's text, when the lock is held by
-  // another. When taken, the file names this process and `command`. Failed (errno set)
-  // when the file cannot be made or locked.
+  // another. When taken, the file names this process and `command` (unless it is
+  // another user's file that this one may only read). Failed (errno set) when the file
+  // can be neither made nor opened, or cannot be locked.
   Outcome take(std::chrono::milliseconds wait, std::string_view command,
                const std::function<void(const std::string& holder)>& onBusy);
-  // What the current holder wrote: "PID COMMAND", or empty.
+  // What the current holder wrote: "PID COMMAND", or empty (also when the process
+  // named there no longer runs).
   std::string holder() const;
   // Lets go. The file is removed first, while still held, so that the board's
   // directory keeps nothing of a run that has ended; a waiter that then gets the
@@ -43,6 +45,7 @@ public:
 private:
   std::string path_;
   int fd_ = -1;
+  bool writable_ = true; // false for a file another user made, locked read-only
   bool held_ = false;
   // While held, a signal that ends the run removes the file as release() would.
   std::optional<TemporaryName> signalName_;

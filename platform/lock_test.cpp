@@ -1,6 +1,8 @@
 #include "platform/lock.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,20 +15,30 @@ using namespace std::chrono_literals;
 
 auto noBusy = [](const std::string&) {};
 
-// Takes the lock in a child process and reports the outcome as its exit status.
+// Takes the lock in a child process (as user `uid`, when given) and reports the
+// outcome as its exit status; `holderSeen` gets the holder it was told of, or
+// "taken:" and the holder text once it took the lock.
 int takeInChild(const std::string& path, std::chrono::milliseconds wait,
-                std::string* holderSeen = nullptr) {
+                std::string* holderSeen = nullptr, int uid = -1) {
   int ends[2];
   if (pipe(ends) != 0)
     return -1;
   pid_t child = fork();
   if (child == 0) {
     close(ends[0]);
+    if (uid >= 0 &&
+        (setgid(static_cast<gid_t>(uid)) != 0 || setuid(static_cast<uid_t>(uid)) != 0))
+      _exit(99);
     BoardLock lock(path);
     auto outcome = lock.take(wait, "child", [&](const std::string& holder) {
       ssize_t n = ::write(ends[1], holder.data(), holder.size());
       (void)n;
     });
+    if (outcome == BoardLock::Outcome::taken) {
+      std::string text = "taken:" + lock.holder();
+      ssize_t n = ::write(ends[1], text.data(), text.size());
+      (void)n;
+    }
     _exit(static_cast<int>(outcome));
   }
   close(ends[1]);
@@ -85,6 +97,48 @@ TEST(BoardLock, AWaiterGetsTheLockOnceItIsReleased) {
   EXPECT_TRUE(toldBusy);
   EXPECT_EQ(lock.holder(), std::to_string(getpid()) + " waiter");
   waitpid(holder, nullptr, 0);
+}
+
+// The board is run by more than one user (its own, root from cron). A lock file one of
+// them made is locked by the others too: writable for those who may change the
+// directory, read-only for the rest; and a file left by a killed run of another user
+// is taken, its stale holder text not reported.
+TEST(BoardLock, EveryUserOfTheBoardLocksTheSameFile) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "needs root to act as another user";
+  test::ScratchDir dir;
+  std::string path = (dir / kLockFileName).string();
+  mode_t mask = umask(022);
+  for (auto [dirMode, fileMode] : {std::pair{0755, 0644}, {0775, 0664}, {0777, 0666}}) {
+    ASSERT_EQ(chmod(dir.path().c_str(), static_cast<mode_t>(dirMode)), 0);
+    BoardLock lock(path);
+    ASSERT_EQ(lock.take(0ms, "quillbox compile", noBusy), BoardLock::Outcome::taken);
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, static_cast<mode_t>(fileMode)) << std::oct << dirMode;
+  }
+  umask(mask);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  constexpr int kNobody = 65534;
+  {
+    BoardLock root(path);
+    ASSERT_EQ(root.take(0ms, "quillbox compile", noBusy), BoardLock::Outcome::taken);
+    std::string seen;
+    EXPECT_EQ(takeInChild(path, 100ms, &seen, kNobody),
+              static_cast<int>(BoardLock::Outcome::busy));
+    EXPECT_EQ(seen, std::to_string(getpid()) + " quillbox compile");
+  }
+  // What a killed root run leaves: its file, naming a process that is gone.
+  {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "999999999 quillbox compile\n", 27), 27);
+    ::close(fd);
+  }
+  std::string seen;
+  EXPECT_EQ(takeInChild(path, 0ms, &seen, kNobody),
+            static_cast<int>(BoardLock::Outcome::taken));
+  EXPECT_EQ(seen, "taken:");
 }
 
 TEST(BoardLock, AFileThatCannotBeMadeFails) {

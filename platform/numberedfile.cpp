@@ -22,11 +22,6 @@ std::string withCase(std::string name, bool upper) {
   return name;
 }
 
-bool entryExists(const std::string& path) {
-  struct stat st {};
-  return lstat(path.c_str(), &st) == 0;
-}
-
 // Whether a file under this name may appear in another letter case since the
 // directory was read: the board's own programs write names in upper case, Linux tools
 // often in lower case. Both spellings are looked at afresh.
@@ -35,7 +30,7 @@ bool otherCaseExists(const std::string& hostPath) {
   std::string prefix = hostPath.substr(0, hostPath.size() - name.size());
   for (bool upper : {true, false}) {
     std::string spelled = withCase(name, upper);
-    if (spelled != name && entryExists(prefix + spelled))
+    if (spelled != name && hostEntryExists(prefix + spelled))
       return true;
   }
   return false;
@@ -68,6 +63,9 @@ createNumberedFile(BoardFiles& files, std::span<const uint8_t> bytes, uint32_t f
   auto temp = createTemporaryFile(hostDirectoryOf(firstPath));
   if (!temp)
     return failed(first, firstPath, errno);
+  // The unlinks of the temporary below go unchecked: each is the cleanup of a path that
+  // has failed already or is done, and a temporary that outlives one is a dot name that
+  // the next run's sweep removes.
   if (!temp->file.write(bytes) || !temp->file.sync() || !temp->file.close()) {
     int error = temp->file.error();
     unlink(temp->hostPath.c_str());
@@ -91,6 +89,8 @@ createNumberedFile(BoardFiles& files, std::span<const uint8_t> bytes, uint32_t f
     temp->name.forget();
     if (!syncHostDirectory(hostDirectoryOf(path))) {
       int error = errno;
+      // The copy may not last a crash, so it goes; unchecked like the temporaries: the
+      // failure reported is the sync's, and a copy left is only one the source has.
       unlink(path.c_str());
       return failed(number, path, error);
     }

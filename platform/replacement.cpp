@@ -2,35 +2,14 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <vector>
 
 namespace qb {
 namespace {
 
 constexpr std::string_view kRecordHead = "quillbox commit 1\n";
-
-std::string joinHost(const std::string& dir, const std::string& name) {
-  if (name.starts_with('/') || dir == ".")
-    return name;
-  return dir.ends_with('/') ? dir + name : dir + "/" + name;
-}
-
-// Gives the new file the old one's owner, where this run may, and its mode. The owner
-// comes first: a change of owner clears the set-id bits.
-bool keepModeAndOwner(const std::string& tempPath, const std::string& targetPath) {
-  struct stat st {};
-  if (stat(targetPath.c_str(), &st) != 0)
-    return true; // a new file: the usual mode
-  uid_t self = geteuid();
-  if ((self == 0 || self == st.st_uid) &&
-      chown(tempPath.c_str(), st.st_uid, st.st_gid) != 0 && errno != EPERM)
-    return false;
-  return chmod(tempPath.c_str(), st.st_mode & 07777) == 0;
-}
 
 bool renameHost(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;
@@ -42,7 +21,7 @@ struct RecordEntry {
 };
 
 std::string recordPath(const std::string& runDir) {
-  return joinHost(runDir, kCommitRecordName);
+  return joinHostPath(runDir, kCommitRecordName);
 }
 
 // The entries of a commit record; empty when there is none. A record that is not one
@@ -54,10 +33,7 @@ std::optional<std::vector<RecordEntry>> readRecord(const std::string& path, int&
     return std::nullopt;
   }
   std::string text;
-  std::array<uint8_t, 4096> block{};
-  while (size_t n = file->read(block))
-    text.append(reinterpret_cast<const char*>(block.data()), n);
-  if (file->readError() != 0) {
+  if (!file->readRest(text)) {
     error = file->readError();
     return std::nullopt;
   }
@@ -100,7 +76,7 @@ std::optional<CommitFailure> applyRecord(const std::vector<RecordEntry>& entries
                                          const std::string& path,
                                          const std::string& runDir) {
   for (size_t i = 0; i < entries.size(); ++i)
-    if (hostFileExists(entries[i].temp) &&
+    if (hostEntryExists(entries[i].temp) &&
         !renameHost(entries[i].temp, entries[i].target))
       return failure(i, entries[i].target, errno);
   if (auto failed = syncTargets(entries))
@@ -122,12 +98,20 @@ Replacement::Replacement(Replacement&& other) noexcept
 }
 
 std::optional<Replacement> Replacement::begin(const std::string& targetHostPath) {
-  std::string target = linkTarget(targetHostPath);
-  auto temp = createTemporaryFile(hostDirectoryOf(target));
+  auto target = replaceableFile(targetHostPath);
+  return target ? begin(targetHostPath, ownershipOf(*target)) : std::nullopt;
+}
+
+std::optional<Replacement> Replacement::begin(const std::string& targetHostPath,
+                                              const std::optional<FileOwnership>& kept) {
+  auto target = replaceableFile(targetHostPath);
+  if (!target)
+    return std::nullopt;
+  auto temp = createTemporaryFile(hostDirectoryOf(*target));
   if (!temp)
     return std::nullopt;
-  Replacement replacement(std::move(*temp), std::move(target));
-  if (!keepModeAndOwner(replacement.temp_.hostPath, replacement.targetPath_)) {
+  Replacement replacement(std::move(*temp), std::move(*target));
+  if (kept && !giveOwnership(replacement.temp_.hostPath, *kept)) {
     int reason = errno;
     replacement.abandon();
     errno = reason;
@@ -150,6 +134,8 @@ bool Replacement::fail() {
 
 void Replacement::abandon() {
   temp_.file.closeAfterRead();
+  // Unchecked: the replacement has failed or been given up already, and a temporary
+  // that outlives this is a dot name that the next run's sweep removes.
   if (!done_)
     unlink(temp_.hostPath.c_str());
   temp_.name.forget();

@@ -20,6 +20,7 @@
 #include <span>
 #include <string>
 
+#include "platform/file.h"
 #include "platform/temporaries.h"
 
 namespace qb {
@@ -29,8 +30,12 @@ inline constexpr const char* kCommitRecordName = ".quillbox-commit";
 class Replacement {
 public:
   // Starts the replacement of `targetHostPath`; empty when the temporary file cannot
-  // be created (errno tells why).
+  // be created, or a link there ends at what is no regular file (errno tells why).
   static std::optional<Replacement> begin(const std::string& targetHostPath);
+  // The same for a file whose mode and owner were taken before it was removed: the
+  // new file gets `kept` (none: the usual mode of a new file).
+  static std::optional<Replacement> begin(const std::string& targetHostPath,
+                                          const std::optional<FileOwnership>& kept);
 
   Replacement(Replacement&& other) noexcept;
   Replacement& operator=(Replacement&&) = delete;

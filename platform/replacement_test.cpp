@@ -136,6 +136,37 @@ TEST(Replacement, KeepsModeOwnerAndSymbolicLink) {
   EXPECT_EQ(dir.list("real"), std::vector<std::string>{"T.CTL"});
 }
 
+// A link is followed only to a regular file or to a name not there yet: what else it
+// names (a FIFO, a directory) is not replaced, and a chain without end is refused.
+TEST(Replacement, ALinkToWhatIsNoFileIsRefused) {
+  test::ScratchDir dir(true);
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
+  fs::create_directory(dir / "folder");
+  fs::create_symlink("pipe", dir / "P.CTL");
+  fs::create_symlink("folder", dir / "D.CTL");
+  fs::create_symlink("L2.CTL", dir / "L1.CTL");
+  fs::create_symlink("L1.CTL", dir / "L2.CTL");
+  fs::create_symlink("later/N.CTL", dir / "N.CTL");
+  fs::create_directory(dir / "later");
+  struct Case {
+    const char* link;
+    int error;
+  } cases[] = {{"P.CTL", kLinkToNoFile}, {"D.CTL", kLinkToNoFile}, {"L1.CTL", ELOOP}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    errno = 0;
+    EXPECT_FALSE(Replacement::begin(c.link));
+    EXPECT_EQ(errno, c.error);
+  }
+  EXPECT_TRUE(fs::is_fifo(dir / "pipe"));
+  EXPECT_EQ(errorText(kLinkToNoFile), "a symbolic link to what is no regular file");
+  // A link that points nowhere yet makes the file it names.
+  ASSERT_TRUE(replaceWith("N.CTL", "new"));
+  EXPECT_EQ(dir.read("later/N.CTL"), "new");
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"D.CTL", "L1.CTL", "L2.CTL", "N.CTL",
+                                                  "P.CTL", "folder", "later", "pipe"}));
+}
+
 // A rename that cannot be made (a directory in the file's place) leaves the old files
 // as they were and no temporary.
 TEST(Replacement, ARefusedRenameLeavesNoTemporary) {

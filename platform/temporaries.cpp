@@ -2,23 +2,12 @@
 
 #include <cerrno>
 #include <csignal>
-#include <dirent.h>
 #include <unistd.h>
 
-#include <memory>
+#include "platform/dirstream.h"
 
 namespace qb {
 namespace {
-
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
-
-std::string joinName(const std::string& dir, std::string_view name) {
-  if (dir == ".")
-    return std::string(name);
-  return dir.ends_with('/') ? dir + std::string(name) : dir + "/" + std::string(name);
-}
 
 // Whether process `pid` is gone. A process of another user still answers, with EPERM.
 bool hasEnded(long pid) {
@@ -29,7 +18,7 @@ bool hasEnded(long pid) {
 
 std::optional<TemporaryFile> createTemporaryFile(const std::string& hostDir) {
   std::string prefix =
-      joinName(hostDir, kTemporaryPrefix) + std::to_string(getpid()) + "-";
+      joinHostPath(hostDir, kTemporaryPrefix) + std::to_string(getpid()) + "-";
   // A name taken already (another temporary of this run, or one left by a killed run
   // whose process id came round again) is passed over.
   for (int attempt = 0; attempt < 1000; ++attempt) {
@@ -72,7 +61,7 @@ bool isStaleTemporary(std::string_view name) {
 
 size_t removeStaleTemporaries(const std::string& hostDir,
                               const std::set<std::string>& keep) {
-  std::unique_ptr<DIR, DirCloser> dir(opendir(hostDir.c_str()));
+  DirStream dir(opendir(hostDir.c_str()));
   if (!dir)
     return 0;
   size_t removed = 0;
@@ -81,9 +70,23 @@ size_t removeStaleTemporaries(const std::string& hostDir,
     if (!isStaleTemporary(name) || keep.contains(std::string(name)))
       continue;
     // A file that cannot be removed now is tried again by the next run.
-    if (unlink(joinName(hostDir, name).c_str()) == 0)
+    if (unlink(joinHostPath(hostDir, name).c_str()) == 0)
       ++removed;
   }
+  return removed;
+}
+
+size_t removeStaleTemporariesBeside(const std::string& hostDir,
+                                    const std::vector<std::string>& hostPaths,
+                                    const std::set<std::string>& keep) {
+  std::set<std::string> dirs{hostDir};
+  // A link to what is no regular file never had a temporary written beside its end.
+  for (const std::string& path : hostPaths)
+    if (auto target = replaceableFile(path))
+      dirs.insert(hostDirectoryOf(*target));
+  size_t removed = 0;
+  for (const std::string& dir : dirs)
+    removed += removeStaleTemporaries(dir, keep);
   return removed;
 }
 

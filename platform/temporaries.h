@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file.h"
 #include "platform/interrupt.h"
@@ -40,5 +41,13 @@ bool isStaleTemporary(std::string_view name);
 // named in `keep` (names without a directory). Returns how many were removed.
 size_t removeStaleTemporaries(const std::string& hostDir,
                               const std::set<std::string>& keep = {});
+
+// The same in `hostDir` and beside the file that each of `hostPaths` names in the end:
+// a file that a symbolic link names elsewhere is replaced with its temporary beside it
+// (Replacement), where a killed run leaves that temporary. A name in `keep` is left in
+// every directory.
+size_t removeStaleTemporariesBeside(const std::string& hostDir,
+                                    const std::vector<std::string>& hostPaths,
+                                    const std::set<std::string>& keep = {});
 
 } // namespace qb

@@ -1,5 +1,6 @@
 #include "quillbox/commands.h"
 
+#include <cerrno>
 #include <memory>
 #include <optional>
 
@@ -21,6 +22,7 @@
 #include "quillbox/namecheck.h"
 #include "quillbox/scan.h"
 #include "quillbox/state.h"
+#include "quillbox/usermailbase.h"
 
 namespace qb {
 namespace {
@@ -106,13 +108,17 @@ int runQuillbox(Console& console, Diagnostics& diagnostics,
   bool matched = false;
   if (isCommandWord(word, "compile")) {
     auto lock = lockBoardForRun(state->diagnostics, "quillbox compile");
-    recoverBoard();
+    if (!lock)
+      endUncreatedUserBase(*state, EROFS);
+    recoverBoard(state->files);
     runCompile(*state);
     matched = true;
   }
   if (isCommandWord(word, "update")) {
     auto lock = lockBoardForRun(state->diagnostics, "quillbox update");
-    recoverBoard();
+    if (!lock)
+      endUncreatedUserBase(*state, EROFS);
+    recoverBoard(state->files);
     runUpdate(*state);
     matched = true;
   }

@@ -4,7 +4,6 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "common/text.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
+#include "platform/file.h"
 #include "quillbox/forwarding.h"
 #include "quillbox/state.h"
 #include "quillbox/usermailbase.h"
@@ -116,6 +116,9 @@ struct AreaScan {
   std::string_view msgPath;
   bool isNetmail = false; // nothing is forwarded out of the netmail area
   bool recompile = false;
+  // The reasons for which a message of the area could not be opened, each with the
+  // messages passed over for it after the first, which was warned of by name.
+  std::vector<std::pair<int, unsigned>> unopened;
   std::string fileName; // of the message in hand; its storage serves the next one
 };
 
@@ -180,14 +183,31 @@ bool isGeneral(const MessageHeader& header, std::string_view toName,
 }
 
 // A number without a file is a gap in the numbering, as every board has them; a file
-// that is there but cannot be written is the sysop's to know of.
-void warnUnopened(QuillboxState& state, const std::string& fileName, int error) {
+// that is there but cannot be written is the sysop's to know of. One reason is told
+// once an area, with the file it was first met at; the others it kept out are counted
+// (warnUnopenedRest): a board whose files all refuse is told in a few lines.
+void warnUnopened(QuillboxState& state, AreaScan& area, const std::string& fileName,
+                  int error) {
   if (error == ENOENT || error == ENOTDIR)
     return;
+  for (auto& [reason, more] : area.unopened)
+    if (reason == error) {
+      ++more;
+      return;
+    }
+  area.unopened.emplace_back(error, 0);
   std::string host =
       findExisting(state.files, fileName).value_or(hostPathOf(state.files, fileName));
-  warn(state.diagnostics, namedFile(fileName, host) + ": " + std::strerror(error) +
+  warn(state.diagnostics, namedFile(fileName, host) + ": " + errorText(error) +
                               "; the scan passes the message over");
+}
+
+void warnUnopenedRest(QuillboxState& state, const AreaScan& area) {
+  for (auto [reason, more] : area.unopened)
+    if (more > 0)
+      warn(state.diagnostics,
+           formatText("area %d: %u more message%s passed over for the same reason (%s)",
+                      area.number, more, more == 1 ? "" : "s", std::strerror(reason)));
 }
 
 // Examines message N; true when forwarding moved it away, so that its file is gone.
@@ -199,7 +219,7 @@ bool examineMessage(QuillboxState& state, const RuleNames& rules, AreaScan& area
   int error = 0;
   auto file = openBoardFile(state.files, fileName, OpenMode::readWrite, &error);
   if (!file) {
-    warnUnopened(state, fileName, error);
+    warnUnopened(state, area, fileName, error);
     return false;
   }
   showNumber(state.console, number);
@@ -335,6 +355,7 @@ bool scanArea(QuillboxState& state, const RuleNames& rules, size_t areaIndex) {
                 record.msgPath.text(),
                 sameName(record.msgPath.text(), state.mailSys.netmailPath),
                 recompile,
+                {},
                 {}};
   bool examined = false;
   std::vector<uint16_t> movedAway;
@@ -347,6 +368,7 @@ bool scanArea(QuillboxState& state, const RuleNames& rules, size_t areaIndex) {
     if (examineMessage(state, rules, scan, running, range.highest, known))
       movedAway.push_back(running);
   }
+  warnUnopenedRest(state, scan);
   storeProgress(state, areaIndex, numbers, movedAway, running, known, titleName);
   return examined || record.lastMsgNumber != before;
 }
@@ -354,6 +376,12 @@ bool scanArea(QuillboxState& state, const RuleNames& rules, size_t areaIndex) {
 } // namespace
 
 bool scanAreas(QuillboxState& state) {
+  size_t areas = areaCount(state.control.header.areaList).value_or(0);
+  // An area whose directory cannot be read is no empty area: the run ends before any
+  // message is changed, rather than drop the area's entries.
+  requireReadableDirectory(state.files, state.mailSys.netmailPath);
+  for (size_t i = 0; i < areas; ++i)
+    requireReadableDirectory(state.files, state.control.areas[i].msgPath.text());
   // 1.msg is the highwater mark of many mail processors, which never export it and
   // may overwrite it: the first copy in an empty netmail area is 2.msg.
   state.netmailHigh = std::max<uint16_t>(
@@ -361,7 +389,6 @@ bool scanAreas(QuillboxState& state) {
   removeStaleCopies(state.files, state.mailSys.netmailPath);
   state.netmailCase = messageLetterCase(state.files, state.mailSys.netmailPath);
   write(state.console, "\n");
-  size_t areas = areaCount(state.control.header.areaList).value_or(0);
   RuleNames rules = ruleNamesOf(state.control);
   bool changed = false;
   for (size_t i = 0; i < areas; ++i)

@@ -184,6 +184,12 @@ void loadUserBase(QuillboxState& state) {
   state.base = std::move(base);
 }
 
+void endUncreatedUserBase(QuillboxState& state, int error) {
+  std::string path = pathForCreate(state.files, boardFileName(state.files, kBaseName));
+  fatal("\nCould not create USERBASE.CTL.  Abort!\n\n",
+        fileProblem(kBaseName, path, error));
+}
+
 bool saveUserBase(QuillboxState& state, bool readCaller, bool writeWithoutCaller) {
   std::optional<std::string> caller;
   if (readCaller) {
@@ -204,11 +210,8 @@ bool saveUserBase(QuillboxState& state, bool readCaller, bool writeWithoutCaller
   }
   std::string path = pathForCreate(state.files, boardFileName(state.files, kBaseName));
   auto replacement = Replacement::begin(path);
-  if (!replacement) {
-    int error = errno;
-    fatal("\nCould not create USERBASE.CTL.  Abort!\n\n",
-          fileProblem(kBaseName, path, error));
-  }
+  if (!replacement)
+    endUncreatedUserBase(state, errno);
   write(state.console, "\n\nWriting USERBASE.CTL...");
   state.base.users.dropLookups();
   // A block at a time: the mail base of a large board is never held twice.

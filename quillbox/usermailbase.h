@@ -63,6 +63,9 @@ void loadUserBase(QuillboxState& state);
 // QUILLBOX.DAT (removeLogonFile): a run killed before that refreshes the same caller
 // again next time, which changes nothing.
 bool saveUserBase(QuillboxState& state, bool readCaller, bool writeWithoutCaller);
+// Ends the run as a USERBASE.CTL that cannot be made for errno `error` ends it; a
+// board on a read-only file system ends so before it is scanned.
+[[noreturn]] void endUncreatedUserBase(QuillboxState& state, int error);
 void removeLogonFile(QuillboxState& state);
 
 // The bytes of USERBASE.CTL for a base, handed to `sink` a block at a time

@@ -33,7 +33,7 @@ std::optional<std::string> titleWithoutLineEnd(BoardFiles& files,
 }
 
 void loadUserBase(QuillinfoState& state) {
-  auto file = openBoardFile(state.files, "USERBASE.CTL", OpenMode::read);
+  auto file = openIfPresent(state.files, "USERBASE.CTL");
   state.baseFound = file.has_value();
   if (!file)
     return;
@@ -59,7 +59,10 @@ bool isNetmailDirectory(const QuillinfoState& state, std::string_view directory)
 
 void loadMailBase(QuillinfoState& state) {
   readWholeControlFile(state.files, state.control);
-  state.mailSys = readMailSys(state.files);
+  // A file that is there but cannot be opened is no absent file: the run ends, naming
+  // it, rather than answer as if the board had none.
+  if (auto mail = openIfPresent(state.files, "MAIL.SYS"))
+    state.mailSys = readMailSys(*mail);
   state.previousScan = readAreaScanFile(state.files, state.control);
   loadUserBase(state);
 }

@@ -238,8 +238,9 @@ const char* boardNameOf(NoticeStyle style) {
 
 Replacement replaceNotice(BoardFiles& files, const QuillnoteState& state,
                           NoticeStyle style, std::string_view text) {
-  const std::string& path = state.noticePaths[static_cast<size_t>(style)];
-  auto notice = Replacement::begin(path);
+  auto at = static_cast<size_t>(style);
+  const std::string& path = state.noticePaths[at];
+  auto notice = Replacement::begin(path, state.noticeOwnership[at]);
   if (!notice)
     failedNotice(files, style, path, errno);
   if (!notice->write(asBytes(toDosText(text))) || !notice->finish())
@@ -322,10 +323,8 @@ std::optional<std::string> readBoardText(BoardFiles& files, std::string_view boa
   if (!file)
     return std::nullopt;
   std::string raw;
-  std::array<uint8_t, 4096> block{};
-  while (size_t n = file->read(block))
-    raw.append(reinterpret_cast<const char*>(block.data()), n);
-  endOnReadError(*file, boardName);
+  if (!file->readRest(raw))
+    endOnReadError(*file, boardName);
   return fromDosText(raw);
 }
 
@@ -381,26 +380,37 @@ Replacement writeColourNotice(Console& console, BoardFiles& files,
 }
 
 void findNoticePaths(BoardFiles& files, QuillnoteState& state) {
-  for (NoticeStyle style : {NoticeStyle::plain, NoticeStyle::colour})
-    state.noticePaths[static_cast<size_t>(style)] =
-        pathForCreate(files, boardFileName(files, fileNameOf(style)));
+  for (NoticeStyle style : {NoticeStyle::plain, NoticeStyle::colour}) {
+    auto at = static_cast<size_t>(style);
+    state.noticePaths[at] = pathForCreate(files, boardFileName(files, fileNameOf(style)));
+    state.noticeOwnership[at] = ownershipOf(state.noticePaths[at]);
+  }
 }
 
 std::optional<NoticeRemovalFailure> removeOldNotices(BoardFiles& files) {
+  // One notice that cannot go does not keep the other: each is tried.
+  std::optional<NoticeRemovalFailure> stuck;
   for (NoticeStyle style : {NoticeStyle::plain, NoticeStyle::colour}) {
     auto existing = findExisting(files, boardNameOf(style));
     if (!existing)
       continue;
-    // A link to the notice stays a link: the file it points to goes. What is not a
-    // file (a directory in the way) is no notice to remove.
-    std::string target = linkTarget(*existing);
-    if (!removeHostFile(target) && errno != ENOENT && errno != EISDIR)
-      return NoticeRemovalFailure{style, target, errno};
+    // A link to the notice stays a link: the file it points to goes, but only a
+    // regular file. What is not a file (a directory in the way) is no notice to
+    // remove.
+    auto target = replaceableFile(*existing);
+    if (!target) {
+      stuck = stuck.value_or(NoticeRemovalFailure{style, *existing, errno});
+      continue;
+    }
+    if (!removeHostFile(*target) && errno != ENOENT && errno != EISDIR) {
+      stuck = stuck.value_or(NoticeRemovalFailure{style, *target, errno});
+      continue;
+    }
     noteRemoved(files, *existing);
   }
-  if (!syncHostDirectory("."))
-    return NoticeRemovalFailure{NoticeStyle::plain, ".", errno};
-  return std::nullopt;
+  if (!syncHostDirectory(".") && !stuck)
+    stuck = NoticeRemovalFailure{NoticeStyle::plain, ".", errno};
+  return stuck;
 }
 
 void commitNotice(BoardFiles& files, Replacement& notice, NoticeStyle style) {

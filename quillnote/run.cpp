@@ -30,7 +30,7 @@ constexpr std::string_view kHelp =
     "  --version  show the program's name and version\n"
     "\n"
     "Exit status: 0 the notice is written; 2 an argument it does not know (no file\n"
-    "is read or written); 3 a failure (the notices of the last logon stay).\n"
+    "is read or written); 3 a failure (no notice of an earlier caller is left).\n"
     "See quillnote(1).\n";
 
 // The board starts quillnote without arguments; a word it does not know is refused
@@ -94,10 +94,16 @@ int runQuillnote(Console& console, Diagnostics& diagnostics,
   // killed runs left are removed now, all but what an unfinished commit of
   // QUILLBOX.CTL and USERBASE.CTL still needs.
   removeTemporariesOnEndingSignals();
-  if (auto keep = temporariesOfCommitRecord("."))
-    removeStaleTemporaries(".", *keep);
-
   BoardFiles files;
+  if (auto keep = temporariesOfCommitRecord(".")) {
+    // A notice that links elsewhere was written beside the file it names.
+    std::vector<std::string> notices;
+    for (std::string_view name : {"QUILLBOX.BBS", "QUILLBOX.GBS"})
+      if (auto existing = findExisting(files, name))
+        notices.push_back(*existing);
+    removeStaleTemporariesBeside(".", notices, *keep);
+  }
+
   try {
     writeCallerNotices(console, files);
   } catch (...) {

@@ -3,12 +3,14 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/areascan.h"
 #include "common/controlfile.h"
 #include "common/userbasecodec.h"
+#include "platform/file.h"
 
 namespace qb {
 
@@ -45,6 +47,8 @@ struct QuillnoteState {
   // Where the plain and the colour notice go: the spelling of the notices of the last
   // logon, taken before they are removed, or the board's name for a new one.
   std::array<std::string, 2> noticePaths;
+  // The mode and owner of those notices, for the new ones: the old are gone by then.
+  std::array<std::optional<FileOwnership>, 2> noticeOwnership;
 };
 
 } // namespace qb

@@ -5,7 +5,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -57,17 +59,23 @@ const Package& package() {
   return made;
 }
 
-// The files every installation holds, below the prefix.
-std::vector<std::string> expectedFiles() {
+const char* const kGuides[] = {"quillbox.md",  "editor.md", "quillnote.md",
+                               "quillinfo.md", "tosser.md", "setup.md"};
+
+// The files every installation holds, below the prefix; the package's manual pages
+// are compressed, as Debian ships them.
+std::vector<std::string> expectedFiles(bool packaged = false) {
+  std::string compressed = packaged ? ".gz" : "";
   std::vector<std::string> files;
   for (const std::string& program : installedPrograms()) {
     files.push_back("bin/" + program);
-    files.push_back("share/man/man1/" + program + ".1");
+    files.push_back("share/man/man1/" + program + ".1" + compressed);
   }
-  files.push_back("share/man/man5/quillbox.cnf.5");
-  for (const char* guide : {"README.md", "quillbox.md", "editor.md", "quillnote.md",
-                            "quillinfo.md", "tosser.md", "setup.md"})
-    files.push_back(std::string("share/doc/quillbox/") + guide);
+  files.push_back("share/man/man5/quillbox.cnf.5" + compressed);
+  files.push_back("share/doc/quillbox/README.md");
+  files.push_back("share/doc/quillbox/copyright");
+  for (const char* guide : kGuides)
+    files.push_back(std::string("share/doc/quillbox/doc/") + guide);
   files.push_back("share/doc/quillbox/examples/QUILLBOX.CNF");
   for (const auto& entry :
        fs::directory_iterator(fs::path(SOURCE_DIR) / "examples/systemd"))
@@ -95,6 +103,41 @@ TEST(Install, PutsEveryFileBelowThePrefixInDestdir) {
         !entry.path().string().starts_with(s.root().string() + "/"))
       outside += entry.path().string() + " ";
   EXPECT_EQ(outside, "");
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every link of the README and the guides to a file that is installed beside them
+// leads to it where they are installed, as it does in the source tree.
+TEST(Install, TheInstalledGuidesLinksLeadToTheirFiles) {
+  const Staging& s = staging();
+  fs::path docs = s.root() / "share/doc/quillbox";
+  std::vector<std::string> installed = {"README.md"};
+  for (const char* guide : kGuides)
+    installed.push_back(std::string("doc/") + guide);
+  auto isInstalled = [&](const std::string& relative) {
+    return std::find(installed.begin(), installed.end(), relative) != installed.end();
+  };
+  int links = 0;
+  for (const std::string& page : installed) {
+    std::string text = readFile(docs / page);
+    fs::path dir = fs::path(page).parent_path();
+    for (size_t at = text.find("]("); at != std::string::npos;
+         at = text.find("](", at + 2)) {
+      std::string target = text.substr(at + 2, text.find(')', at) - at - 2);
+      target = target.substr(0, target.find('#'));
+      std::string inSource = (dir / target).lexically_normal().string();
+      if (!isInstalled(inSource))
+        continue; // a developer's file, which stays in the source tree
+      ++links;
+      EXPECT_TRUE(fs::is_regular_file((docs / page).parent_path() / target))
+          << page << ": " << target;
+    }
+  }
+  EXPECT_GT(links, 0);
 }
 
 TEST(Install, EachInstalledProgramNamesItsVersion) {
@@ -184,7 +227,7 @@ TEST(Package, HoldsTheProgramsManPagesAndGuidesBelowUsr) {
     EXPECT_TRUE(path.starts_with("./usr/")) << line;
     modes[path] = mode;
   }
-  for (const std::string& file : expectedFiles())
+  for (const std::string& file : expectedFiles(true))
     EXPECT_TRUE(modes.count("./usr/" + file)) << file;
   for (const std::string& program : installedPrograms())
     EXPECT_EQ(modes["./usr/bin/" + program], "-rwxr-xr-x") << program;
@@ -210,8 +253,27 @@ TEST(Package, InstallsAndRemovesCleanlyWithDpkg) {
   };
   RunResult install = runDpkg({"-i", p.deb});
   ASSERT_EQ(install.status, 0) << install.out << install.err;
-  for (const std::string& file : expectedFiles())
+  for (const std::string& file : expectedFiles(true))
     EXPECT_TRUE(fs::is_regular_file(root / ("usr/" + file))) << file;
+  // The pages as Debian's gzip -9n makes them: no name and no time in the header, and
+  // the source's bytes inside.
+  for (const fs::path& page : {root / "usr/share/man/man1/quillbox.1.gz",
+                               root / "usr/share/man/man5/quillbox.cnf.5.gz"}) {
+    SCOPED_TRACE(page.string());
+    std::string gz = readFile(page);
+    ASSERT_GE(gz.size(), 10u);
+    EXPECT_EQ(gz.substr(0, 3), std::string("\x1f\x8b\x08", 3));
+    EXPECT_EQ(gz[3] & 0x08, 0);                       // no file name
+    EXPECT_EQ(gz.substr(4, 4), std::string(4, '\0')); // no time
+    std::string source = (fs::path(SOURCE_DIR) / "doc/man" / page.stem()).string();
+    EXPECT_EQ(runTool("/bin/sh",
+                      {"-c", "gzip -dc \"$0\" | cmp - \"$1\"", page.string(), source})
+                  .status,
+              0);
+  }
+  EXPECT_EQ(readFile(root / "usr/share/doc/quillbox/copyright"),
+            "Quillbox\n\nCopyright (c) the Quillbox authors. All rights reserved.\n\n"
+            "No licence is granted yet.\n");
   EXPECT_NE(runDpkg({"-s", "quillbox"}).out.find("Status: install ok installed"),
             std::string::npos);
 

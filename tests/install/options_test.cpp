@@ -70,7 +70,8 @@ TEST(Options, HelpNamesTheCommandsOptionsAndStatuses) {
         "1 interrupted", "3 any other failure", "quillbox(1)", "quillbox.cnf(5)"}},
       {QUILLNOTE_BIN,
        {"QUILLBOX.DAT", "--help", "--version", "Exit status", "2 an argument",
-        "quillnote(1)"}},
+        // a failure removes the notices of the last logon, which go first
+        "3 a failure (no notice of an earlier caller is left)", "quillnote(1)"}},
       {QUILLINFO_BIN,
        {"user NAME", "--json", "--help", "--version", "reading only", "Exit status",
         "2 an argument", "3 a failure", "quillinfo(1)"}},

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <sys/stat.h>
 
 #include "tests/quillbox/runboard.h"
 #include "tests/support/userbasebytes.h"
@@ -252,6 +253,24 @@ TEST(Compile, EndsBeforeTheScanLeaveThePreviousFiles) {
     EXPECT_EQ(run.err, named + (c.status == 3 ? "\nAbnormal program termination\n" : ""));
     EXPECT_EQ(snapshot(dir), before);
   }
+}
+
+// A state file that is a link to what is no regular file is not replaced: a FIFO that
+// the link names stays one, and the run ends naming the link.
+TEST(Compile, AStateFileLinkedToWhatIsNoFileIsRefused) {
+  ScratchDir dir;
+  writeSmallBoard(dir, "areas 1,2,3,4\r\nusers USERS.BBS\r\n");
+  ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+  std::filesystem::create_symlink("pipe", dir / "USERBASE.CTL");
+  RunResult run = runQuillbox(dir, {"compile"});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_TRUE(run.out.ends_with("\nCould not create USERBASE.CTL.  Abort!\n\n"))
+      << run.out;
+  EXPECT_EQ(run.err, fileErrorLine("quillbox", dir, "USERBASE.CTL", "USERBASE.CTL",
+                                   "a symbolic link to what is no regular file") +
+                         "\nAbnormal program termination\n");
+  EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe"));
+  EXPECT_FALSE(dir.exists("QUILLBOX.CTL"));
 }
 
 // A user file long enough that the run is still busy when the interrupt comes.

@@ -2,6 +2,8 @@
 // the runs that end before they reach their work.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "tests/quillbox/runboard.h"
 
 namespace qb::test {
@@ -80,19 +82,37 @@ TEST(CommandEntry, FurtherWordsAfterCompileChangeNothing) {
   EXPECT_TRUE(readAnyCase(plain, "QUILLBOX.CTL"));
 }
 
-TEST(CommandEntry, UpdateWithoutControlFileLeavesEveryFileAlone) {
-  ScratchDir dir;
-  writeSmallBoard(dir, kSmallCnf);
-  dir.write("USERBASE.CTL", std::string(44, 'u'));
-  dir.write("QUILLBOX.DAT", "  Sysop\tx\r\n");
-  auto before = snapshot(dir);
-  RunResult run = runQuillbox(dir, {"update"});
-  EXPECT_EQ(run.out, startOfRun() + "Could not find QUILLBOX.CTL.  Abort!\n\n");
-  EXPECT_EQ(run.err, fileErrorLine("quillbox", dir, "QUILLBOX.CTL", "QUILLBOX.CTL",
-                                   "No such file or directory") +
-                         "\nAbnormal program termination\n");
-  EXPECT_EQ(run.status, 3);
-  EXPECT_EQ(snapshot(dir), before);
+TEST(CommandEntry, UpdateWithoutAUsableControlFileLeavesEveryFileAlone) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> control;
+    std::string outEnd;
+    std::string reason;
+  } cases[] = {
+      {"no QUILLBOX.CTL", std::nullopt, "Could not find QUILLBOX.CTL.  Abort!\n\n",
+       "No such file or directory"},
+      // 200 slots of area 25443 and never the end of the list
+      {"an area list without its end", std::string(700, 'c'),
+       "QUILLBOX.CTL holds no end to its area list.  Abort!\n\n",
+       "no end to its area list"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    writeSmallBoard(dir, kSmallCnf);
+    if (c.control)
+      dir.write("QUILLBOX.CTL", *c.control);
+    dir.write("USERBASE.CTL", std::string(44, 'u'));
+    dir.write("QUILLBOX.DAT", "  Sysop\tx\r\n");
+    auto before = snapshot(dir);
+    RunResult run = runQuillbox(dir, {"update"});
+    EXPECT_EQ(run.out, startOfRun() + c.outEnd);
+    EXPECT_EQ(run.err,
+              fileErrorLine("quillbox", dir, "QUILLBOX.CTL", "QUILLBOX.CTL", c.reason) +
+                  "\nAbnormal program termination\n");
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(snapshot(dir), before);
+  }
 }
 
 } // namespace

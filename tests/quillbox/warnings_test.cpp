@@ -152,6 +152,26 @@ TEST(Warnings, AMessageThatCannotBeOpenedForWriting) {
                                       "quillbox: 1 warning\n");
   EXPECT_EQ(boards.soundRun.err, "");
   EXPECT_EQ(boards.faultyRun.out, boards.soundRun.out);
+
+  // Many of one area that fail alike are told once, with a count, not a line each.
+  Boards many(
+      make,
+      [](const ScratchDir& d) {
+        writeMessage(d, "MSGS/1/7.msg", makeHeader("Fred", "john smith"));
+        for (const char* name : {"2.MSG", "4.msg", "5.msg", "6.MSG"})
+          fs::create_directory(d / "MSGS/1" / name);
+      },
+      [](const ScratchDir& d) {
+        writeMessage(d, "MSGS/1/7.msg", makeHeader("Fred", "john smith"));
+      });
+  EXPECT_EQ(many.faultyRun.err, "quillbox: MSGS\\1\\2.msg (" +
+                                    linuxPath(many.faulty, "MSGS/1/2.MSG") +
+                                    "): Is a directory; the scan passes the message "
+                                    "over\n"
+                                    "quillbox: area 1: 3 more messages passed over for "
+                                    "the same reason (Is a directory)\n"
+                                    "quillbox: 2 warnings\n");
+  EXPECT_EQ(many.faultyRun.out, many.soundRun.out);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // are compared byte for byte.
 #include <functional>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -437,6 +439,84 @@ TEST(QuillnoteFiles, ReplacesTheOldNoticesInPlace) {
                                       "Quillbox.Gbs", "USERBASE.CTL", "msgs"}));
 }
 
+struct Ownership {
+  mode_t mode;
+  uid_t user;
+  gid_t group;
+  bool operator==(const Ownership&) const = default;
+};
+
+Ownership ownershipOf(const std::filesystem::path& path) {
+  struct stat st {};
+  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+  return {st.st_mode & 07777, st.st_uid, st.st_gid};
+}
+
+// The old notices are gone before the new ones are written, yet the new ones keep the
+// mode and (where the run may set it) the owner that the sysop gave the old ones, also
+// where a link names the notice elsewhere.
+TEST(QuillnoteFiles, TheNewNoticesKeepTheOldOnesModeAndOwner) {
+  ScratchDir dir;
+  Board board;
+  makeBoard(dir, board);
+  dir.write("QUILLBOX.BBS", "old plain notice");
+  dir.write("shared/notice.gbs", "old colour notice");
+  std::filesystem::create_symlink("shared/notice.gbs", dir / "QUILLBOX.GBS");
+  bool root = geteuid() == 0;
+  Ownership plain{0660, root ? 65534 : geteuid(), root ? 65534 : getegid()};
+  Ownership colour{0604, root ? 4321 : geteuid(), root ? 8765 : getegid()};
+  for (auto [path, want] : {std::pair{dir / "QUILLBOX.BBS", plain},
+                            std::pair{dir / "shared/notice.gbs", colour}}) {
+    ASSERT_EQ(chown(path.c_str(), want.user, want.group), 0);
+    ASSERT_EQ(chmod(path.c_str(), want.mode), 0);
+  }
+  RunResult run = runProgram(QUILLNOTE_BIN, {}, dir.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(dir.read("QUILLBOX.BBS"), kFormat1 + kTrailer);
+  EXPECT_EQ(dir.read("shared/notice.gbs"), kColourFormat1 + kColourTrailer);
+  EXPECT_EQ(ownershipOf(dir / "QUILLBOX.BBS"), plain);
+  EXPECT_EQ(ownershipOf(dir / "shared/notice.gbs"), colour);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "QUILLBOX.GBS"));
+  EXPECT_EQ(dir.list("shared"), std::vector<std::string>{"notice.gbs"});
+}
+
+// A notice that is a link to what is no regular file (a FIFO, a directory) is neither
+// removed nor replaced: whatever the link names is left as it is, the run ends naming
+// the link, and the other notice goes all the same.
+TEST(QuillnoteFatal, ALinkToWhatIsNoFileIsLeftAlone) {
+  struct Case {
+    const char* what;
+    std::function<void(const ScratchDir&)> make; // makes "target"
+    std::filesystem::file_type type;
+  } cases[] = {
+      {"a FIFO",
+       [](const ScratchDir& d) { ASSERT_EQ(mkfifo((d / "target").c_str(), 0600), 0); },
+       std::filesystem::file_type::fifo},
+      {"a directory",
+       [](const ScratchDir& d) { std::filesystem::create_directory(d / "target"); },
+       std::filesystem::file_type::directory},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    Board board;
+    makeBoard(dir, board);
+    c.make(dir);
+    std::filesystem::create_symlink("target", dir / "QUILLBOX.BBS");
+    dir.write("QUILLBOX.GBS", "old colour notice");
+    RunResult run = runProgram(QUILLNOTE_BIN, {}, dir.path());
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.out,
+              kStart + "\nCould not remove QUILLBOX.BBS of the last logon.  Abort!\n\n");
+    EXPECT_EQ(run.err, fileErrorLine("quillnote", dir, "QUILLBOX.BBS", "QUILLBOX.BBS",
+                                     "a symbolic link to what is no regular file") +
+                           "\nAbnormal program termination\n");
+    EXPECT_EQ(std::filesystem::symlink_status(dir / "target").type(), c.type);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "QUILLBOX.BBS"));
+    EXPECT_FALSE(dir.exists("QUILLBOX.GBS"));
+  }
+}
+
 // A run that ends abnormally, whatever the reason, leaves no notice of the previous
 // logon: the next caller would be shown another caller's mail.
 TEST(QuillnoteFatal, NoNoticeOfAnEarlierCallerIsLeft) {
@@ -457,6 +537,13 @@ TEST(QuillnoteFatal, NoNoticeOfAnEarlierCallerIsLeft) {
        "QUILLBOX.CTL",
        "QUILLBOX.CTL",
        "No such file or directory",
+       {}},
+      {"an area list without its end",
+       [](const ScratchDir& d) { d.write("QUILLBOX.CTL", std::string(700, 'c')); },
+       kStart + "QUILLBOX.CTL holds no end to its area list.  Abort!\n\n",
+       "QUILLBOX.CTL",
+       "QUILLBOX.CTL",
+       "no end to its area list",
        {}},
       {"no USERBASE.CTL",
        [](const ScratchDir& d) { std::filesystem::remove(d / "USERBASE.CTL"); },
@@ -481,15 +568,15 @@ TEST(QuillnoteFatal, NoNoticeOfAnEarlierCallerIsLeft) {
        "QUILLBOX.BBS",
        "QUILLBOX.BBS",
        "File too large",
-       // 512 bytes at most per file, and a write beyond that fails instead of killing
-       {"-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\"", QUILLNOTE_BIN}},
+       // 512 bytes at most per file: a write beyond that must fail, not kill the run
+       {"-c", "ulimit -f 1; exec \"$0\"", QUILLNOTE_BIN}},
       {"the plain notice fits, the colour notice does not",
        [](const ScratchDir&) {},
        kStart + kFound + "\nCould not write QUILLBOX.GBS" + noEarlier,
        "QUILLBOX.GBS",
        "QUILLBOX.GBS",
        "File too large",
-       {"-c", "trap '' XFSZ; ulimit -f 4; exec \"$0\"", QUILLNOTE_BIN}},
+       {"-c", "ulimit -f 4; exec \"$0\"", QUILLNOTE_BIN}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

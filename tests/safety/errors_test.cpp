@@ -5,8 +5,11 @@
 // same for root and for any other user.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/quillbox/runboard.h"
 #include "tests/safety/safetyboard.h"
@@ -46,8 +49,6 @@ TEST(FailureLines, UpdateNamesTheFileItsPathAndTheReason) {
     std::string file;
     int error;
   } cases[] = {
-      {"a read-only board", "open-create:TEXT/:30",
-       " 2 \nCould not create USERBASE.CTL.  Abort!\n\n", "USERBASE.CTL", EROFS},
       {"an unreadable file", "open:TEXT/USERBASE.CTL:13",
        "Could not find USERBASE.CTL.  Abort!\n\n", "USERBASE.CTL", EACCES},
       {"a read error", "read:TEXT/USERBASE.CTL:5",
@@ -56,6 +57,11 @@ TEST(FailureLines, UpdateNamesTheFileItsPathAndTheReason) {
       {"a read error in the control file", "read:TEXT/QUILLBOX.CTL:5",
        "\nCould not read QUILLBOX.CTL: Input/output error.  Abort!\n\n", "QUILLBOX.CTL",
        EIO},
+      // The scan's progress file is there but cannot be opened: it is not taken for
+      // none, which would rescan every area.
+      {"an unreadable AREASCAN.CTL", "open:TEXT/AREASCAN.CTL:13",
+       "\nCould not read AREASCAN.CTL: Permission denied.  Abort!\n\n", "AREASCAN.CTL",
+       EACCES},
       {"a disk that runs full", "write:TEXT/.quillbox-:28:30",
        "\n\nWriting USERBASE.CTL...\nCould not write USERBASE.CTL.  Abort!\n\n",
        "USERBASE.CTL", ENOSPC},
@@ -78,6 +84,154 @@ TEST(FailureLines, UpdateNamesTheFileItsPathAndTheReason) {
     EXPECT_EQ(run.err, line(board.dir, c.file, c.file, c.error) + kAbnormal);
     EXPECT_EQ(boardFiles(board.dir), before); // nothing changed, nothing left
   }
+}
+
+// A board on a read-only file system is told in one line, before the scan: the lock
+// cannot be made there, and nothing else could be either.
+TEST(FailureLines, AReadOnlyBoardEndsBeforeTheScan) {
+  for (const char* command : {"compile", "update"}) {
+    SCOPED_TRACE(command);
+    UpdateBoard board;
+    for (int n = 2; n <= 6; ++n)
+      writeMessage(board.dir, "MSGS/1/" + std::to_string(n) + ".msg",
+                   makeHeader("Fred", "Jane Doe"));
+    auto before = boardFiles(board.dir);
+    // Everything that opens for writing fails as on a read-only mount.
+    std::string root = realPath(board.dir);
+    RunResult run = runWithEnvironment(
+        withFaults("open-create:" + root + "/:30;open:" + root + "/MSGS/:30"),
+        QUILLBOX_BIN, {command}, board.dir.path());
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.out, startOfRun() + "\nCould not create USERBASE.CTL.  Abort!\n\n");
+    EXPECT_EQ(run.err,
+              line(board.dir, "USERBASE.CTL", "USERBASE.CTL", EROFS) + kAbnormal);
+    EXPECT_EQ(boardFiles(board.dir), before);
+  }
+}
+
+// The state files among a board's files, by their names in lower case.
+std::map<std::string, std::string>
+stateFiles(const std::map<std::string, std::string>& files) {
+  std::map<std::string, std::string> state;
+  for (const auto& [name, bytes] : files) {
+    std::string folded = name;
+    for (char& c : folded)
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (folded == "quillbox.ctl" || folded == "userbase.ctl" || folded == "areascan.ctl")
+      state[folded] = bytes;
+  }
+  return state;
+}
+
+// A write past the file size limit (ulimit -f) fails as a full disk does: the run
+// ends naming the file, the old state files stay whole and no temporary is left.
+TEST(FailureLines, AFileSizeLimitEndsTheRunWithItsMessage) {
+  ScratchDir dir;
+  writeBoardForUpdate(dir);
+  auto before = boardFiles(dir);
+  std::string bin = QUILLBOX_BIN;
+  RunResult run =
+      runProgram("/bin/sh", {"-c", "ulimit -f 1; exec \"$0\" compile", bin}, dir.path());
+  EXPECT_EQ(run.status, 3);
+  EXPECT_TRUE(run.out.ends_with("\nCould not write QUILLBOX.CTL.  Abort!\n\n"))
+      << run.out;
+  EXPECT_EQ(run.err, line(dir, "QUILLBOX.CTL", "QUILLBOX.CTL", EFBIG) + kAbnormal);
+  EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
+  EXPECT_EQ(stateFiles(boardFiles(dir)), stateFiles(before));
+}
+
+// A message directory that cannot be read is no empty area: its entries would be
+// dropped and its progress set back. The run ends naming it; a directory that cannot
+// be opened before any message is changed, one whose entries fail to read before the
+// state files are written.
+TEST(FailureLines, AnUnreadableMessageDirectoryEndsTheRun) {
+  struct Case {
+    const char* what;
+    std::string fault; // DIR: the area's directory
+    int error;
+    bool messagesKept; // the messages of the areas scanned before it are untouched
+  } cases[] = {
+      {"an open refused", "opendir:DIR:13", EACCES, true},
+      {"a read error of its entries", "readdir:DIR:5:1", EIO, false},
+  };
+  for (const char* command : {"compile", "update"})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(command) + ": " + c.what);
+      ScratchDir dir;
+      writeRuleBoard(dir);
+      if (std::string_view(command) == "update") {
+        ASSERT_EQ(runQuillbox(dir, {"compile"}).status, 0);
+        addRoundOfMail(dir, 1);
+      }
+      auto messages = messageFiles(dir);
+      auto before = boardFiles(dir);
+      std::string fault = c.fault;
+      fault.replace(fault.find("DIR"), 3, realPath(dir) + "/MSGS/3");
+      RunResult run =
+          runWithEnvironment(withFaults(fault), QUILLBOX_BIN, {command}, dir.path());
+      EXPECT_EQ(run.status, 3);
+      EXPECT_TRUE(run.out.ends_with(
+          "\nCould not read MSGS\\3\\: " + std::string(std::strerror(c.error)) +
+          ".  Abort!\n\n"))
+          << run.out;
+      EXPECT_EQ(run.err, "quillbox: MSGS\\3\\ (" + realPath(dir) +
+                             "/MSGS/3/): " + std::strerror(c.error) + "\n" + kAbnormal);
+      EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
+      EXPECT_EQ(stateFiles(boardFiles(dir)), stateFiles(before));
+      if (c.messagesKept) {
+        EXPECT_EQ(messageFiles(dir), messages);
+      }
+    }
+  // The inspector does not report such an area as empty either.
+  ScratchDir dir;
+  writeRuleBoard(dir);
+  ASSERT_EQ(runQuillbox(dir, {"compile"}).status, 0);
+  RunResult run =
+      runWithEnvironment(withFaults("opendir:" + realPath(dir) + "/MSGS/3:13"),
+                         QUILLINFO_BIN, {}, dir.path());
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "quillinfo: MSGS\\3\\ (" + realPath(dir) +
+                         "/MSGS/3/): Permission denied\n"
+                         "quillinfo: Could not read MSGS\\3\\: Permission denied.  "
+                         "Abort!\n" +
+                         kAbnormal);
+}
+
+// The same for an area behind a directory that this user may not search: the area is
+// not taken for one whose directory is missing. (Permissions hold only for a user
+// other than root: the run is made as nobody.)
+TEST(FailureLines, AnAreaBehindADirectoryThatCannotBeSearched) {
+  std::string setpriv = findOnPath("setpriv");
+  if (geteuid() != 0 || setpriv.empty())
+    GTEST_SKIP() << "needs root and setpriv to run as another user";
+  ScratchDir dir;
+  writeRuleBoard(dir);
+  writeAreaDefinition(dir, 3, "ECHO\\3\\", kAreaEcho);
+  std::filesystem::create_directories(dir / "ECHO");
+  std::filesystem::rename(dir / "MSGS/3", dir / "ECHO/3");
+  ASSERT_EQ(runQuillbox(dir, {"compile"}).status, 0);
+  addRoundOfMail(dir, 1);
+  // The round's echo message, where the area now is.
+  std::filesystem::rename(dir / "MSGS/3/2.msg", dir / "ECHO/3/2.msg");
+  std::filesystem::remove(dir / "MSGS/3");
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
+    ASSERT_EQ(lchown(entry.path().c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chown(dir.path().c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod((dir / "ECHO").c_str(), 0), 0);
+  auto before = boardFiles(dir);
+  RunResult run = runProgram(
+      setpriv,
+      {"--reuid=65534", "--regid=65534", "--clear-groups", QUILLBOX_BIN, "update"},
+      dir.path());
+  chmod((dir / "ECHO").c_str(), 0755);
+  EXPECT_EQ(run.status, 3);
+  EXPECT_TRUE(run.out.ends_with("\nCould not read ECHO\\3\\: Permission denied.  "
+                                "Abort!\n\n"))
+      << run.out;
+  EXPECT_EQ(run.err, "quillbox: ECHO\\3\\ (" + realPath(dir) +
+                         "/ECHO/3/): Permission denied\n" + kAbnormal);
+  EXPECT_EQ(boardFiles(dir), before);
 }
 
 TEST(FailureLines, TheNoticeWriterNamesItsFileToo) {
@@ -147,6 +301,25 @@ TEST(FailureLines, ForwardingSaysWhatFailedAndGoesOn) {
                          "): Permission denied\nquillbox: 1 warning\n");
 }
 
+// The inspector takes a file that is there but cannot be opened for no file: it ends
+// naming it, instead of answering "No mail is waiting" for a board it could not read.
+TEST(FailureLines, QuillinfoTakesNoUnopenableFileForAbsent) {
+  for (const char* file : {"USERBASE.CTL", "MAIL.SYS", "AREASCAN.CTL"}) {
+    SCOPED_TRACE(file);
+    UpdateBoard board;
+    RunResult run =
+        runWithEnvironment(withFaults("open:" + board.faultIn(file) + ":13"),
+                           QUILLINFO_BIN, {"user", "Jane Doe"}, board.dir.path());
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.out, "");
+    std::string detail =
+        fileErrorLine("quillinfo", board.dir, file, file, "Permission denied");
+    EXPECT_EQ(run.err,
+              detail + "quillinfo: Could not read " + file +
+                  ": Permission denied.  Abort!\n\nAbnormal program termination\n");
+  }
+}
+
 // The editor shows on its prompt row a header write and a delete that failed.
 TEST(FailureLines, TheEditorShowsAFailedWriteAndDelete) {
   struct Case {
@@ -161,20 +334,43 @@ TEST(FailureLines, TheEditorShowsAFailedWriteAndDelete) {
        "Could not delete MSGS\\1.msg: Permission denied"},
       {"a move's delete", "M0\r", "unlink:TEXT:13",
        "Copied; could not delete MSGS\\1.msg: Permission denied"},
+      // The header reads whole; the text behind it fails: neither the viewer nor the
+      // printer takes what came before for the whole text.
+      {"a view", "V ", "read:TEXT:5:1", "Could not read MSGS\\1.msg: Input/output error"},
+      {"a print", "*", "read:TEXT:5:1", "Could not read MSGS\\1.msg: Input/output error"},
+      // No write goes on without the board's lock.
+      {"a lock that cannot be made", "P", "open-create:/.quillbox.lock:13",
+       "Could not lock the board: Permission denied"},
+      // A directory that cannot be read holds messages unknown: nothing is numbered
+      // after them, and the area is not shown as empty without a word.
+      {"a move into an unreadable area", "M1\r", "opendir:BOARD/other:13",
+       "Could not read OTHER\\: Permission denied"},
+      {"an unreadable area", "", "opendir:BOARD/msgs:13",
+       "Could not read MSGS\\: Permission denied"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchDir dir;
     writeAreaDefinition(dir, 0, "MSGS\\", kAreaMatrix);
+    writeAreaDefinition(dir, 1, "OTHER\\");
+    std::filesystem::create_directory(dir / "other");
     writeMessage(dir, "msgs/1.msg", makeHeader("Fred", "Sysop"));
     std::string faults = c.faults;
-    faults.replace(faults.find("TEXT"), 4, realPath(dir, "msgs/1.msg"));
+    if (size_t at = faults.find("TEXT"); at != std::string::npos)
+      faults.replace(at, 4, realPath(dir, "msgs/1.msg"));
+    if (size_t at = faults.find("BOARD"); at != std::string::npos)
+      faults.replace(at, 5, realPath(dir));
+    auto before = readHeader(dir, "msgs/1.msg");
     RunResult run = runWithEnvironment(withFaults(faults), QUILLBOX_BIN, {"editor"},
                                        dir.path(), c.keys + "q");
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find("\x1b[23;20H" + c.note + "\x1b[23;16H"), std::string::npos)
         << run.out;
     EXPECT_TRUE(dir.exists("msgs/1.msg"));
+    EXPECT_EQ(dir.list("other"), std::vector<std::string>{});
+    if (c.faults.find("lock") != std::string::npos) {
+      EXPECT_EQ(readHeader(dir, "msgs/1.msg"), before);
+    }
   }
 }
 

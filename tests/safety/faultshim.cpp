@@ -3,7 +3,10 @@
 // read-only board would, as root and as any other user alike.
 //
 // QB_FAULTS holds rules separated by ";", each "CALL:TEXT:ERRNO[:SKIP]": the call
-// (open-create, open, read, write, fsync, close, rename, link, unlink), a text that the
+// (open-create; open, any open without O_CREAT, and open-write, one of those that opens
+// for writing; opendir, an open of a directory; readdir, a read of a directory's
+// entries, its SKIP counting entries; read, write, fsync, close, rename, link, unlink),
+// a text that the
 // file's path must contain (for rename and link, either path), the errno to fail with,
 // and how many matching calls go through first. A write rule's SKIP counts bytes: that
 // many go to the files it matches, the write that would pass them takes what is left
@@ -12,6 +15,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -109,6 +113,11 @@ int openWith(const char* name, int dirfd, const char* path, int flags, mode_t mo
   std::string where = dirfd == AT_FDCWD || (path && path[0] == '/')
                           ? absolute(path)
                           : pathOf(dirfd) + "/" + path;
+  bool writes = (flags & O_ACCMODE) != O_RDONLY;
+  if (Rule* rule = !(flags & O_CREAT) && writes ? failing("open-write", where) : nullptr)
+    return fail(rule);
+  if (Rule* rule = (flags & O_DIRECTORY) ? failing("opendir", where) : nullptr)
+    return fail(rule);
   if (Rule* rule = failing((flags & O_CREAT) ? "open-create" : "open", where))
     return fail(rule);
   using Open = int (*)(int, const char*, int, ...);
@@ -141,6 +150,24 @@ int openat(int dirfd, const char* path, int flags, ...) {
   mode_t mode = (flags & O_CREAT) ? static_cast<mode_t>(va_arg(args, int)) : 0;
   va_end(args);
   return openWith("openat", dirfd, path, flags, mode);
+}
+
+// The programs read a directory's entries with readdir; its calls into the kernel
+// (getdents) are glibc's own and cannot be reached from here.
+dirent* readdir(DIR* dir) {
+  if (Rule* rule = failing("readdir", pathOf(dirfd(dir)))) {
+    fail(rule);
+    return nullptr;
+  }
+  return real<dirent* (*)(DIR*)>("readdir")(dir);
+}
+
+dirent64* readdir64(DIR* dir) {
+  if (Rule* rule = failing("readdir", pathOf(dirfd(dir)))) {
+    fail(rule);
+    return nullptr;
+  }
+  return real<dirent64* (*)(DIR*)>("readdir64")(dir);
 }
 
 ssize_t read(int fd, void* buffer, size_t size) {

@@ -60,8 +60,9 @@ TEST(NoticeTitles, ADirBbsAddedAfterTheCompileShowsAtTheNextLogon) {
 }
 
 TEST(NoticeTitles, NoMessageDirectoryIsRead) {
-  if (usableStrace().empty())
-    GTEST_SKIP() << "no strace that can trace here";
+  if (installedStrace().empty())
+    GTEST_SKIP() << "strace is not installed";
+  ASSERT_EQ(straceProblem(), "");
   for (bool withoutAreaScan : {false, true}) {
     SCOPED_TRACE(withoutAreaScan ? "without AREASCAN.CTL" : "with AREASCAN.CTL");
     ScratchDir dir;

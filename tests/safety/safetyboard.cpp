@@ -1,6 +1,10 @@
 #include "tests/safety/safetyboard.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
+
+#include "tests/quillbox/runboard.h"
 
 namespace qb::test {
 namespace fs = std::filesystem;
@@ -52,6 +56,12 @@ void addRoundOfMail(const ScratchDir& dir, int round) {
   put(dir, "MSGS/3/" + std::to_string(round + 1) + ".msg", "Fred", "Jane Doe",
       "echo round " + std::to_string(round));
   dir.write("QUILLBOX.DAT", "  Jane Doe\tcalled\r\n");
+}
+
+void writeBoardForUpdate(const ScratchDir& dir) {
+  writeRuleBoard(dir);
+  EXPECT_EQ(runQuillbox(dir, {"compile"}).status, 0);
+  addRoundOfMail(dir, 1);
 }
 
 RunResult runWithEnvironment(const std::vector<std::string>& environment,

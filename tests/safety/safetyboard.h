@@ -17,6 +17,8 @@ void writeRuleBoard(const ScratchDir& dir);
 // New mail for the next update, round `round` (1 up): for each rule one message above
 // what areas 1 and 3 hold, and QUILLBOX.DAT for a caller with mail.
 void addRoundOfMail(const ScratchDir& dir, int round);
+// The rule board compiled, with round 1 of new mail for an update.
+void writeBoardForUpdate(const ScratchDir& dir);
 
 // Runs a program with extra environment variables ("NAME=value").
 RunResult runWithEnvironment(const std::vector<std::string>& environment,

@@ -20,17 +20,22 @@ std::vector<std::string> straceArguments(std::vector<std::string> options,
 
 } // namespace
 
-std::string usableStrace() {
-  static const std::string usable = [] {
-    std::string strace = findOnPath("strace");
-    if (strace.empty())
-      return std::string();
+std::string installedStrace() {
+  static const std::string strace = findOnPath("strace");
+  return strace;
+}
+
+std::string straceProblem() {
+  static const std::string problem = [] {
     ScratchDir dir;
-    RunResult probe =
-        runProgram(strace, {"-qq", "-o", "/dev/null", "/bin/true"}, dir.path());
-    return probe.status == 0 ? strace : std::string();
+    RunResult probe = runProgram(installedStrace(),
+                                 {"-qq", "-o", "/dev/null", "/bin/true"}, dir.path());
+    if (probe.status == 0)
+      return std::string();
+    return "strace cannot trace here (status " + std::to_string(probe.status) +
+           "): " + probe.err;
   }();
-  return usable;
+  return problem;
 }
 
 namespace {
@@ -42,7 +47,7 @@ std::vector<TracedCall> tracedCalls(std::vector<std::string> options,
   ScratchDir logDir;
   std::string log = (logDir / "trace").string();
   options.insert(options.end(), {"-o", log, "-e", "trace=" + calls});
-  runProgram(usableStrace(), straceArguments(options, program, args), directory);
+  runProgram(installedStrace(), straceArguments(options, program, args), directory);
   std::vector<TracedCall> traced;
   std::istringstream lines(logDir.read("trace"));
   for (std::string line; std::getline(lines, line);) {
@@ -77,14 +82,14 @@ std::vector<TracedCall> callsWithPaths(const std::string& calls,
 
 RunResult runStoppedAt(const std::string& call, int nth, const std::string& signal,
                        const std::string& program, const std::vector<std::string>& args,
-                       const std::filesystem::path& directory) {
+                       const std::filesystem::path& directory, std::string_view input) {
   std::string inject =
       "inject=" + call + ":signal=" + signal + ":when=" + std::to_string(nth);
   return runProgram(
-      usableStrace(),
+      installedStrace(),
       straceArguments({"-o", "/dev/null", "-e", "trace=" + call, "-e", inject}, program,
                       args),
-      directory);
+      directory, input);
 }
 
 } // namespace qb::test

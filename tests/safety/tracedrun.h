@@ -14,8 +14,13 @@ inline const char* const kChangingCalls =
     "write,pwrite64,fsync,rename,renameat,renameat2,link,linkat,unlink,unlinkat,"
     "ftruncate";
 
-// The strace on the PATH that can trace here, or empty (no strace, or no ptrace).
-std::string usableStrace();
+// The strace on the PATH; empty when none is installed (tools/install-deps.sh installs
+// it, so only a machine set up by other means goes without).
+std::string installedStrace();
+// Why the installed strace cannot trace here (what it said, and its status); empty when
+// it can. A strace that is there but cannot trace (no ptrace in a container) fails the
+// tests that need it, visibly, instead of skipping them.
+std::string straceProblem();
 
 // One traced call of a run: its name and its arguments as strace shows them.
 struct TracedCall {
@@ -38,6 +43,7 @@ std::vector<TracedCall> callsWithPaths(const std::string& calls,
 // `nth` call named `call`.
 RunResult runStoppedAt(const std::string& call, int nth, const std::string& signal,
                        const std::string& program, const std::vector<std::string>& args,
-                       const std::filesystem::path& directory);
+                       const std::filesystem::path& directory,
+                       std::string_view input = {});
 
 } // namespace qb::test
