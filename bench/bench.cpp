@@ -38,7 +38,7 @@
 #include <thread>
 #include <vector>
 
-#include "bench/boardspec.h"
+#include "bench/boardshape.h"
 
 #ifndef QUILLBOX_BIN
 #define QUILLBOX_BIN "quillbox"
@@ -307,7 +307,7 @@ std::vector<std::string> stateFileNames(const fs::path& dir) {
   return names;
 }
 
-struct BoardSpec {
+struct BoardShape {
   bool moved = false;
   int areas = 0;
   long messages = 0;
@@ -323,8 +323,8 @@ struct BoardSpec {
       return "1 × " + grouped(messages) + ", all moved";
     return grouped(areas) + " × " + grouped(messages) + ", " + grouped(users) + " users";
   }
-  // What genboard writes into BOARD.SPEC: a board that has it is the board wanted.
-  std::string specText() const {
+  // What genboard writes into BOARD.SHAPE: a board that has it is the board wanted.
+  std::string shapeText() const {
     return "kind " + std::string(moved ? "moved" : "standard") + "\nareas " +
            std::to_string(moved ? 2 : areas) + "\nmessages " + std::to_string(messages) +
            "\nusers " + std::to_string(moved ? 100 : users) + "\n";
@@ -350,29 +350,29 @@ struct Bench {
   }
   Command floor(const char* job) const { return {FLOOR_BIN, {job}}; }
 
-  void generate(const BoardSpec& spec, const fs::path& dir) const {
-    if (spec.moved)
-      runOnce({GENBOARD_BIN, {"--moved", dir.string(), std::to_string(spec.messages)}},
+  void generate(const BoardShape& shape, const fs::path& dir) const {
+    if (shape.moved)
+      runOnce({GENBOARD_BIN, {"--moved", dir.string(), std::to_string(shape.messages)}},
               work);
     else
       runOnce({GENBOARD_BIN,
-               {dir.string(), std::to_string(spec.areas), std::to_string(spec.messages),
-                std::to_string(spec.users)}},
+               {dir.string(), std::to_string(shape.areas), std::to_string(shape.messages),
+                std::to_string(shape.users)}},
               work);
   }
 
-  fs::path ensureBoard(const BoardSpec& spec) const {
-    fs::path dir = fs::absolute(work / spec.name());
-    if (readText(dir / kSpecFile) != spec.specText()) {
-      std::fprintf(stderr, "qbbench: making the board %s\n", spec.label().c_str());
+  fs::path ensureBoard(const BoardShape& shape) const {
+    fs::path dir = fs::absolute(work / shape.name());
+    if (readText(dir / kShapeFile) != shape.shapeText()) {
+      std::fprintf(stderr, "qbbench: making the board %s\n", shape.label().c_str());
       fs::remove_all(dir);
       fs::create_directories(dir);
-      generate(spec, dir);
+      generate(shape, dir);
     }
     return dir;
   }
 
-  void run(const BoardSpec& spec, const std::string& size, const std::vector<Row>& rows,
+  void run(const BoardShape& shape, const std::string& size, const std::vector<Row>& rows,
            const std::function<void(const fs::path&)>& setUp) {
     std::vector<const Row*> chosen;
     for (const Row& row : rows)
@@ -380,15 +380,15 @@ struct Bench {
         chosen.push_back(&row);
     if (chosen.empty())
       return;
-    fs::path dir = ensureBoard(spec);
+    fs::path dir = ensureBoard(shape);
     setUp(dir);
     for (const Row* row : chosen)
       table.row(size, row->run, measure(*row, dir, rounds, !quick));
   }
 
-  void standardBoard(const BoardSpec& spec, bool terminalRow) {
-    std::string size = spec.label();
-    fs::path dir = fs::absolute(work / spec.name());
+  void standardBoard(const BoardShape& shape, bool terminalRow) {
+    std::string size = shape.label();
+    fs::path dir = fs::absolute(work / shape.name());
     auto restoreBeforeNew = [dir] {
       for (const auto& kept : fs::directory_iterator(dir / "STATE"))
         fs::copy_file(kept.path(), dir / kept.path().filename(),
@@ -411,15 +411,15 @@ struct Bench {
                       restoreBeforeNew();
                       logOn();
                     }});
-    run(spec, size, rows, [&](const fs::path& board) { setUpStandard(spec, board); });
+    run(shape, size, rows, [&](const fs::path& board) { setUpStandard(shape, board); });
   }
 
   // Spends the forwarding rules with one compile, then keeps the state of a compile
   // that had not seen the ten newest messages of each area, for "10 new".
-  void setUpStandard(const BoardSpec& spec, const fs::path& dir) const {
+  void setUpStandard(const BoardShape& shape, const fs::path& dir) const {
     putBackHeld(dir);
     runOnce(quillbox("compile"), dir);
-    holdNewest(spec, dir, 10);
+    holdNewest(shape, dir, 10);
     runOnce(quillbox("compile"), dir);
     fs::remove_all(dir / "STATE");
     fs::create_directories(dir / "STATE");
@@ -429,8 +429,8 @@ struct Bench {
     runOnce(quillbox("compile"), dir);
   }
 
-  static void holdNewest(const BoardSpec& spec, const fs::path& dir, size_t count) {
-    for (int area = 0; area < spec.areas; ++area) {
+  static void holdNewest(const BoardShape& shape, const fs::path& dir, size_t count) {
+    for (int area = 0; area < shape.areas; ++area) {
       fs::path messages = dir / directoryOnDisk(area);
       std::vector<std::pair<long, fs::path>> files;
       for (const auto& entry : fs::directory_iterator(messages))
@@ -455,12 +455,12 @@ struct Bench {
     fs::remove_all(dir / "HELD");
   }
 
-  void movedBoard(const BoardSpec& spec) {
-    fs::path dir = fs::absolute(work / spec.name());
+  void movedBoard(const BoardShape& shape) {
+    fs::path dir = fs::absolute(work / shape.name());
     // Every run finds the messages in place again and the netmail directory empty.
     Row row{"compile", quillbox("compile"), floor("compile"),
-            [this, spec, dir] { generate(spec, dir); }, false};
-    run(spec, spec.label(), {row}, [](const fs::path&) {});
+            [this, shape, dir] { generate(shape, dir); }, false};
+    run(shape, shape.label(), {row}, [](const fs::path&) {});
   }
 };
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/boardspec.h"
+#include "bench/boardshape.h"
 #include "common/logonrecord.h"
 #include "common/userbasereader.h"
 #include "tests/support/board.h"

@@ -34,7 +34,7 @@
 #include <utility>
 #include <vector>
 
-#include "bench/boardspec.h"
+#include "bench/boardshape.h"
 #include "common/areadefinition.h"
 #include "common/boardrecords.h"
 #include "common/controlcodec.h"

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/boardspec.h"
+#include "bench/boardshape.h"
 #include "common/boardrecords.h"
 #include "common/names.h"
 
@@ -237,12 +237,12 @@ void writeBoardFiles(const fs::path& dir, int areas, const People& people) {
   }
 }
 
-void writeSpec(const fs::path& dir, std::string_view kind, int areas, long messages,
-               size_t users) {
-  writeFile((dir / kSpecFile).string(), "kind " + std::string(kind) + "\nareas " +
-                                            std::to_string(areas) + "\nmessages " +
-                                            std::to_string(messages) + "\nusers " +
-                                            std::to_string(users) + "\n");
+void writeShape(const fs::path& dir, std::string_view kind, int areas, long messages,
+                size_t users) {
+  writeFile((dir / kShapeFile).string(), "kind " + std::string(kind) + "\nareas " +
+                                             std::to_string(areas) + "\nmessages " +
+                                             std::to_string(messages) + "\nusers " +
+                                             std::to_string(users) + "\n");
 }
 
 void emptyDirectory(const fs::path& dir) {
@@ -260,7 +260,7 @@ void makeBoard(const fs::path& dir, int areas, long messages, size_t users) {
   for (int a = 0; a < areas; ++a)
     for (long n = 1; n <= messages; ++n)
       writeMessage(dir, a, n, messageOf(people, a, messages, n));
-  writeSpec(dir, "standard", areas, messages, users);
+  writeShape(dir, "standard", areas, messages, users);
 }
 
 // Every message of area 0 is forwarded and deleted by the first compile.
@@ -281,7 +281,7 @@ void makeMovedBoard(const fs::path& dir, long messages) {
         people.others[static_cast<size_t>(n) % people.others.size()];
     writeMessage(dir, 0, n, makeMessage(0, n, writer, kMovedName, 0));
   }
-  writeSpec(dir, "moved", 2, messages, kUsers);
+  writeShape(dir, "moved", 2, messages, kUsers);
 }
 
 long numberArg(const char* text) {

@@ -30,7 +30,7 @@ inline std::string_view messageExtension(int area) {
 inline constexpr std::string_view kTitleFile = "DIR.BBS";
 
 // Files of the benchmark beside the board's own.
-inline constexpr std::string_view kSpecFile = "BOARD.SPEC"; // what genboard made
+inline constexpr std::string_view kShapeFile = "BOARD.SHAPE"; // what genboard made
 inline constexpr std::string_view kLogonFile = "LOGON.DAT"; // QUILLBOX.DAT of the caller
 
 // Names the configuration's rules act on.
