@@ -305,19 +305,27 @@ std::string numberedFileName(uint16_t number, size_t spelling) {
 }
 
 std::string hostPathOf(BoardFiles& files, std::string_view boardText) {
-  std::string text(boardText);
-  for (char& c : text)
-    if (c == '\\')
-      c = '/';
-  if (!hasDriveLetter(text))
-    return text;
-  std::string rest = text.substr(2);
-  while (rest.starts_with('/'))
-    rest.erase(0, 1);
-  const std::string& drive = driveEntry(files, text[0]);
-  if (!drive.empty())
-    return joinHostPath(drive, rest);
-  return "/" + rest;
+  std::string host;
+  hostPathInto(files, boardText, host);
+  return host;
+}
+
+void hostPathInto(BoardFiles& files, std::string_view boardText, std::string& out) {
+  std::string_view text = boardText;
+  out.clear();
+  if (hasDriveLetter(text)) {
+    text.remove_prefix(2);
+    while (text.starts_with('/') || text.starts_with('\\'))
+      text.remove_prefix(1);
+    const std::string& drive = driveEntry(files, boardText[0]);
+    if (drive.empty())
+      out = "/";
+    else if (drive != ".")
+      out.append(drive).append(drive.ends_with('/') ? "" : "/");
+  }
+  size_t start = out.size();
+  out.append(text);
+  std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '\\', '/');
 }
 
 std::optional<char> unmappedDrive(BoardFiles& files, std::string_view boardText) {
@@ -343,11 +351,33 @@ std::string pathForCreate(BoardFiles& files, std::string_view boardText) {
   return joinHostPath(realDir ? std::string_view(*realDir) : dir, name);
 }
 
+namespace {
+
+// The reused storage of BoardFiles::openedPath, taken for one open and given back at
+// its end, whatever path the open takes.
+class OpenedPath {
+public:
+  explicit OpenedPath(BoardFiles& files)
+      : files_(files), path_(std::move(files.openedPath)) {}
+  ~OpenedPath() { files_.openedPath = std::move(path_); }
+  OpenedPath(const OpenedPath&) = delete;
+  OpenedPath& operator=(const OpenedPath&) = delete;
+  std::string& path() { return path_; }
+
+private:
+  BoardFiles& files_;
+  std::string path_;
+};
+
+} // namespace
+
 std::optional<File> openBoardFile(BoardFiles& files, std::string_view boardText,
                                   OpenMode mode, int* error) {
   int ignored = 0;
   int& failure = error ? *error : ignored;
-  std::string host = hostPathOf(files, boardText);
+  OpenedPath opened(files);
+  std::string& host = opened.path();
+  hostPathInto(files, boardText, host);
   failure = ENOENT;
   if (host.empty()) {
     errno = failure;

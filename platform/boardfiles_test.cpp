@@ -33,6 +33,24 @@ TEST(BoardPaths, MatchesEveryComponentWithoutRegardToCase) {
   ASSERT_TRUE(file);
 }
 
+// A file opened from an area's listing tells its host path as it stands on disk, also
+// once the listing has made way for the next area's and when the next open (under a
+// drive letter) has reused what the last one spelt its path in.
+TEST(BoardPaths, AFileOpenedFromAnAreaListingNamesItsHostPath) {
+  test::ScratchDir dir(true);
+  dir.write("Msgs/Area1/12.MSG", "x");
+  dir.write("DRIVE_D/b/1.msg", "y");
+  BoardFiles files;
+  ASSERT_TRUE(readAreaDirectory(files, "MSGS/AREA1"));
+  auto first = openBoardFile(files, "MSGS\\AREA1\\12.msg", OpenMode::read);
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(readAreaDirectory(files, "DRIVE_D/b/"));
+  auto second = openBoardFile(files, "d:\\B\\1.MSG", OpenMode::read);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(first->hostPath(), "Msgs/Area1/12.MSG");
+  EXPECT_EQ(second->hostPath(), "DRIVE_D/b/1.msg");
+}
+
 TEST(BoardPaths, ANameToCreateKeepsTheSpellingOfAFileOfAnotherCase) {
   test::ScratchDir dir(true);
   dir.write("net/5.MSG", "old");

@@ -13,7 +13,7 @@ namespace qb {
 
 File::File(File&& other) noexcept
     : fd_(other.fd_), readError_(other.readError_), error_(other.error_),
-      path_(std::move(other.path_)) {
+      directory_(std::move(other.directory_)), path_(std::move(other.path_)) {
   other.fd_ = -1;
 }
 
@@ -23,6 +23,7 @@ File& File::operator=(File&& other) noexcept {
     fd_ = other.fd_;
     readError_ = other.readError_;
     error_ = other.error_;
+    directory_ = std::move(other.directory_);
     path_ = std::move(other.path_);
     other.fd_ = -1;
   }
@@ -133,7 +134,11 @@ std::optional<File> Directory::openFile(const std::string& name, OpenMode mode,
                : openChecked(fd_, name.c_str(), mode);
   if (fd < 0)
     return std::nullopt;
-  return File(fd, pathIn(path_, name));
+  return File(fd, path_, name);
+}
+
+std::string File::hostPath() const {
+  return directory_ ? pathIn(*directory_, path_) : path_;
 }
 
 bool File::failed() {

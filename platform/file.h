@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -66,15 +67,21 @@ public:
   // The errno of the last write, seek, size, sync or close that failed.
   int error() const { return error_; }
   // The host path the file was opened under.
-  const std::string& hostPath() const { return path_; }
+  std::string hostPath() const;
 
 private:
   friend class Directory;
   File(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  File(int fd, std::shared_ptr<const std::string> directory, std::string_view name)
+      : fd_(fd), directory_(std::move(directory)), path_(name) {}
   bool failed();
   int fd_ = -1;
   int readError_ = 0;
   int error_ = 0;
+  // A file opened by name in a Directory shares the directory's path and keeps its
+  // name alone in path_: an open of a message builds no path that only a failure would
+  // tell.
+  std::shared_ptr<const std::string> directory_;
   std::string path_;
 };
 
@@ -101,9 +108,10 @@ public:
   int descriptor() const { return fd_; }
 
 private:
-  Directory(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  Directory(int fd, std::string path)
+      : fd_(fd), path_(std::make_shared<const std::string>(std::move(path))) {}
   int fd_ = -1;
-  std::string path_;
+  std::shared_ptr<const std::string> path_; // shared by the files opened in it
 };
 
 // Removes a host file; false (errno set) when it could not be removed.
