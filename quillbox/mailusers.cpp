@@ -99,10 +99,37 @@ MailUsers::Match MailUsers::lookUp(const Key& key) {
   }
 }
 
-MailUsers::Match MailUsers::match(std::string_view name) {
+MailUsers::Match MailUsers::match(const Key& key) {
   if (slots_.empty() && !(users_.empty() && index_.empty()))
     rebuild(0);
-  return lookUp(keyOf(name));
+  return lookUp(key);
+}
+
+void MailUsers::prefetchSlot(const Key& key) const {
+  if (!slots_.empty())
+    __builtin_prefetch(&slots_[key.hash & (slots_.size() - 1)]);
+}
+
+void MailUsers::prefetchTarget(const Key& key) const {
+  if (slots_.empty())
+    return;
+  // Only the first slot probed: mostly the name stands there.
+  uint32_t held = slots_[key.hash & (slots_.size() - 1)];
+  if (held == 0 || (held & kCheckMask) != (slotValue(key, 0, false) & kCheckMask))
+    return;
+  uint32_t id = (held & kIdMask) - 1;
+  const char* target = nullptr;
+  size_t size = 0;
+  if ((held & kRecordTag) == 0) {
+    target = reinterpret_cast<const char*>(&index_[id]);
+    size = sizeof(UserName);
+  } else {
+    target = reinterpret_cast<const char*>(&users_[id]);
+    size = sizeof(MailUser);
+  }
+  // A record may stand across two cache lines.
+  __builtin_prefetch(target);
+  __builtin_prefetch(target + size - 1);
 }
 
 void MailUsers::dropLookups() {

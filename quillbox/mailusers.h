@@ -71,7 +71,22 @@ public:
   // and again as they come.
   void reserve(size_t names);
 
-  Match match(std::string_view name);
+  // A name with A-Z folded, once for every look at the table, and its hash.
+  struct Key {
+    std::array<char, UserName::capacity> folded{};
+    size_t size = 0;
+    uint64_t hash = 0;
+  };
+  static Key keyOf(std::string_view name);
+
+  Match match(std::string_view name) { return match(keyOf(name)); }
+  Match match(const Key& key);
+  // The table, its records and their lists lie beyond the processor's caches on a big
+  // board: a caller that knows a name before it looks it up starts the loads the
+  // lookup waits for, first the name's slot, then (once that has come) the record or
+  // the index name it leads to, so that they arrive while it does other work.
+  void prefetchSlot(const Key& key) const;
+  void prefetchTarget(const Key& key) const;
   // Whether the name of a match stands in the user index.
   static bool isIndexed(const Match& match) { return match.place != kNoPlace; }
   MailUser* find(std::string_view name) { return match(name).user; }
@@ -97,13 +112,6 @@ public:
   auto end() { return users_.end(); }
 
 private:
-  // A name with A-Z folded, once for the whole lookup, and its hash.
-  struct Key {
-    std::array<char, UserName::capacity> folded{};
-    size_t size = 0;
-    uint64_t hash = 0;
-  };
-  static Key keyOf(std::string_view name);
   static uint32_t slotValue(const Key& key, uint32_t id, bool record);
   Match lookUp(const Key& key);
   // Makes the slots afresh, at least `slots` of them (more when the names need them).

@@ -151,12 +151,20 @@ int alertFor(std::string_view toName, const RuleNames& rules) {
   return found;
 }
 
-// Applies the netmail rules in order; true when one of them deleted the message.
-bool applyForwarding(QuillboxState& state, const RuleNames& rules, File& file,
-                     std::string_view fileName, const AreaScan& area,
-                     std::string_view toName) {
+// What the netmail rules did to a message.
+enum class Forwarded {
+  untouched,
+  kept,  // a rule was at it and kept it, its header perhaps changed
+  moved, // a rule deleted it
+};
+
+// Applies the netmail rules in order.
+Forwarded applyForwarding(QuillboxState& state, const RuleNames& rules, File& file,
+                          std::string_view fileName, const AreaScan& area,
+                          std::string_view toName) {
+  Forwarded done = Forwarded::untouched;
   if (area.isNetmail)
-    return false;
+    return done;
   for (size_t k = 0; k < rules.forwarded.size(); ++k) {
     // A forwarding that keeps the source leaves the addressee as it was, with RECV.
     if (rules.forwarded[k].empty() || !sameName(toName, rules.forwarded[k]) ||
@@ -167,9 +175,10 @@ bool applyForwarding(QuillboxState& state, const RuleNames& rules, File& file,
     if (!file.isOpen())
       break;
     if (forwardNetmail(state, file, k, fileName, area.index))
-      return true;
+      return Forwarded::moved;
+    done = Forwarded::kept;
   }
-  return false;
+  return done;
 }
 
 bool isGeneral(const MessageHeader& header, std::string_view toName,
@@ -231,20 +240,34 @@ bool examineMessage(QuillboxState& state, const RuleNames& rules, AreaScan& area
   }
   applyAliases(state, rules, *file, fileName);
   std::string_view toName = state.currentHeader.toName.text();
+  // The addressee's lookup waits on memory on a board of many users: its loads begin
+  // here, and come while the rules are applied and the file is closed.
+  MailUsers::Key addressee = MailUsers::keyOf(toName);
+  state.base.users.prefetchSlot(addressee);
   int alert = alertFor(toName, rules);
   // A moved message is recorded nowhere here: its number is gone. Its copy is a new
   // message of the netmail area, scanned last, which records it for its addressee,
   // its watcher and the general list alike.
-  if (applyForwarding(state, rules, *file, fileName, area, toName))
+  Forwarded forwarded = applyForwarding(state, rules, *file, fileName, area, toName);
+  if (forwarded == Forwarded::moved)
     return true;
   // A message that forwarding kept has been changed behind the header read: only an
   // untouched one (or one whose alias was switched in place) tells what it is here.
   if (number == highest && file->isOpen())
     known = knownMessageOf(number, state.currentHeader, *file, fileName);
-  toName = state.currentHeader.toName.text();
+  if (forwarded == Forwarded::kept) {
+    toName = state.currentHeader.toName.text();
+    addressee = MailUsers::keyOf(toName);
+  }
   bool general = isGeneral(state.currentHeader, toName, rules);
   uint16_t flags = static_cast<uint16_t>(state.currentHeader.attribute & kEntryFlagMask);
-  addMailEntry(state, toName, area.number, number, flags, area.recompile, general);
+  if (!general)
+    state.base.users.prefetchTarget(addressee);
+  // Nothing more is read or written: the file is closed as its end of scope would,
+  // before the lookup rather than after it.
+  file.reset();
+  addMailEntry(state, addressee, toName, area.number, number, flags, area.recompile,
+               general);
   if (alert != kNoAlert)
     addMailEntry(state, rules.watchers[static_cast<size_t>(alert)], area.number, number,
                  flags, area.recompile, false);

@@ -48,6 +48,13 @@ void makeEmptyUserBase(QuillboxState& state) {
 
 void addMailEntry(QuillboxState& state, std::string_view name, int16_t area,
                   uint16_t number, uint16_t flags, bool duplicateCheck, bool general) {
+  addMailEntry(state, general ? MailUsers::Key{} : MailUsers::keyOf(name), name, area,
+               number, flags, duplicateCheck, general);
+}
+
+void addMailEntry(QuillboxState& state, const MailUsers::Key& key, std::string_view name,
+                  int16_t area, uint16_t number, uint16_t flags, bool duplicateCheck,
+                  bool general) {
   MailEntry entry{area, number, flags};
   UserMailBase& base = state.base;
   if (general) {
@@ -58,11 +65,11 @@ void addMailEntry(QuillboxState& state, std::string_view name, int16_t area,
   // one who gets his first and from a name that is no user. It learns the index at
   // the first name without a record: an update whose mail goes to users who have
   // some already never needs it.
-  MailUsers::Match found = base.users.match(name);
+  MailUsers::Match found = base.users.match(key);
   if (!found.user && withStorage("Memory allocation Error 3.  Abort!\n\n", [&] {
         return base.users.useIndex(state.control.userIndex.names);
       }))
-    found = base.users.match(name);
+    found = base.users.match(key);
   if (found.user) {
     addToList(found.user->mail, entry, duplicateCheck, found.user->name.text());
     return;

@@ -37,6 +37,10 @@ void makeEmptyUserBase(QuillboxState& state);
 // what USERBASE.CTL can count.
 void addMailEntry(QuillboxState& state, std::string_view name, int16_t area,
                   uint16_t number, uint16_t flags, bool duplicateCheck, bool general);
+// The same for a name whose key the caller has made already.
+void addMailEntry(QuillboxState& state, const MailUsers::Key& key, std::string_view name,
+                  int16_t area, uint16_t number, uint16_t flags, bool duplicateCheck,
+                  bool general);
 
 // Takes every entry of an area out of the general list and every user's list, before
 // a recompile of that area records again the ones that still hold. A user record left
