@@ -120,7 +120,32 @@ struct AreaScan {
   // messages passed over for it after the first, which was warned of by name.
   std::vector<std::pair<int, unsigned>> unopened;
   std::string fileName; // of the message in hand; its storage serves the next one
+  // The entries of the last message examined, recorded only once the next message's
+  // file is open: the addressee's record and list come from memory meanwhile.
+  struct PendingMail {
+    bool waiting = false;
+    MailUsers::Key key;
+    FixedText<36> toName;
+    uint16_t number = 0;
+    uint16_t flags = 0;
+    bool general = false;
+    int alert = kNoAlert;
+  } pending;
 };
+
+// Records the entries of the message that waits, if one does, before anything else of
+// the run is seen: an end of the run for a list too long comes where it would have.
+void recordPendingMail(QuillboxState& state, const RuleNames& rules, AreaScan& area) {
+  AreaScan::PendingMail& mail = area.pending;
+  if (!mail.waiting)
+    return;
+  mail.waiting = false;
+  addMailEntry(state, mail.key, mail.toName.text(), area.number, mail.number, mail.flags,
+               area.recompile, mail.general);
+  if (mail.alert != kNoAlert)
+    addMailEntry(state, rules.watchers[static_cast<size_t>(mail.alert)], area.number,
+                 mail.number, mail.flags, area.recompile, false);
+}
 
 // "\b\b\b\b%04d": the number shown over the four places behind the area's line.
 void showNumber(Console& console, uint16_t number) {
@@ -225,8 +250,11 @@ bool examineMessage(QuillboxState& state, const RuleNames& rules, AreaScan& area
                     uint16_t number, uint16_t highest, KnownMessage& known) {
   setMessageFileName(area.fileName, area.msgPath, number);
   const std::string& fileName = area.fileName;
+  if (area.pending.waiting && !area.pending.general)
+    state.base.users.prefetchTarget(area.pending.key);
   int error = 0;
   auto file = openBoardFile(state.files, fileName, OpenMode::readWrite, &error);
+  recordPendingMail(state, rules, area);
   if (!file) {
     warnUnopened(state, area, fileName, error);
     return false;
@@ -241,7 +269,8 @@ bool examineMessage(QuillboxState& state, const RuleNames& rules, AreaScan& area
   applyAliases(state, rules, *file, fileName);
   std::string_view toName = state.currentHeader.toName.text();
   // The addressee's lookup waits on memory on a board of many users: its loads begin
-  // here, and come while the rules are applied and the file is closed.
+  // here, and come while the rules are applied, this file is closed and the next one
+  // opened (recordPendingMail).
   MailUsers::Key addressee = MailUsers::keyOf(toName);
   state.base.users.prefetchSlot(addressee);
   int alert = alertFor(toName, rules);
@@ -261,16 +290,8 @@ bool examineMessage(QuillboxState& state, const RuleNames& rules, AreaScan& area
   }
   bool general = isGeneral(state.currentHeader, toName, rules);
   uint16_t flags = static_cast<uint16_t>(state.currentHeader.attribute & kEntryFlagMask);
-  if (!general)
-    state.base.users.prefetchTarget(addressee);
-  // Nothing more is read or written: the file is closed as its end of scope would,
-  // before the lookup rather than after it.
-  file.reset();
-  addMailEntry(state, addressee, toName, area.number, number, flags, area.recompile,
-               general);
-  if (alert != kNoAlert)
-    addMailEntry(state, rules.watchers[static_cast<size_t>(alert)], area.number, number,
-                 flags, area.recompile, false);
+  area.pending = {true,    addressee, state.currentHeader.toName, number, flags,
+                  general, alert};
   return false;
 }
 
@@ -379,6 +400,7 @@ bool scanArea(QuillboxState& state, const RuleNames& rules, size_t areaIndex) {
                 sameName(record.msgPath.text(), state.mailSys.netmailPath),
                 recompile,
                 {},
+                {},
                 {}};
   bool examined = false;
   std::vector<uint16_t> movedAway;
@@ -391,6 +413,7 @@ bool scanArea(QuillboxState& state, const RuleNames& rules, size_t areaIndex) {
     if (examineMessage(state, rules, scan, running, range.highest, known))
       movedAway.push_back(running);
   }
+  recordPendingMail(state, rules, scan);
   warnUnopenedRest(state, scan);
   storeProgress(state, areaIndex, numbers, movedAway, running, known, titleName);
   return examined || record.lastMsgNumber != before;
