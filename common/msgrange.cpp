@@ -77,7 +77,11 @@ void requireReadableDirectory(BoardFiles& files, std::string_view directoryText)
   std::string dir = findExisting(files, pattern.directory).value_or(pattern.directory);
   if (Directory::open(dir) || errno == ENOENT || errno == ENOTDIR)
     return;
-  endUnreadDirectory(directoryText, {errno, pattern.directory});
+  // The path named is the one found, in its own letter case, as a directory.
+  int error = errno;
+  if (!dir.ends_with('/'))
+    dir += '/';
+  endUnreadDirectory(directoryText, {error, dir});
 }
 
 std::vector<uint16_t> findMessageNumbers(BoardFiles& files,

@@ -198,40 +198,52 @@ TEST(FailureLines, AnUnreadableMessageDirectoryEndsTheRun) {
                          kAbnormal);
 }
 
-// The same for an area behind a directory that this user may not search: the area is
-// not taken for one whose directory is missing. (Permissions hold only for a user
-// other than root: the run is made as nobody.)
+// The same for an area behind a directory that this user may not search, and for an
+// area's own directory in another letter case than its text: the area is not taken for
+// one whose directory is missing, and the path named is the directory as it is found.
+// (Permissions hold only for a user other than root: the run is made as nobody.)
 TEST(FailureLines, AnAreaBehindADirectoryThatCannotBeSearched) {
   std::string setpriv = findOnPath("setpriv");
   if (geteuid() != 0 || setpriv.empty())
     GTEST_SKIP() << "needs root and setpriv to run as another user";
-  ScratchDir dir;
-  writeRuleBoard(dir);
-  writeAreaDefinition(dir, 3, "ECHO\\3\\", kAreaEcho);
-  std::filesystem::create_directories(dir / "ECHO");
-  std::filesystem::rename(dir / "MSGS/3", dir / "ECHO/3");
-  ASSERT_EQ(runQuillbox(dir, {"compile"}).status, 0);
-  addRoundOfMail(dir, 1);
-  // The round's echo message, where the area now is.
-  std::filesystem::rename(dir / "MSGS/3/2.msg", dir / "ECHO/3/2.msg");
-  std::filesystem::remove(dir / "MSGS/3");
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
-    ASSERT_EQ(lchown(entry.path().c_str(), 65534, 65534), 0);
-  ASSERT_EQ(chown(dir.path().c_str(), 65534, 65534), 0);
-  ASSERT_EQ(chmod((dir / "ECHO").c_str(), 0), 0);
-  auto before = boardFiles(dir);
-  RunResult run = runProgram(
-      setpriv,
-      {"--reuid=65534", "--regid=65534", "--clear-groups", QUILLBOX_BIN, "update"},
-      dir.path());
-  chmod((dir / "ECHO").c_str(), 0755);
-  EXPECT_EQ(run.status, 3);
-  EXPECT_TRUE(run.out.ends_with("\nCould not read ECHO\\3\\: Permission denied.  "
-                                "Abort!\n\n"))
-      << run.out;
-  EXPECT_EQ(run.err, "quillbox: ECHO\\3\\ (" + realPath(dir) +
-                         "/ECHO/3/): Permission denied\n" + kAbnormal);
-  EXPECT_EQ(boardFiles(dir), before);
+  struct Case {
+    const char* parent; // where the area's directory ECHO\3\ really is
+    const char* locked; // the directory made unreadable
+    const char* named;  // the path the failure line names
+  } cases[] = {
+      {"ECHO", "ECHO", "/ECHO/3/"},
+      {"echo", "echo/3", "/echo/3/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locked);
+    ScratchDir dir;
+    writeRuleBoard(dir);
+    writeAreaDefinition(dir, 3, "ECHO\\3\\", kAreaEcho);
+    std::filesystem::create_directories(dir / c.parent);
+    std::filesystem::rename(dir / "MSGS/3", dir / c.parent / "3");
+    ASSERT_EQ(runQuillbox(dir, {"compile"}).status, 0);
+    addRoundOfMail(dir, 1);
+    // The round's echo message, where the area now is.
+    std::filesystem::rename(dir / "MSGS/3/2.msg", dir / c.parent / "3/2.msg");
+    std::filesystem::remove(dir / "MSGS/3");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
+      ASSERT_EQ(lchown(entry.path().c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown(dir.path().c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod((dir / c.locked).c_str(), 0), 0);
+    auto before = boardFiles(dir);
+    RunResult run = runProgram(
+        setpriv,
+        {"--reuid=65534", "--regid=65534", "--clear-groups", QUILLBOX_BIN, "update"},
+        dir.path());
+    chmod((dir / c.locked).c_str(), 0755);
+    EXPECT_EQ(run.status, 3);
+    EXPECT_TRUE(run.out.ends_with("\nCould not read ECHO\\3\\: Permission denied.  "
+                                  "Abort!\n\n"))
+        << run.out;
+    EXPECT_EQ(run.err, "quillbox: ECHO\\3\\ (" + realPath(dir) + c.named +
+                           "): Permission denied\n" + kAbnormal);
+    EXPECT_EQ(boardFiles(dir), before);
+  }
 }
 
 TEST(FailureLines, TheNoticeWriterNamesItsFileToo) {
