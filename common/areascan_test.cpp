@@ -10,6 +10,8 @@ namespace {
 TEST(Crc32, KnownValuesAndParts) {
   EXPECT_EQ(crc32(std::string_view("123456789")), 0xCBF43926u);
   EXPECT_EQ(crc32(std::string_view("")), 0u);
+  EXPECT_EQ(crc32(std::string_view("The quick brown fox jumps over the lazy dog")),
+            0x414FA339u);
   EXPECT_EQ(crc32(std::string_view("56789"), crc32(std::string_view("1234"))),
             0xCBF43926u);
 }

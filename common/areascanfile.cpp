@@ -47,10 +47,10 @@ std::vector<AreaScanRecord> readAreaScanHints(BoardFiles& files) {
   return file ? std::move(file->areas) : std::vector<AreaScanRecord>{};
 }
 
-void writeAreaScanFile(BoardFiles& files, const ControlFile& control,
+void writeAreaScanFile(BoardFiles& files, uint32_t controlDigest,
                        std::span<const AreaScanRecord> records, StateFiles& pending) {
   AreaScanFile file;
-  file.controlDigest = controlFileDigest(control);
+  file.controlDigest = controlDigest;
   file.areas.assign(records.begin(), records.end());
   Bytes bytes = encodeAreaScanFile(file);
   std::string path = pathForCreate(files, boardFileName(files, kAreaScanName));

@@ -30,11 +30,12 @@ std::vector<AreaScanRecord> readAreaScanFile(BoardFiles& files,
 // opened or is not such a file.
 std::vector<AreaScanRecord> readAreaScanHints(BoardFiles& files);
 
-// Writes the new AREASCAN.CTL, these records tied to this QUILLBOX.CTL, beside the old
+// Writes the new AREASCAN.CTL, these records tied to the QUILLBOX.CTL of
+// `controlDigest` (controlFileDigest, or what writeControlFile returned), beside the old
 // one and adds it to `pending`: it takes the old one's place together with
 // QUILLBOX.CTL and USERBASE.CTL (commitStateFiles). Ends the run when it cannot be
 // written.
-void writeAreaScanFile(BoardFiles& files, const ControlFile& control,
+void writeAreaScanFile(BoardFiles& files, uint32_t controlDigest,
                        std::span<const AreaScanRecord> records, StateFiles& pending);
 
 } // namespace qb

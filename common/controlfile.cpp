@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "common/crc32.h"
 #include "common/createdfiles.h"
 #include "common/diagnostics.h"
 #include "common/fatal.h"
@@ -25,14 +26,17 @@ void checkAreaListEnd(const File& file, const ControlHeader& header) {
 
 } // namespace
 
-void writeControlFile(Console& console, BoardFiles& files, const ControlFile& control,
-                      StateFiles& pending) {
+uint32_t writeControlFile(Console& console, BoardFiles& files, const ControlFile& control,
+                          StateFiles& pending) {
   write(console, "\nWriting QUILLBOX.CTL....  ");
   std::string path = pathForCreate(files, boardFileName(files, "QUILLBOX.CTL"));
   auto replacement = Replacement::begin(path);
-  // A block at a time: the user index of a large board is not held a second time.
+  // A block at a time: the user index of a large board is not held a second time, nor
+  // encoded again for its digest.
+  uint32_t digest = 0;
   bool written =
       replacement && encodeControlFile(control, [&](std::span<const uint8_t> block) {
+        digest = crc32(block, digest);
         return replacement->write(block);
       });
   if (!written || !replacement->finish()) {
@@ -42,6 +46,7 @@ void writeControlFile(Console& console, BoardFiles& files, const ControlFile& co
                       error));
   }
   pending.push_back({std::string(kControlBoardName), path, std::move(*replacement)});
+  return digest;
 }
 
 void readControlFile(BoardFiles& files, ControlFile& control, MailSysRecord& mailSys) {

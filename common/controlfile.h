@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 
 #include "common/controlcodec.h"
@@ -17,8 +18,9 @@ struct BoardFiles;
 //
 // Writes the new QUILLBOX.CTL beside the old one and adds it to `pending`; it takes
 // the old one's place when the run's state files are committed (commitStateFiles).
-void writeControlFile(Console& console, BoardFiles& files, const ControlFile& control,
-                      StateFiles& pending);
+// Returns the file's digest (controlFileDigest), made from the bytes as written.
+uint32_t writeControlFile(Console& console, BoardFiles& files, const ControlFile& control,
+                          StateFiles& pending);
 void readControlFile(BoardFiles& files, ControlFile& control, MailSysRecord& mailSys);
 // The two halves of readControlFile: QUILLBOX.CTL whole (its absence ends the run), and
 // MAIL.SYS from the file opened for it.

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "common/areascanfile.h"
+#include "common/crc32.h"
 #include "common/fatal.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
@@ -49,6 +51,25 @@ TEST(ControlFileOperations, WriteThenReadBackWithMailSys) {
   std::array<AreaRecord, kMaxAreas> areas{};
   readControlAreas(files, header, areas);
   EXPECT_EQ(areas[1].areaType, kAreaMatrix);
+}
+
+// The digest comes from the bytes as they were written, over more than one block, and
+// is the one a reader of AREASCAN.CTL makes again.
+TEST(ControlFileOperations, WriteGivesTheDigestOfTheFile) {
+  test::ScratchDir dir(true);
+  ControlFile control = smallControl();
+  control.userIndex.names.resize(4000);
+  for (size_t i = 0; i < control.userIndex.names.size(); ++i)
+    control.userIndex.names[i].set("User " + std::to_string(i));
+  Console console = memoryConsole();
+  BoardFiles files;
+  StateFiles pending;
+  uint32_t digest = writeControlFile(console, files, control, pending);
+  commitStateFiles(files, pending);
+  std::string bytes = dir.read("QUILLBOX.CTL");
+  ASSERT_GT(bytes.size(), 2 * size_t{64} * 1024);
+  EXPECT_EQ(digest, crc32(std::string_view(bytes)));
+  EXPECT_EQ(digest, controlFileDigest(control));
 }
 
 TEST(ControlFileOperations, MissingFilesEndTheRun) {

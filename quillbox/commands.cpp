@@ -74,9 +74,10 @@ bool answerOption(Console& console, std::string_view word) {
 // their places with USERBASE.CTL, all together, when the run's state files are
 // committed.
 void writeScanProgress(QuillboxState& state) {
-  writeControlFile(state.console, state.files, state.control, state.pendingState);
+  uint32_t digest =
+      writeControlFile(state.console, state.files, state.control, state.pendingState);
   size_t areas = areaCount(state.control.header.areaList).value_or(0);
-  writeAreaScanFile(state.files, state.control, std::span(state.areaScan).first(areas),
+  writeAreaScanFile(state.files, digest, std::span(state.areaScan).first(areas),
                     state.pendingState);
 }
 
