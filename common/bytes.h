@@ -141,6 +141,14 @@ public:
     if (block_.size() >= kBlock)
       handOn();
   }
+  // The next `size` bytes, for the caller to fill in place before its next call.
+  std::span<uint8_t> room(size_t size) {
+    if (block_.size() + size > kBlock && !block_.empty())
+      handOn();
+    size_t at = block_.size();
+    block_.resize(at + size);
+    return std::span(block_).subspan(at);
+  }
   // Hands on the rest; false when the sink refused any block.
   bool finish() {
     if (!block_.empty())

@@ -55,6 +55,13 @@ RecordBytes<MailEntry> encodeMailEntry(const MailEntry& entry) {
   return encodeFields(entry, kEntryFields);
 }
 
+void encodeMailEntries(std::span<const MailEntry> entries, std::span<uint8_t> out) {
+  for (size_t i = 0; i < entries.size(); ++i) {
+    RecordBytes<MailEntry> bytes = encodeFields(entries[i], kEntryFields);
+    std::memcpy(out.data() + i * MailEntry::kSize, bytes.data(), bytes.size());
+  }
+}
+
 std::string_view entrySuffix(uint16_t flags) {
   bool isPrivate = (flags & kEntryPrivate) != 0;
   bool received = (flags & kEntryReceived) != 0;

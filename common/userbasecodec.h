@@ -49,6 +49,9 @@ UserMailRecord decodeUserMailRecord(std::span<const uint8_t> bytes);
 RecordBytes<UserMailRecord> encodeUserMailRecord(const UserMailRecord& record);
 MailEntry decodeMailEntry(std::span<const uint8_t> bytes);
 RecordBytes<MailEntry> encodeMailEntry(const MailEntry& entry);
+// A list's entries one after another into `out`, which holds MailEntry::kSize bytes
+// for each of them: a mail base of many entries is encoded without a call for each.
+void encodeMailEntries(std::span<const MailEntry> entries, std::span<uint8_t> out);
 
 // What a notice shows behind an entry's number: "p" for a private message, "r" for a
 // received one, "pr" for both, nothing otherwise.

@@ -126,6 +126,19 @@ std::vector<MailEntry> reverifyUserMail(QuillboxState& state,
   return kept;
 }
 
+namespace {
+
+// A list's entries encoded in place, a block's worth at most at a time.
+void putEntries(BlockWriter& out, std::span<const MailEntry> entries) {
+  constexpr size_t kPerBlock = BlockWriter::kBlock / MailEntry::kSize;
+  for (size_t at = 0; at < entries.size(); at += kPerBlock) {
+    auto part = entries.subspan(at, std::min(kPerBlock, entries.size() - at));
+    encodeMailEntries(part, out.room(part.size() * MailEntry::kSize));
+  }
+}
+
+} // namespace
+
 bool encodeUserBase(const UserMailBase& base, const BlockWriter::Sink& sink) {
   std::vector<const MailUser*> order = base.users.inOrder();
   BlockWriter out(sink);
@@ -134,15 +147,13 @@ bool encodeUserBase(const UserMailBase& base, const BlockWriter::Sink& sink) {
   header.generalCount = static_cast<uint16_t>(base.general.entries.size());
   header.userCount = static_cast<uint16_t>(order.size());
   out.put(encodeUserBaseHeader(header));
-  for (const MailEntry& entry : base.general.entries)
-    out.put(encodeMailEntry(entry));
+  putEntries(out, base.general.entries);
   for (const MailUser* user : order) {
     UserMailRecord record;
     record.name = user->name;
     record.entryCount = static_cast<uint16_t>(user->mail.entries.size());
     out.put(encodeUserMailRecord(record));
-    for (const MailEntry& entry : user->mail.entries)
-      out.put(encodeMailEntry(entry));
+    putEntries(out, user->mail.entries);
   }
   return out.finish();
 }

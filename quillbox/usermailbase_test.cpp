@@ -214,6 +214,18 @@ TEST_F(SaveAndLoad, CompileWritesTheWholeBaseAndDeletesTheLogonRecord) {
   EXPECT_EQ(console.captured, "\n\nWriting USERBASE.CTL...");
 }
 
+// A list longer than a block of the write comes out whole and in order.
+TEST_F(SaveAndLoad, AListLongerThanABlockIsWrittenWhole) {
+  makeEmptyUserBase(*state);
+  std::string expected = baseHeaderBytes(0, 1) + userRecordBytes("bob", 12000);
+  for (uint16_t n = 1; n <= 12000; ++n) {
+    add("bob", static_cast<int16_t>(1 + n % 3), n, n % 2);
+    expected += entryBytes(static_cast<int16_t>(1 + n % 3), n, n % 2);
+  }
+  save(false, true);
+  EXPECT_EQ(userBase(), expected);
+}
+
 TEST_F(SaveAndLoad, AnEmptyBaseIsTheHeaderAlone) {
   makeEmptyUserBase(*state);
   save(false, true);
