@@ -90,28 +90,38 @@ void takeNames(QuillboxState& state, std::span<const uint8_t> block,
 
 // The names in compareNames order, equal ones in the user file's order. Each name is
 // folded once: folded and filled with zeros to the slot's width, names order under
-// memcmp as compareNames orders them (a name that ends first meets a zero). The
-// folded names are sorted themselves, beside their places, which keeps the sort's
-// reads in order where a sort of places would jump about the names.
+// memcmp as compareNames orders them (a name that ends first meets a zero). What is
+// sorted is the first eight folded bytes of each name as one number, beside its
+// place: small entries whose order mostly one comparison of numbers settles, the rest
+// of the folded names looked at only where those bytes are the same.
 void sortNames(std::vector<UserName>& names) {
-  struct Folded {
-    UserName key;
+  struct Head {
+    uint64_t bytes = 0;
     uint32_t place = 0;
   };
-  std::vector<Folded> folded(names.size());
+  std::vector<UserName> folded(names.size());
+  std::vector<Head> heads(names.size());
   for (uint32_t i = 0; i < folded.size(); ++i) {
     for (size_t k = 0; k < UserName::capacity && names[i].bytes[k] != '\0'; ++k)
-      folded[i].key.bytes[k] = foldLetter(names[i].bytes[k]);
-    folded[i].place = i;
+      folded[i].bytes[k] = foldLetter(names[i].bytes[k]);
+    uint64_t head = 0;
+    for (size_t k = 0; k < sizeof head; ++k)
+      head = (head << 8) | static_cast<unsigned char>(folded[i].bytes[k]);
+    heads[i] = {head, i};
   }
-  std::sort(folded.begin(), folded.end(), [](const Folded& a, const Folded& b) {
-    int order = std::memcmp(a.key.bytes.data(), b.key.bytes.data(), a.key.bytes.size());
+  std::sort(heads.begin(), heads.end(), [&](const Head& a, const Head& b) {
+    if (a.bytes != b.bytes)
+      return a.bytes < b.bytes;
+    int order = std::memcmp(folded[a.place].bytes.data() + sizeof a.bytes,
+                            folded[b.place].bytes.data() + sizeof b.bytes,
+                            folded[a.place].bytes.size() - sizeof a.bytes);
     return order != 0 ? order < 0 : a.place < b.place;
   });
-  std::vector<uint32_t> order(folded.size());
-  for (size_t i = 0; i < folded.size(); ++i)
-    order[i] = folded[i].place;
   folded = {};
+  std::vector<uint32_t> order(heads.size());
+  for (size_t i = 0; i < heads.size(); ++i)
+    order[i] = heads[i].place;
+  heads = {};
   // Each cycle of the order moves into place through one spare slot.
   for (uint32_t i = 0; i < order.size(); ++i) {
     if (order[i] == i)

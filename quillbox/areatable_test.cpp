@@ -73,6 +73,20 @@ TEST(BuildUserIndex, SortsWithoutRegardToCaseAndCountsOnTheConsole) {
             "\b\b\b005\b\b\b006");
 }
 
+// Names alike in their first eight bytes are ordered by the rest, still without regard
+// to case and equal ones in the file's order.
+TEST(BuildUserIndex, NamesAlikeInTheirFirstBytesSortByTheRest) {
+  Board board;
+  test::writeUserFile(board.dir, "USERS.BBS",
+                      {"Johnson Zed", "johnson abe", "Johnson A", "JOHNSON ABE",
+                       "Johnson Abel", "Johnson"});
+  board.state->control.header.userFilePath.set("USERS.BBS");
+  buildUserIndex(*board.state);
+  EXPECT_EQ(board.names(),
+            (std::vector<std::string>{"Johnson", "Johnson A", "johnson abe",
+                                      "JOHNSON ABE", "Johnson Abel", "Johnson Zed"}));
+}
+
 TEST(BuildUserIndex, EmptyFileGivesNoNamesAndNoCounter) {
   Board board;
   board.dir.write("BBS/USERS.BBS", "");
