@@ -243,16 +243,22 @@ std::string readdressedText(std::string_view text, const CopyRoute& route) {
   return out;
 }
 
-void switchAlias(QuillboxState& state, File& message, size_t pairIndex,
-                 std::string_view sourceName) {
+void switchAlias(QuillboxState& state, size_t pairIndex) {
   write(state.console, kSwitchingNote);
   state.currentHeader.toName.set(state.control.aliases[pairIndex].secondName.text());
+  wipeNote(state.console, kSwitchingNote);
+}
+
+void writeSwitchedHeader(QuillboxState& state, File& message, const MessageHeader& asRead,
+                         bool readWhole, std::string_view sourceName) {
+  // The bytes would come out as they stand; a short header is still made whole.
+  if (readWhole && state.currentHeader == asRead)
+    return;
   // Behind the header, where the caller expects the file to stand.
   if (!writeHeaderAtStart(message, state.currentHeader) ||
       !message.seek(MessageHeader::kSize))
     warn(state.diagnostics, fileProblem(sourceName, message.hostPath(), message.error()) +
                                 "; the addressee was not switched in the file");
-  wipeNote(state.console, kSwitchingNote);
 }
 
 bool forwardNetmail(QuillboxState& state, File& message, size_t ruleIndex,

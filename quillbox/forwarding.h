@@ -12,12 +12,20 @@
 namespace qb {
 
 class File;
+struct MessageHeader;
 struct QuillboxState;
 
-// Puts the alias pair's own name into the current header's addressee and rewrites the
-// header at the start of the file `sourceName`; the file stays open.
-void switchAlias(QuillboxState& state, File& message, size_t pairIndex,
-                 std::string_view sourceName);
+// Puts the alias pair's own name into the current header's addressee, as the pairs
+// that follow see it, and says so on the console. The file is written once the pairs
+// are through (writeSwitchedHeader).
+void switchAlias(QuillboxState& state, size_t pairIndex);
+
+// Rewrites at the start of the open file `sourceName` the header that alias switching
+// made of `asRead`, the header as it was read (`readWhole` when the file held all of
+// it), and leaves the file right behind the header. A chain of pairs is one write; a
+// header that the pairs gave back as it stands in the file is not written at all.
+void writeSwitchedHeader(QuillboxState& state, File& message, const MessageHeader& asRead,
+                         bool readWhole, std::string_view sourceName);
 
 // Forwards the current message by a netmail rule: writes a copy into the netmail
 // directory and deletes the source (a rule with move) or marks it received and notes

@@ -278,7 +278,8 @@ TEST_F(Forwarding, SwitchAliasRewritesTheAddresseeInPlace) {
   auto file = openBoardFile(state->files, "MSGS\\1\\3.msg", OpenMode::readWrite);
   ASSERT_TRUE(file);
   state->currentHeader = h;
-  switchAlias(*state, *file, 0, "MSGS\\1\\3.msg");
+  switchAlias(*state, 0);
+  writeSwitchedHeader(*state, *file, h, true, "MSGS\\1\\3.msg");
   std::array<uint8_t, 5> behind{};
   EXPECT_EQ(file->read(behind), 5u); // the file stands right behind the header
   EXPECT_TRUE(file->close());

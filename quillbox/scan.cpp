@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -27,16 +28,23 @@ constexpr int kNoAlert = -1;
 
 // The 190-byte header of an open message; a file shorter than that gives zeros for
 // the bytes it lacks. A read that fails ends the run, before the state files are
-// written.
-MessageHeader readHeader(File& file, std::string_view name) {
+// written. The result tells whether the file held the whole header.
+bool readHeaderInto(File& file, std::string_view name, MessageHeader& header) {
   std::array<uint8_t, MessageHeader::kSize> head{};
   size_t got = file.read(head);
   endOnReadError(file, name);
-  return decodeMessageHeader(std::span(head).first(got));
+  header = decodeMessageHeader(std::span(head).first(got));
+  return got == head.size();
 }
 
-void readCurrentHeader(QuillboxState& state, File& file, std::string_view name) {
-  state.currentHeader = readHeader(file, name);
+MessageHeader readHeader(File& file, std::string_view name) {
+  MessageHeader header;
+  readHeaderInto(file, name, header);
+  return header;
+}
+
+bool readCurrentHeader(QuillboxState& state, File& file, std::string_view name) {
+  return readHeaderInto(file, name, state.currentHeader);
 }
 
 // The length of an open message; a length the system cannot tell ends the run.
@@ -161,11 +169,18 @@ void showNumber(Console& console, uint16_t number) {
   writeProgress(console, std::string_view(text.data(), at + length));
 }
 
+// Each pair compares against the name an earlier pair put in.
 void applyAliases(QuillboxState& state, const RuleNames& rules, File& file,
-                  std::string_view fileName) {
+                  std::string_view fileName, bool headerWhole) {
+  std::optional<MessageHeader> asRead;
   for (size_t j = 0; j < rules.aliased.size(); ++j)
-    if (sameName(state.currentHeader.toName.text(), rules.aliased[j]))
-      switchAlias(state, file, j, fileName);
+    if (sameName(state.currentHeader.toName.text(), rules.aliased[j])) {
+      if (!asRead)
+        asRead = state.currentHeader;
+      switchAlias(state, j);
+    }
+  if (asRead)
+    writeSwitchedHeader(state, file, *asRead, headerWhole, fileName);
 }
 
 int alertFor(std::string_view toName, const RuleNames& rules) {
@@ -260,13 +275,13 @@ bool examineMessage(QuillboxState& state, const RuleNames& rules, AreaScan& area
     return false;
   }
   showNumber(state.console, number);
-  readCurrentHeader(state, *file, fileName);
+  bool headerWhole = readCurrentHeader(state, *file, fileName);
   if (state.control.header.showReceived == 0 && isReceived(state.currentHeader)) {
     if (number == highest)
       known = knownMessageOf(number, state.currentHeader, *file, fileName);
     return false;
   }
-  applyAliases(state, rules, *file, fileName);
+  applyAliases(state, rules, *file, fileName, headerWhole);
   std::string_view toName = state.currentHeader.toName.text();
   // The addressee's lookup waits on memory on a board of many users: its loads begin
   // here, and come while the rules are applied, this file is closed and the next one

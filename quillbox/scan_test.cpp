@@ -1,5 +1,8 @@
 #include "quillbox/scan.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <functional>
 
 #include "quillbox/boardstate_test.h"
@@ -417,6 +420,51 @@ TEST_F(Scan, AliasPairsChainInListOrder) {
     for (size_t i = 0; i < c.rewrites; ++i)
       shown += note;
     EXPECT_NE(console.captured.find(shown + "\n\nAreas"), std::string::npos);
+  }
+}
+
+// A chain of pairs is one write of its last name; pairs that give the addressee back
+// byte for byte leave the file as it stood, its time of change too. A header the
+// file holds only in part is written whole all the same, as a single switch would.
+TEST_F(Scan, AliasSwitchingWritesOnlyAHeaderThatChanged) {
+  struct Case {
+    const char* name;
+    std::vector<NamePair> aliases;
+    bool shortFile;
+    bool written;
+  } cases[] = {
+      {"a chain", {pair("Alias A", "Bob B"), pair("bob b", "Carl C")}, false, true},
+      {"the same bytes back", {pair("Alias A", "Bob B"), pair("bob b", "ALIAS A")}, false,
+       false},
+      {"back in another case", {pair("Alias A", "Bob B"), pair("bob b", "Alias A")}, false,
+       true},
+      {"the same bytes back to a short file",
+       {pair("Alias A", "Bob B"), pair("bob b", "ALIAS A")},
+       true,
+       true},
+  };
+  const timespec old[2] = {{946684800, 0}, {946684800, 0}}; // 1 January 2000
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    setAreas({{1, "MSGS\\1\\"}});
+    std::string bytes =
+        messageBytes(makeHeader("Fred", "ALIAS A"), std::string("Hi\r\0", 4));
+    if (c.shortFile)
+      bytes.resize(60);
+    dir.write("MSGS/1/1.msg", bytes);
+    std::string path = (dir / "MSGS/1/1.msg").string();
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
+    state->control.aliases = c.aliases;
+    scan();
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec != old[1].tv_sec, c.written);
+    if (!c.written)
+      EXPECT_EQ(dir.read("MSGS/1/1.msg"), bytes);
+    else
+      EXPECT_EQ(dir.read("MSGS/1/1.msg").size(), c.shortFile ? 190u : bytes.size());
+    EXPECT_NE(console.captured.find("Switching"), std::string::npos);
   }
 }
 
