@@ -10,7 +10,7 @@
 // noise falls on both. User CPU is the program's median time in its own code, which
 // shows growth that waits for the disk hide. Peak RSS is the largest the kernel
 // reported for the program's runs (wait4). Boards are made under DIR with genboard and
-// kept there for the next run; --only keeps the rows whose size or run contains TEXT;
+// kept there for the next run; --only keeps the rows whose "size, run" contains TEXT;
 // --quick runs one round on two tiny boards (a smoke run); --quillbox and --quillnote
 // time other builds of the programs (an older one, say).
 #include <fcntl.h>
@@ -339,8 +339,7 @@ struct Bench {
   Table table;
 
   bool wanted(const std::string& size, const std::string& run) const {
-    return only.empty() || size.find(only) != std::string::npos ||
-           run.find(only) != std::string::npos;
+    return only.empty() || (size + ", " + run).find(only) != std::string::npos;
   }
 
   Programs programs;

@@ -43,7 +43,11 @@ std::string messageFileName(std::string_view directoryText, long number) {
 void setMessageFileName(std::string& name, std::string_view directoryText, long number) {
   std::array<char, 24> digits{};
   auto end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
-  name.assign(directoryText);
+  // The names of one area follow each other: the directory in front stays.
+  if (name.starts_with(directoryText))
+    name.resize(directoryText.size());
+  else
+    name.assign(directoryText);
   name.append(digits.data(), static_cast<size_t>(end - digits.data()));
   name.append(".msg");
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <memory>
 
 #include "common/names.h"
@@ -296,12 +297,26 @@ std::optional<NumberedName> numberedName(std::string_view name) {
   return NumberedName{static_cast<uint16_t>(number), spelling};
 }
 
-std::string numberedFileName(uint16_t number, size_t spelling) {
-  std::string name = std::to_string(number) + ".";
+namespace {
+
+// "N.msg" with the extension spelt as `spelling` tells, and a NUL.
+using NumberedNameText = std::array<char, 10>; // "65535.MSG" and its NUL
+
+size_t writeNumberedName(NumberedNameText& out, uint16_t number, size_t spelling) {
+  char* at = std::to_chars(out.data(), out.data() + 5, number).ptr;
+  *at++ = '.';
   for (size_t k = 0; k < kExtension.size(); ++k)
-    name += (spelling & (size_t{4} >> k)) ? static_cast<char>(kExtension[k] - 'a' + 'A')
+    *at++ = (spelling & (size_t{4} >> k)) ? static_cast<char>(kExtension[k] - 'a' + 'A')
                                           : kExtension[k];
-  return name;
+  *at = 0;
+  return static_cast<size_t>(at - out.data());
+}
+
+} // namespace
+
+std::string numberedFileName(uint16_t number, size_t spelling) {
+  NumberedNameText text{};
+  return std::string(text.data(), writeNumberedName(text, number, spelling));
 }
 
 std::string hostPathOf(BoardFiles& files, std::string_view boardText) {
@@ -412,6 +427,26 @@ std::optional<File> openBoardFile(BoardFiles& files, std::string_view boardText,
   if (!file)
     failure = errno;
   return file;
+}
+
+ListedMessage openListedMessage(BoardFiles& files, std::string_view hostDir,
+                                uint16_t number, OpenMode mode) {
+  ListedMessage opened;
+  DirectoryListing* listing = keptListing(files, hostDir);
+  if (!listing)
+    return opened;
+  for (size_t spelling = 0; spelling < NumberedFiles::kSpellings; ++spelling) {
+    if (!listing->numbered.has(spelling, number))
+      continue;
+    NumberedNameText name{};
+    writeNumberedName(name, number, spelling);
+    opened.listed = true;
+    opened.file = listing->directory.openFile(name.data(), mode, true);
+    if (!opened.file)
+      opened.error = errno;
+    break;
+  }
+  return opened;
 }
 
 bool removeBoardFile(BoardFiles& files, std::string_view boardText) {

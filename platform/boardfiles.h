@@ -89,6 +89,20 @@ std::string pathForCreate(BoardFiles& files, std::string_view boardText);
 // and `error` (if given) tell why: ENOENT when there is no such file.
 std::optional<File> openBoardFile(BoardFiles& files, std::string_view boardText,
                                   OpenMode mode, int* error = nullptr);
+// Message `number` of a directory whose listing is kept (`hostDir` as the listing's
+// key or host path have it), opened by the name the listing holds (".msg" before the
+// other spellings of the extension) relative to the directory, without a path built
+// or walked. `listed` is false when the listing cannot tell (no such listing kept, or
+// the number is not among its regular message files); the caller then opens the file
+// by its board name, which finds what else may stand there.
+struct ListedMessage {
+  bool listed = false;
+  std::optional<File> file;
+  int error = 0; // why the listed file did not open
+};
+ListedMessage openListedMessage(BoardFiles& files, std::string_view hostDir,
+                                uint16_t number, OpenMode mode);
+
 // Removes a board file matched in any case; false (errno set, ENOENT when there is
 // none) when it could not be removed.
 [[nodiscard]] bool removeBoardFile(BoardFiles& files, std::string_view boardText);

@@ -187,5 +187,45 @@ TEST(BoardPaths, ALinkedMessageFileOpensThroughTheLink) {
   EXPECT_EQ(file->read(bytes), 5u);
 }
 
+// The scan's open by number: the listed spelling (".msg" before the others), relative
+// to the area's directory; what the listing does not hold as a regular message file
+// (a gap, a link, a FIFO, a directory whose listing is not kept) is left to the open
+// by board name.
+TEST(BoardPaths, AListedMessageOpensByNumberInItsListedSpelling) {
+  test::ScratchDir dir(true);
+  dir.write("Area/3.MSG", "three");
+  dir.write("Area/4.msg", "four");
+  dir.write("Area/4.Msg", "four again");
+  dir.write("store/7.msg", "seven");
+  ASSERT_EQ(symlink("../store/7.msg", "Area/7.msg"), 0);
+  ASSERT_EQ(mkfifo("Area/8.msg", 0600), 0);
+  dir.write("Other/3.msg", "x");
+  BoardFiles files;
+  ASSERT_TRUE(readAreaDirectory(files, "AREA/"));
+  struct Case {
+    std::string_view dir;
+    uint16_t number;
+    bool listed;
+    std::string_view hostPath;
+  } cases[] = {
+      {"AREA/", 3, true, "Area/3.MSG"}, {"AREA", 4, true, "Area/4.msg"},
+      {"Area/", 4, true, "Area/4.msg"}, {"AREA/", 5, false, ""},
+      {"AREA/", 7, false, ""},          {"AREA/", 8, false, ""},
+      {"Other/", 3, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.dir) + std::to_string(c.number));
+    ListedMessage opened = openListedMessage(files, c.dir, c.number, OpenMode::readWrite);
+    EXPECT_EQ(opened.listed, c.listed);
+    EXPECT_EQ(opened.file.has_value(), c.listed);
+    if (opened.file) {
+      EXPECT_EQ(opened.file->hostPath(), c.hostPath);
+    }
+  }
+  unsigned reads = files.directoryReads;
+  EXPECT_EQ(openListedMessage(files, "AREA/", 3, OpenMode::read).error, 0);
+  EXPECT_EQ(files.directoryReads, reads);
+}
+
 } // namespace
 } // namespace qb

@@ -128,6 +128,9 @@ struct AreaScan {
   // messages passed over for it after the first, which was warned of by name.
   std::vector<std::pair<int, unsigned>> unopened;
   std::string fileName; // of the message in hand; its storage serves the next one
+  // The area's directory on the host, whose listing the area's files are opened from;
+  // empty where the area's text names no directory of "N.msg" files.
+  std::string hostDir;
   // The entries of the last message examined, recorded only once the next message's
   // file is open: the addressee's record and list come from memory meanwhile.
   struct PendingMail {
@@ -259,6 +262,21 @@ void warnUnopenedRest(QuillboxState& state, const AreaScan& area) {
                       area.number, more, more == 1 ? "" : "s", std::strerror(reason)));
 }
 
+// Message N of the area, opened from the area's listing where that tells, else by its
+// board name.
+std::optional<File> openAreaMessage(QuillboxState& state, const AreaScan& area,
+                                    uint16_t number, int& error) {
+  if (!area.hostDir.empty()) {
+    ListedMessage listed =
+        openListedMessage(state.files, area.hostDir, number, OpenMode::readWrite);
+    if (listed.listed) {
+      error = listed.error;
+      return std::move(listed.file);
+    }
+  }
+  return openBoardFile(state.files, area.fileName, OpenMode::readWrite, &error);
+}
+
 // Examines message N; true when forwarding moved it away, so that its file is gone.
 // The area's highest message, which the progress stores, leaves what it is in `known`.
 bool examineMessage(QuillboxState& state, const RuleNames& rules, AreaScan& area,
@@ -268,7 +286,7 @@ bool examineMessage(QuillboxState& state, const RuleNames& rules, AreaScan& area
   if (area.pending.waiting && !area.pending.general)
     state.base.users.prefetchTarget(area.pending.key);
   int error = 0;
-  auto file = openBoardFile(state.files, fileName, OpenMode::readWrite, &error);
+  auto file = openAreaMessage(state, area, number, error);
   recordPendingMail(state, rules, area);
   if (!file) {
     warnUnopened(state, area, fileName, error);
@@ -416,7 +434,10 @@ bool scanArea(QuillboxState& state, const RuleNames& rules, size_t areaIndex) {
                 recompile,
                 {},
                 {},
+                {},
                 {}};
+  if (std::string host = hostPathOf(state.files, scan.msgPath); host.ends_with('/'))
+    scan.hostDir = std::move(host);
   bool examined = false;
   std::vector<uint16_t> movedAway;
   // What the check read of the last message holds only while no rule has been at it.

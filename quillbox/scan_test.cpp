@@ -434,9 +434,13 @@ TEST_F(Scan, AliasSwitchingWritesOnlyAHeaderThatChanged) {
     bool written;
   } cases[] = {
       {"a chain", {pair("Alias A", "Bob B"), pair("bob b", "Carl C")}, false, true},
-      {"the same bytes back", {pair("Alias A", "Bob B"), pair("bob b", "ALIAS A")}, false,
+      {"the same bytes back",
+       {pair("Alias A", "Bob B"), pair("bob b", "ALIAS A")},
+       false,
        false},
-      {"back in another case", {pair("Alias A", "Bob B"), pair("bob b", "Alias A")}, false,
+      {"back in another case",
+       {pair("Alias A", "Bob B"), pair("bob b", "Alias A")},
+       false,
        true},
       {"the same bytes back to a short file",
        {pair("Alias A", "Bob B"), pair("bob b", "ALIAS A")},
