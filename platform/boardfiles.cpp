@@ -438,10 +438,11 @@ ListedMessage openListedMessage(BoardFiles& files, std::string_view hostDir,
   for (size_t spelling = 0; spelling < NumberedFiles::kSpellings; ++spelling) {
     if (!listing->numbered.has(spelling, number))
       continue;
-    NumberedNameText name{};
-    writeNumberedName(name, number, spelling);
+    NumberedNameText text{};
+    std::string& name = files.openedPath; // its storage serves every open
+    name.assign(text.data(), writeNumberedName(text, number, spelling));
     opened.listed = true;
-    opened.file = listing->directory.openFile(name.data(), mode, true);
+    opened.file = listing->directory.openFile(name, mode, true);
     if (!opened.file)
       opened.error = errno;
     break;

@@ -124,19 +124,14 @@ std::optional<Directory> Directory::open(const std::string& hostPath) {
 
 std::optional<File> Directory::openFile(const std::string& name, OpenMode mode,
                                         bool listedRegular) const {
-  return openFile(name.c_str(), mode, listedRegular);
-}
-
-std::optional<File> Directory::openFile(const char* name, OpenMode mode,
-                                        bool listedRegular) const {
   // A regular file by the listing's word is opened with one call. O_NONBLOCK stays
   // on, where it has no effect on a regular file; should a FIFO have been put in the
   // file's place since the listing, it still cannot hang the run, and O_NOFOLLOW
   // keeps out a link put there.
-  int fd =
-      listedRegular
-          ? openRetrying(fd_, name, openFlags(mode) | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW)
-          : openChecked(fd_, name, mode);
+  int fd = listedRegular
+               ? openRetrying(fd_, name.c_str(),
+                              openFlags(mode) | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW)
+               : openChecked(fd_, name.c_str(), mode);
   if (fd < 0)
     return std::nullopt;
   return File(fd, path_, name);

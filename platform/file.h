@@ -104,7 +104,6 @@ public:
   // is opened without the check that keeps out what is not a plain file.
   std::optional<File> openFile(const std::string& name, OpenMode mode,
                                bool listedRegular) const;
-  std::optional<File> openFile(const char* name, OpenMode mode, bool listedRegular) const;
   // The descriptor, for the listing that reads the directory's entries.
   int descriptor() const { return fd_; }
 
