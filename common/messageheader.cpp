@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstring>
 
 namespace qb {
 namespace {
@@ -41,15 +42,15 @@ std::string messageFileName(std::string_view directoryText, long number) {
 }
 
 void setMessageFileName(std::string& name, std::string_view directoryText, long number) {
-  std::array<char, 24> digits{};
-  auto end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
+  constexpr std::string_view kExtension = ".msg";
   // The names of one area follow each other: the directory in front stays.
-  if (name.starts_with(directoryText))
-    name.resize(directoryText.size());
-  else
+  if (!name.starts_with(directoryText))
     name.assign(directoryText);
-  name.append(digits.data(), static_cast<size_t>(end - digits.data()));
-  name.append(".msg");
+  size_t at = directoryText.size();
+  name.resize(at + 20 + kExtension.size()); // the longest number, its sign included
+  char* end = std::to_chars(name.data() + at, name.data() + at + 20, number).ptr;
+  std::memcpy(end, kExtension.data(), kExtension.size());
+  name.resize(static_cast<size_t>(end - name.data()) + kExtension.size());
 }
 
 uint16_t messageNumberOf(std::string_view fileName) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+
 namespace qb {
 namespace {
 
@@ -77,6 +80,17 @@ TEST(MessageHeaderCodec, NewShorterNameKeepsTheOldTail) {
 TEST(MessageFileNames, NumberAfterTheDirectoryText) {
   EXPECT_EQ(messageFileName("C:\\MSGS\\", 7), "C:\\MSGS\\7.msg");
   EXPECT_EQ(messageFileName("C:\\MSGS", 7), "C:\\MSGS7.msg");
+  // The storage of the last name serves the next, whatever directory each names.
+  std::string name;
+  for (auto [dir, number, expected] :
+       {std::tuple{"MSGS\\10\\", 65535L, "MSGS\\10\\65535.msg"},
+        {"MSGS\\1", 2L, "MSGS\\12.msg"},
+        {"MSGS\\1", 123456789012L, "MSGS\\1123456789012.msg"},
+        {"NET\\", -1L, "NET\\-1.msg"},
+        {"", 7L, "7.msg"}}) {
+    setMessageFileName(name, dir, number);
+    EXPECT_EQ(name, expected);
+  }
 }
 
 TEST(MessageFileNames, NumberFromTheDigitsAtTheStart) {

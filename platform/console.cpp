@@ -155,7 +155,12 @@ void writeTransient(Console& console, std::string_view bytes) {
     console.captured.append(bytes);
     return;
   }
-  console.pending.append(shownText(console, bytes));
+  // Bytes shown as they are (a file, a pipe) go in without a copy of their own: the
+  // scan writes a few for each message.
+  if (console.utf8 || console.ascii)
+    console.pending.append(shownText(console, bytes));
+  else
+    console.pending.append(bytes);
   if (console.terminal || console.pending.size() >= kBlock)
     flush(console);
 }
