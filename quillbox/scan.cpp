@@ -30,7 +30,8 @@ constexpr int kNoAlert = -1;
 // the bytes it lacks. A read that fails ends the run, before the state files are
 // written. The result tells whether the file held the whole header.
 bool readHeaderInto(File& file, std::string_view name, MessageHeader& header) {
-  std::array<uint8_t, MessageHeader::kSize> head{};
+  // Not cleared first: only the bytes read are decoded.
+  std::array<uint8_t, MessageHeader::kSize> head;
   size_t got = file.read(head);
   endOnReadError(file, name);
   header = decodeMessageHeader(std::span(head).first(got));
@@ -175,15 +176,19 @@ void showNumber(Console& console, uint16_t number) {
 // Each pair compares against the name an earlier pair put in.
 void applyAliases(QuillboxState& state, const RuleNames& rules, File& file,
                   std::string_view fileName, bool headerWhole) {
-  std::optional<MessageHeader> asRead;
-  for (size_t j = 0; j < rules.aliased.size(); ++j)
-    if (sameName(state.currentHeader.toName.text(), rules.aliased[j])) {
-      if (!asRead)
-        asRead = state.currentHeader;
+  auto matches = [&](size_t j) {
+    return sameName(state.currentHeader.toName.text(), rules.aliased[j]);
+  };
+  size_t j = 0;
+  while (j < rules.aliased.size() && !matches(j))
+    ++j;
+  if (j == rules.aliased.size())
+    return;
+  const MessageHeader asRead = state.currentHeader;
+  for (; j < rules.aliased.size(); ++j)
+    if (matches(j))
       switchAlias(state, j);
-    }
-  if (asRead)
-    writeSwitchedHeader(state, file, *asRead, headerWhole, fileName);
+  writeSwitchedHeader(state, file, asRead, headerWhole, fileName);
 }
 
 int alertFor(std::string_view toName, const RuleNames& rules) {
