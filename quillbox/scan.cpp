@@ -129,8 +129,9 @@ struct AreaScan {
   // messages passed over for it after the first, which was warned of by name.
   std::vector<std::pair<int, unsigned>> unopened;
   std::string fileName; // of the message in hand; its storage serves the next one
-  // The area's directory on the host, whose listing the area's files are opened from;
-  // empty where the area's text names no directory of "N.msg" files.
+  // The area's directory on the host, whose listing the area's files are opened from
+  // by number; empty where the area's text does not end in a separator (its files'
+  // names then begin with the text's last part).
   std::string hostDir;
   // The entries of the last message examined, recorded only once the next message's
   // file is open: the addressee's record and list come from memory meanwhile.
