@@ -4,7 +4,6 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <new>
 #include <string>
 
@@ -88,55 +87,11 @@ void takeNames(QuillboxState& state, std::span<const uint8_t> block,
   }
 }
 
-// The names in compareNames order, equal ones in the user file's order. Each name is
-// folded once: folded and filled with zeros to the slot's width, names order under
-// memcmp as compareNames orders them (a name that ends first meets a zero). What is
-// sorted is the first eight folded bytes of each name as one number, beside its
-// place: small entries whose order mostly one comparison of numbers settles, the rest
-// of the folded names looked at only where those bytes are the same.
+// The names in compareNames order, equal ones in the user file's order.
 void sortNames(std::vector<UserName>& names) {
-  struct Head {
-    uint64_t bytes = 0;
-    uint32_t place = 0;
-  };
-  std::vector<UserName> folded(names.size());
-  std::vector<Head> heads(names.size());
-  for (uint32_t i = 0; i < folded.size(); ++i) {
-    for (size_t k = 0; k < UserName::capacity && names[i].bytes[k] != '\0'; ++k)
-      folded[i].bytes[k] = foldLetter(names[i].bytes[k]);
-    uint64_t head = 0;
-    for (size_t k = 0; k < sizeof head; ++k)
-      head = (head << 8) | static_cast<unsigned char>(folded[i].bytes[k]);
-    heads[i] = {head, i};
-  }
-  std::sort(heads.begin(), heads.end(), [&](const Head& a, const Head& b) {
-    if (a.bytes != b.bytes)
-      return a.bytes < b.bytes;
-    int order = std::memcmp(folded[a.place].bytes.data() + sizeof a.bytes,
-                            folded[b.place].bytes.data() + sizeof b.bytes,
-                            folded[a.place].bytes.size() - sizeof a.bytes);
-    return order != 0 ? order < 0 : a.place < b.place;
+  std::stable_sort(names.begin(), names.end(), [](const UserName& a, const UserName& b) {
+    return compareNames(a.text(), b.text()) < 0;
   });
-  folded = {};
-  std::vector<uint32_t> order(heads.size());
-  for (size_t i = 0; i < heads.size(); ++i)
-    order[i] = heads[i].place;
-  heads = {};
-  // Each cycle of the order moves into place through one spare slot.
-  for (uint32_t i = 0; i < order.size(); ++i) {
-    if (order[i] == i)
-      continue;
-    UserName first = names[i];
-    uint32_t at = i;
-    while (order[at] != i) {
-      uint32_t from = order[at];
-      names[at] = names[from];
-      order[at] = at;
-      at = from;
-    }
-    names[at] = first;
-    order[at] = at;
-  }
 }
 
 void loadAreaRecord(QuillboxState& state, size_t index) {
