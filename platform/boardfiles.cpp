@@ -320,27 +320,22 @@ std::string numberedFileName(uint16_t number, size_t spelling) {
 }
 
 std::string hostPathOf(BoardFiles& files, std::string_view boardText) {
-  std::string host;
-  hostPathInto(files, boardText, host);
-  return host;
-}
-
-void hostPathInto(BoardFiles& files, std::string_view boardText, std::string& out) {
   std::string_view text = boardText;
-  out.clear();
+  std::string out;
   if (hasDriveLetter(text)) {
     text.remove_prefix(2);
     while (text.starts_with('/') || text.starts_with('\\'))
       text.remove_prefix(1);
     const std::string& drive = driveEntry(files, boardText[0]);
     if (drive.empty())
-      out = "/";
+      out.push_back('/');
     else if (drive != ".")
       out.append(drive).append(drive.ends_with('/') ? "" : "/");
   }
   size_t start = out.size();
   out.append(text);
   std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '\\', '/');
+  return out;
 }
 
 std::optional<char> unmappedDrive(BoardFiles& files, std::string_view boardText) {
@@ -366,33 +361,11 @@ std::string pathForCreate(BoardFiles& files, std::string_view boardText) {
   return joinHostPath(realDir ? std::string_view(*realDir) : dir, name);
 }
 
-namespace {
-
-// The reused storage of BoardFiles::openedPath, taken for one open and given back at
-// its end, whatever path the open takes.
-class OpenedPath {
-public:
-  explicit OpenedPath(BoardFiles& files)
-      : files_(files), path_(std::move(files.openedPath)) {}
-  ~OpenedPath() { files_.openedPath = std::move(path_); }
-  OpenedPath(const OpenedPath&) = delete;
-  OpenedPath& operator=(const OpenedPath&) = delete;
-  std::string& path() { return path_; }
-
-private:
-  BoardFiles& files_;
-  std::string path_;
-};
-
-} // namespace
-
 std::optional<File> openBoardFile(BoardFiles& files, std::string_view boardText,
                                   OpenMode mode, int* error) {
   int ignored = 0;
   int& failure = error ? *error : ignored;
-  OpenedPath opened(files);
-  std::string& host = opened.path();
-  hostPathInto(files, boardText, host);
+  std::string host = hostPathOf(files, boardText);
   failure = ENOENT;
   if (host.empty()) {
     errno = failure;
@@ -438,11 +411,9 @@ ListedMessage openListedMessage(BoardFiles& files, std::string_view hostDir,
   for (size_t spelling = 0; spelling < NumberedFiles::kSpellings; ++spelling) {
     if (!listing->numbered.has(spelling, number))
       continue;
-    NumberedNameText text{};
-    std::string& name = files.openedPath; // its storage serves every open
-    name.assign(text.data(), writeNumberedName(text, number, spelling));
     opened.listed = true;
-    opened.file = listing->directory.openFile(name, mode, true);
+    opened.file =
+        listing->directory.openFile(numberedFileName(number, spelling), mode, true);
     if (!opened.file)
       opened.error = errno;
     break;

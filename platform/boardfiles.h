@@ -61,15 +61,11 @@ struct BoardFiles {
   // Where each drive letter leads, found once per run.
   std::array<std::optional<std::string>, 26> drives;
   unsigned directoryReads = 0; // how often a directory was read; tests watch it
-  // The storage of the host path of the last file opened, reused by the next open.
-  std::string openedPath;
 };
 
 // The host spelling of a board path text: backslashes become "/", a drive letter is
 // mapped as described above. Letter case is left as it stands.
 std::string hostPathOf(BoardFiles& files, std::string_view boardText);
-// The same, written over `out`, whose storage serves again.
-void hostPathInto(BoardFiles& files, std::string_view boardText, std::string& out);
 
 // The drive letter, in upper case, of a board text whose drive no entry drive_x of the
 // current directory maps (the text then stands for a path below the root directory);
