@@ -115,9 +115,8 @@ void addEntry(DirectoryListing& listing, int dirFd, const dirent& entry) {
                                                    plain && !name.starts_with('.')});
 }
 
-std::optional<DirectoryListing> listDirectory(BoardFiles& files, const std::string& key,
+std::optional<DirectoryListing> listDirectory(const std::string& key,
                                               const std::string& hostDir, bool isArea) {
-  ++files.directoryReads;
   auto directory = Directory::open(hostDir);
   if (!directory)
     return std::nullopt;
@@ -197,7 +196,7 @@ std::optional<std::string> matchInDirectory(BoardFiles& files, const std::string
     return quick.path;
   DirectoryListing* listing = keptListing(files, dir);
   if (!listing) {
-    auto read = listDirectory(files, dir, dir, false);
+    auto read = listDirectory(dir, dir, false);
     if (!read)
       return std::nullopt;
     listing = &keep(files, std::move(*read));
@@ -442,7 +441,7 @@ const DirectoryListing* readAreaDirectory(BoardFiles& files, const std::string& 
   auto real = resolveHostPath(files, asked);
   if (!real)
     return nullptr;
-  auto listing = listDirectory(files, asked, *real, true);
+  auto listing = listDirectory(asked, *real, true);
   if (!listing) {
     // What is not there, or is no directory, holds no messages; anything else is a
     // directory whose messages are unknown.
@@ -455,7 +454,7 @@ const DirectoryListing* readAreaDirectory(BoardFiles& files, const std::string& 
 
 const DirectoryListing& readDirectory(BoardFiles& files, const std::string& hostDir) {
   static const DirectoryListing kNothing;
-  auto listing = listDirectory(files, hostDir, hostDir, false);
+  auto listing = listDirectory(hostDir, hostDir, false);
   if (!listing)
     return kNothing;
   return keep(files, std::move(*listing));

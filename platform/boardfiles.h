@@ -60,7 +60,6 @@ struct BoardFiles {
   std::vector<DirectoryListing> listings; // at most two, as said above
   // Where each drive letter leads, found once per run.
   std::array<std::optional<std::string>, 26> drives;
-  unsigned directoryReads = 0; // how often a directory was read; tests watch it
 };
 
 // The host spelling of a board path text: backslashes become "/", a drive letter is

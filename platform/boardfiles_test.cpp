@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/support/directoryreads.h"
 #include "tests/support/testsupport.h"
 
 namespace qb {
@@ -65,11 +66,11 @@ TEST(BoardPaths, OneDirectoryReadServesManyLookups) {
     dir.write("m/" + std::to_string(i) + ".MSG", "x");
   BoardFiles files;
   ASSERT_TRUE(readAreaDirectory(files, "m"));
-  unsigned reads = files.directoryReads;
+  test::DirectoryReads reads(dir.path());
   for (int i = 1; i <= 50; ++i)
     EXPECT_TRUE(
         openBoardFile(files, "m\\" + std::to_string(i) + ".msg", OpenMode::readWrite));
-  EXPECT_EQ(files.directoryReads, reads);
+  EXPECT_EQ(reads.count(), 0u);
 }
 
 TEST(BoardPaths, RemoveMatchesCaseAndForgetsTheName) {
@@ -89,7 +90,7 @@ TEST(BoardPaths, FilesMadeAndRemovedSinceTheListingAreKnown) {
     dir.write("m/" + std::to_string(i) + ".MSG", "x");
   BoardFiles files;
   readAreaDirectory(files, "m");
-  unsigned reads = files.directoryReads;
+  test::DirectoryReads reads(dir.path());
   for (int i = 2; i <= 200; i += 2)
     ASSERT_TRUE(removeBoardFile(files, "m\\" + std::to_string(i) + ".msg"));
   for (int i = 1; i <= 200; ++i)
@@ -101,7 +102,7 @@ TEST(BoardPaths, FilesMadeAndRemovedSinceTheListingAreKnown) {
   ASSERT_TRUE(File::open(made, OpenMode::createNew));
   noteCreated(files, made);
   EXPECT_TRUE(openBoardFile(files, "m\\201.msg", OpenMode::readWrite));
-  EXPECT_EQ(files.directoryReads, reads);
+  EXPECT_EQ(reads.count(), 0u);
   // A name that is no message file may have been made beside the run (a state file
   // renamed into place): it is looked for on disk again.
   dir.write("m/STATE.CTL", "x");
@@ -130,10 +131,11 @@ TEST(BoardPaths, CaseInsensitiveMatchesReadADirectoryOnlyWhenTheUsualSpellingsMi
     SCOPED_TRACE(c.onDisk);
     test::ScratchDir dir(true);
     dir.write(c.onDisk, "x");
+    test::DirectoryReads reads(dir.path());
     BoardFiles files;
     EXPECT_TRUE(openBoardFile(files, c.asked, OpenMode::read));
     EXPECT_EQ(findExisting(files, c.asked), c.found);
-    EXPECT_EQ(files.directoryReads, c.reads);
+    EXPECT_EQ(reads.count(), c.reads);
   }
 }
 
@@ -222,9 +224,9 @@ TEST(BoardPaths, AListedMessageOpensByNumberInItsListedSpelling) {
       EXPECT_EQ(opened.file->hostPath(), c.hostPath);
     }
   }
-  unsigned reads = files.directoryReads;
+  test::DirectoryReads reads(dir.path());
   EXPECT_EQ(openListedMessage(files, "AREA/", 3, OpenMode::read).error, 0);
-  EXPECT_EQ(files.directoryReads, reads);
+  EXPECT_EQ(reads.count(), 0u);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "quillbox/boardstate_test.h"
 #include "quillbox/usermailbase.h"
+#include "tests/support/directoryreads.h"
 
 namespace qb {
 namespace {
@@ -255,12 +256,12 @@ TEST_F(Scan, TheRecordNamesTheTitleFileAsItStands) {
   dir.write("MSGS/1/Dir.Bbs", "Chat\r\n");
   message("MSGS/2/1.msg", "Fred", "John Smith");
   std::filesystem::create_directories(dir / "NET");
-  unsigned reads = state->files.directoryReads;
+  test::DirectoryReads reads(dir.path());
   scan();
   EXPECT_EQ(state->areaScan[0].titleName.text(), "Dir.Bbs");
   EXPECT_EQ(state->areaScan[1].titleName.text(), "");
   // The netmail directory for its highest number, then each area's once.
-  EXPECT_EQ(state->files.directoryReads - reads, 4u);
+  EXPECT_EQ(reads.count(), 4u);
 }
 
 TEST_F(Scan, ARecordOfAnotherAreaOrNumberIsNotUsed) {
@@ -549,9 +550,10 @@ TEST_F(Scan, DirectoryReadsDoNotGrowWithTheMessages) {
       message("MSGS/1/" + std::to_string(n) + ".MSG", "Fred", "John Smith");
     area(0).lastMsgNumber = 1; // the progress check is matched from the same read
     area(0).lastToName.set("John Smith");
+    test::DirectoryReads reads(dir.path());
     scan();
     EXPECT_EQ(area(0).lastMsgNumber, messages);
-    return state->files.directoryReads;
+    return reads.count();
   };
   unsigned few = readsFor(3);
   EXPECT_EQ(readsFor(60), few);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/boardfiles.h"
+#include "tests/support/directoryreads.h"
 #include "tests/support/testsupport.h"
 
 namespace qb {
@@ -40,9 +41,10 @@ TEST(AreaTitle, FoundByTheScansNameOrTheUsualSpellingsWithoutADirectoryRead) {
     dir.write("MSGS/CHAT/1.msg", "x");
     if (*c.onDisk)
       dir.write(std::string("MSGS/CHAT/") + c.onDisk, "Chat\r\n");
+    test::DirectoryReads reads(dir.path());
     BoardFiles files;
     EXPECT_EQ(areaTitle(files, c.msgPath, c.known), c.title);
-    EXPECT_EQ(files.directoryReads, c.parentReads);
+    EXPECT_EQ(reads.count(), c.parentReads);
     for (const DirectoryListing& listing : files.listings)
       EXPECT_EQ(listing.key, "MSGS");
   }
