@@ -1,9 +1,7 @@
 #include "quillbox/areatable.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
-#include <charconv>
 #include <new>
 #include <string>
 
@@ -54,19 +52,6 @@ UserName& appendName(std::vector<UserName>& names) {
                      [&]() -> UserName& { return names.emplace_back(); });
 }
 
-// The counter's step for a name: three backspaces and the number in three digits at
-// least. Made by hand, as printf would make it ("%03zu"), since it comes for every
-// user of the file.
-std::string counterStep(size_t number) {
-  std::array<char, 24> digits{};
-  auto end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
-  auto length = static_cast<size_t>(end - digits.data());
-  std::string step = "\b\b\b";
-  step.append(length < 3 ? 3 - length : 0, '0');
-  step.append(digits.data(), length);
-  return step;
-}
-
 // Adds the names of the whole records in `block` to the index.
 void takeNames(QuillboxState& state, std::span<const uint8_t> block,
                std::string_view path) {
@@ -83,7 +68,7 @@ void takeNames(QuillboxState& state, std::span<const uint8_t> block,
     // field reads it.
     UserName& slot = appendName(names);
     slot.set(record.userName.text());
-    writeProgress(state.console, counterStep(names.size() - 1));
+    writeProgress(state.console, formatText("\b\b\b%03zu", names.size() - 1));
   }
 }
 
