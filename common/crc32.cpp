@@ -6,7 +6,10 @@ namespace qb {
 namespace {
 
 // Eight tables: table k gives the CRC of a byte followed by k zero bytes, so that
-// eight bytes are taken in one step (a large user index is digested at every run).
+// eight bytes are taken in one step. Every run digests the user index (2.3 MiB on
+// 65,535 users): against a byte at a time this saves 10.6 M instructions and some
+// 3 ms of the 150 ms of "update, nothing new" on 80 x 6,250 with 65,535 users
+// (bench/README.md), about 2 %.
 using Tables = std::array<std::array<uint32_t, 256>, 8>;
 
 constexpr Tables makeTables() {
