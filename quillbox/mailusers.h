@@ -43,6 +43,13 @@ static_assert(sizeof(MailUser) == sizeof(UserName) + sizeof(uint32_t) + sizeof(M
 // a user at all, and USERBASE.CTL's order, by compareNames, is the index's order,
 // with no sort of names. A name outside the index (a USERBASE.CTL from another user
 // file) is found through its record alone.
+//
+// Against a std::unordered_map of folded names (same files, same console bytes), this
+// table of tagged slots saves some 160-180 ms of the compile of 80 x 6,250 with
+// 65,535 users (1.78 s against 1.96 s, about 10 %) and 20 ms of its "update, nothing
+// new" (163 ms against 185 ms): one slot of four bytes holds all that a lookup needs
+// before it looks at a name, where a map's node, its key and its value lie apart in
+// memory that every message's system calls push out of the caches (bench/README.md).
 class MailUsers {
   static constexpr uint32_t kIdBits = 17;
   static constexpr uint32_t kIdMask = (uint32_t{1} << kIdBits) - 1;
