@@ -134,7 +134,11 @@ struct AreaScan {
   // names then begin with the text's last part).
   std::string hostDir;
   // The entries of the last message examined, recorded only once the next message's
-  // file is open: the addressee's record and list come from memory meanwhile.
+  // file is open: the addressee's record and list come from memory meanwhile
+  // (MailUsers::prefetchSlot and prefetchTarget). On the compile of 80 x 6,250 with
+  // 65,535 users this saves some 20-35 ms of user CPU, 1-2 % of the row's time, for
+  // about 120 more instructions a message (bench/README.md); recorded at once, each
+  // lookup waits on memory.
   struct PendingMail {
     bool waiting = false;
     MailUsers::Key key;
