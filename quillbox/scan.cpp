@@ -128,7 +128,11 @@ struct AreaScan {
   // The reasons for which a message of the area could not be opened, each with the
   // messages passed over for it after the first, which was warned of by name.
   std::vector<std::pair<int, unsigned>> unopened;
-  std::string fileName; // of the message in hand; its storage serves the next one
+  // The board name of the message in hand; its storage serves the next one. A name
+  // made afresh for each message is an allocation and a free: 7.4 M instructions on
+  // 20 x 1,250 and some 35 ms of the compile of 80 x 6,250 with 65,535 users, 2 % of
+  // the row (bench/README.md).
+  std::string fileName;
   // The area's directory on the host, whose listing the area's files are opened from
   // by number; empty where the area's text does not end in a separator (its files'
   // names then begin with the text's last part).
@@ -164,7 +168,10 @@ void recordPendingMail(QuillboxState& state, const RuleNames& rules, AreaScan& a
                  mail.number, mail.flags, area.recompile, false);
 }
 
-// "\b\b\b\b%04d": the number shown over the four places behind the area's line.
+// "\b\b\b\b%04d": the number shown over the four places behind the area's line, made
+// by hand since it comes for every message: through formatText it costs 1,700
+// instructions a message and some 80-100 ms of the compile of 80 x 6,250 with 65,535
+// users, 5 % of the row (bench/README.md).
 void showNumber(Console& console, uint16_t number) {
   std::array<char, 16> text{'\b', '\b', '\b', '\b'};
   std::array<char, 8> digits{};
