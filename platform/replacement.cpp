@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <vector>
@@ -27,6 +28,12 @@ std::string recordPath(const std::string& runDir) {
 // The entries of a commit record; empty when there is none. A record that is not one
 // of ours (it is only ever put in place whole) reads as none.
 std::optional<std::vector<RecordEntry>> readRecord(const std::string& path, int& error) {
+  // The record says what to rename over what: through a link it is obeyed only as a
+  // file that is written would be.
+  if (!linkMayBeFollowed(AT_FDCWD, path)) {
+    error = errno;
+    return std::nullopt;
+  }
   auto file = File::open(path, OpenMode::read);
   if (!file) {
     error = errno == ENOENT ? 0 : errno;
