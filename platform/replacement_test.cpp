@@ -167,6 +167,54 @@ TEST(Replacement, ALinkToWhatIsNoFileIsRefused) {
                                                   "P.CTL", "folder", "later", "pipe"}));
 }
 
+// A file replaced through a stranger's link is refused before anything is made: the
+// file the link names keeps its bytes and no temporary is left beside it or in the
+// board. The runner's link is followed as before.
+TEST(Replacement, AStrangersLinkIsRefusedAndNothingIsWrittenThroughIt) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "only root may give a link another owner (chown -h)";
+  struct Case {
+    uint32_t linkOwner;
+    const char* after; // what the linked file holds after the replacement
+  } cases[] = {{0, "new"}, {test::kStranger, "theirs"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.linkOwner);
+    test::ScratchDir dir(true);
+    dir.write("elsewhere/T.CTL", "theirs");
+    ASSERT_TRUE(test::makeLinkOwnedBy("elsewhere/T.CTL", dir / "T.CTL", c.linkOwner));
+    bool replaced = replaceWith("T.CTL", "new");
+    int error = errno;
+    EXPECT_EQ(replaced, c.linkOwner == 0);
+    if (c.linkOwner != 0) {
+      EXPECT_EQ(errorText(error), test::strangerLinkReason(c.linkOwner));
+    }
+    EXPECT_EQ(dir.read("elsewhere/T.CTL"), c.after);
+    EXPECT_EQ(dir.list("elsewhere"), std::vector<std::string>{"T.CTL"});
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"T.CTL", "elsewhere"}));
+  }
+}
+
+// A commit record that a stranger's link names is not obeyed: the renames it lists
+// would be the stranger's to choose.
+TEST(CommitTogether, ARecordBehindAStrangersLinkIsNotObeyed) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "only root may give a link another owner (chown -h)";
+  test::ScratchDir dir(true);
+  dir.write("theirs/record",
+            std::string("quillbox commit 1\n") + "theirs/new" + '\0' + "T.CTL" + '\0');
+  dir.write("theirs/new", "planted");
+  dir.write("T.CTL", "ours");
+  ASSERT_TRUE(test::makeLinkOwnedBy("theirs/record", dir / kCommitRecordName,
+                                    test::kStranger));
+  auto failed = completeInterruptedCommit(".");
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->hostPath, kCommitRecordName);
+  EXPECT_EQ(errorText(failed->error), test::strangerLinkReason());
+  EXPECT_EQ(dir.read("T.CTL"), "ours");
+  EXPECT_TRUE(dir.exists("theirs/new"));
+  EXPECT_FALSE(temporariesOfCommitRecord("."));
+}
+
 // A rename that cannot be made (a directory in the file's place) leaves the old files
 // as they were and no temporary.
 TEST(Replacement, ARefusedRenameLeavesNoTemporary) {
