@@ -1,0 +1,184 @@
+// Symbolic links on a board that other users may write: a run (of root, from cron)
+// writes through a link only when its owner is that run's user or the owner of the
+// directory it stands in, as the kernel has it in sticky directories. A refused link
+// ends the run as a file it cannot write does, names the link's owner, and leaves the
+// file it names and every file of the board as they were.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "tests/quillbox/runboard.h"
+#include "tests/safety/safetyboard.h"
+
+namespace qb::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kNoticeStart = "\x1b[2J\n"
+                                 "Quillbox 2.06!  The mail notice of the logon\n"
+                                 "Looking up the messages that wait for the caller.\n";
+const std::string kAbnormal = "\nAbnormal program termination\n";
+
+#define REQUIRE_ROOT()                                                                 \
+  if (geteuid() != 0)                                                                  \
+  GTEST_SKIP() << "only root may give a link another owner (chown -h)"
+
+// Puts a link at `name` of the board to the same file in `outside`, which gets the
+// board's file (or `content` where the board has none), owned by `owner`.
+void linkOut(const ScratchDir& dir, const ScratchDir& outside, const std::string& name,
+             uint32_t owner, const std::string& content = "") {
+  outside.write(name, dir.exists(name) ? dir.read(name) : content);
+  fs::remove(dir / name);
+  ASSERT_TRUE(makeLinkOwnedBy(outside / name, dir / name, owner));
+}
+
+// A state file or the commit record behind a stranger's link: compile and update end
+// before they scan, and neither a message nor the file the link names changes.
+TEST(StrangersLinks, AStateFileIsRefusedBeforeAnythingChanges) {
+  REQUIRE_ROOT();
+  const std::string recovery =
+      "\nCould not complete the writing of .quillbox-commit that an earlier run "
+      "began.  Abort!\n\n";
+  struct Case {
+    const char* command;
+    std::string file;
+    std::string out; // after the banner
+  } cases[] = {
+      {"compile", "USERBASE.CTL", "\nCould not create USERBASE.CTL.  Abort!\n\n"},
+      {"compile", "QUILLBOX.CTL", "\nCould not write QUILLBOX.CTL.  Abort!\n\n"},
+      {"update", "USERBASE.CTL", "\nCould not create USERBASE.CTL.  Abort!\n\n"},
+      {"update", "AREASCAN.CTL", "\nCould not write AREASCAN.CTL.  Abort!\n\n"},
+      {"update", ".quillbox-commit", recovery},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.file);
+    ScratchDir dir;
+    ScratchDir outside;
+    writeBoardForUpdate(dir);
+    linkOut(dir, outside, c.file, kStranger,
+            std::string("quillbox commit 1\n") + "planted" + '\0' + "QUILLBOX.DAT" + '\0');
+    auto before = boardFiles(dir);
+    std::string theirs = outside.read(c.file);
+    RunResult run = runQuillbox(dir, {c.command});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.out, startOfRun() + c.out);
+    EXPECT_EQ(run.err, fileErrorLine("quillbox", dir, c.file, c.file,
+                                     strangerLinkReason()) +
+                           kAbnormal);
+    EXPECT_EQ(boardFiles(dir), before);
+    EXPECT_EQ(outside.read(c.file), theirs);
+    EXPECT_EQ(outside.list(), std::vector<std::string>{c.file});
+    // The refused record is the stranger's link itself, which stays.
+    EXPECT_EQ(leftovers(dir).size(), c.file == ".quillbox-commit" ? 1u : 0u);
+  }
+}
+
+// The runner's own link and one of the directory's owner are followed: the file they
+// name is replaced as the board's own would be.
+TEST(StrangersLinks, TheRunnersAndTheDirectoryOwnersLinksAreFollowed) {
+  REQUIRE_ROOT();
+  struct Case {
+    const char* what;
+    uint32_t dirOwner;
+    uint32_t linkOwner;
+  } cases[] = {{"the runner's", 0, 0},
+               {"the directory owner's", kStranger, kStranger}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    ScratchDir twin;
+    ScratchDir outside;
+    writeBoardForUpdate(dir);
+    copyBoard(dir, twin);
+    ASSERT_TRUE(giveDirectoryTo(dir.path(), c.dirOwner));
+    for (const char* file : {"USERBASE.CTL", "QUILLBOX.CTL", "AREASCAN.CTL"})
+      linkOut(dir, outside, file, c.linkOwner);
+    RunResult run = runQuillbox(dir, {"update"});
+    RunResult plain = runQuillbox(twin, {"update"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, plain.out);
+    for (const char* file : {"USERBASE.CTL", "QUILLBOX.CTL", "AREASCAN.CTL"}) {
+      EXPECT_TRUE(fs::is_symlink(dir / file)) << file;
+      EXPECT_EQ(outside.read(file), twin.read(file)) << file;
+    }
+    EXPECT_EQ(messageFiles(dir), messageFiles(twin));
+    EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
+    EXPECT_EQ(leftovers(outside), std::vector<std::string>{});
+  }
+}
+
+// The lock file behind a stranger's link is no lock to take: the run ends with status
+// 4 as for a lock that cannot be taken, having written nothing. The runner's link is
+// the lock, and the file it names goes at the end; the link stays.
+TEST(StrangersLinks, TheLockFollowsOnlyTheRunnersOrTheDirectoryOwnersLink) {
+  REQUIRE_ROOT();
+  for (uint32_t owner : {kStranger, 0u}) {
+    SCOPED_TRACE(owner);
+    ScratchDir dir;
+    ScratchDir outside;
+    writeBoardForUpdate(dir);
+    linkOut(dir, outside, ".quillbox.lock", owner);
+    auto before = boardFiles(dir);
+    RunResult run = runQuillbox(dir, {"update"});
+    EXPECT_TRUE(fs::is_symlink(dir / ".quillbox.lock"));
+    if (owner == 0) {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_FALSE(outside.exists(".quillbox.lock"));
+      continue;
+    }
+    EXPECT_EQ(run.status, 4);
+    EXPECT_EQ(run.out,
+              startOfRun() +
+                  "\nThe board's lock could not be taken; nothing was done.  Abort!\n\n");
+    EXPECT_EQ(run.err, "quillbox: .quillbox.lock (" + realPath(dir, ".quillbox.lock") +
+                           "): " + strangerLinkReason() + "; nothing was written\n");
+    EXPECT_EQ(boardFiles(dir), before);
+    EXPECT_EQ(outside.read(".quillbox.lock"), "");
+  }
+}
+
+// A notice behind a stranger's link is neither removed nor replaced: quillnote ends
+// with the removal's message, and the other notice goes all the same (no caller is
+// shown another's mail). The directory owner's link is followed.
+TEST(StrangersLinks, ANoticeFollowsOnlyTheRunnersOrTheDirectoryOwnersLink) {
+  REQUIRE_ROOT();
+  struct Case {
+    std::string notice;
+    std::string other;
+  } cases[] = {{"QUILLBOX.BBS", "QUILLBOX.GBS"}, {"QUILLBOX.GBS", "QUILLBOX.BBS"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.notice);
+    ScratchDir dir;
+    ScratchDir outside;
+    writeBoardForUpdate(dir);
+    dir.write(c.other, "old notice");
+    linkOut(dir, outside, c.notice, kStranger, "their notice");
+    RunResult run = runProgram(QUILLNOTE_BIN, {}, dir.path());
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.out, kNoticeStart + "\nCould not remove " + c.notice +
+                           " of the last logon.  Abort!\n\n");
+    EXPECT_EQ(run.err,
+              fileErrorLine("quillnote", dir, c.notice, c.notice, strangerLinkReason()) +
+                  kAbnormal);
+    EXPECT_EQ(outside.read(c.notice), "their notice");
+    EXPECT_EQ(outside.list(), std::vector<std::string>{c.notice});
+    EXPECT_FALSE(dir.exists(c.other));
+  }
+  ScratchDir dir;
+  ScratchDir twin;
+  ScratchDir outside;
+  writeBoardForUpdate(dir);
+  copyBoard(dir, twin);
+  ASSERT_TRUE(giveDirectoryTo(dir.path(), kStranger));
+  linkOut(dir, outside, "QUILLBOX.BBS", kStranger, "their notice");
+  RunResult run = runProgram(QUILLNOTE_BIN, {}, dir.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(runProgram(QUILLNOTE_BIN, {}, twin.path()).status, 0);
+  EXPECT_TRUE(fs::is_symlink(dir / "QUILLBOX.BBS"));
+  EXPECT_EQ(outside.read("QUILLBOX.BBS"), twin.read("QUILLBOX.BBS"));
+}
+
+} // namespace
+} // namespace qb::test
