@@ -60,8 +60,8 @@ int openRetrying(int directoryFd, const char* path, int flags) {
 
 // Where the chain of symbolic links at a path ends.
 struct ChainEnd {
-  std::string path;         // relative to the same directory as the chain's start
-  bool throughLink = false; // a link was followed to get there
+  std::string path;          // relative to the same directory as the chain's start
+  bool throughLink = false;  // a link was followed to get there
   bool regularOrNone = true; // a regular file there, or nothing yet
 };
 
@@ -375,9 +375,11 @@ std::string errorText(int error) {
     return "a symbolic link to what is no regular file";
   if (isStrangerCode(error)) {
     bool drive = error >= kDriveOfStranger;
-    auto uid = static_cast<uint32_t>(error - (drive ? kDriveOfStranger : kLinkOfStranger));
+    auto uid =
+        static_cast<uint32_t>(error - (drive ? kDriveOfStranger : kLinkOfStranger));
     return std::string(drive ? "a drive link on its way" : "a symbolic link") +
-           " owned by " + ownerText(uid) + ", neither this user nor the directory's owner";
+           " owned by " + ownerText(uid) +
+           ", neither this user nor the directory's owner";
   }
   return std::strerror(error);
 }

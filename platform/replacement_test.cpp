@@ -204,8 +204,8 @@ TEST(CommitTogether, ARecordBehindAStrangersLinkIsNotObeyed) {
             std::string("quillbox commit 1\n") + "theirs/new" + '\0' + "T.CTL" + '\0');
   dir.write("theirs/new", "planted");
   dir.write("T.CTL", "ours");
-  ASSERT_TRUE(test::makeLinkOwnedBy("theirs/record", dir / kCommitRecordName,
-                                    test::kStranger));
+  ASSERT_TRUE(
+      test::makeLinkOwnedBy("theirs/record", dir / kCommitRecordName, test::kStranger));
   auto failed = completeInterruptedCommit(".");
   ASSERT_TRUE(failed);
   EXPECT_EQ(failed->hostPath, kCommitRecordName);

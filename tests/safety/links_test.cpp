@@ -10,6 +10,7 @@
 
 #include "tests/quillbox/runboard.h"
 #include "tests/safety/safetyboard.h"
+#include "tests/support/board.h"
 
 namespace qb::test {
 namespace {
@@ -21,8 +22,8 @@ const std::string kNoticeStart = "\x1b[2J\n"
                                  "Looking up the messages that wait for the caller.\n";
 const std::string kAbnormal = "\nAbnormal program termination\n";
 
-#define REQUIRE_ROOT()                                                                 \
-  if (geteuid() != 0)                                                                  \
+#define REQUIRE_ROOT()                                                                   \
+  if (geteuid() != 0)                                                                    \
   GTEST_SKIP() << "only root may give a link another owner (chown -h)"
 
 // Puts a link at `name` of the board to the same file in `outside`, which gets the
@@ -58,15 +59,16 @@ TEST(StrangersLinks, AStateFileIsRefusedBeforeAnythingChanges) {
     ScratchDir outside;
     writeBoardForUpdate(dir);
     linkOut(dir, outside, c.file, kStranger,
-            std::string("quillbox commit 1\n") + "planted" + '\0' + "QUILLBOX.DAT" + '\0');
+            std::string("quillbox commit 1\n") + "planted" + '\0' + "QUILLBOX.DAT" +
+                '\0');
     auto before = boardFiles(dir);
     std::string theirs = outside.read(c.file);
     RunResult run = runQuillbox(dir, {c.command});
     EXPECT_EQ(run.status, 3);
     EXPECT_EQ(run.out, startOfRun() + c.out);
-    EXPECT_EQ(run.err, fileErrorLine("quillbox", dir, c.file, c.file,
-                                     strangerLinkReason()) +
-                           kAbnormal);
+    EXPECT_EQ(run.err,
+              fileErrorLine("quillbox", dir, c.file, c.file, strangerLinkReason()) +
+                  kAbnormal);
     EXPECT_EQ(boardFiles(dir), before);
     EXPECT_EQ(outside.read(c.file), theirs);
     EXPECT_EQ(outside.list(), std::vector<std::string>{c.file});
@@ -83,8 +85,7 @@ TEST(StrangersLinks, TheRunnersAndTheDirectoryOwnersLinksAreFollowed) {
     const char* what;
     uint32_t dirOwner;
     uint32_t linkOwner;
-  } cases[] = {{"the runner's", 0, 0},
-               {"the directory owner's", kStranger, kStranger}};
+  } cases[] = {{"the runner's", 0, 0}, {"the directory owner's", kStranger, kStranger}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchDir dir;
@@ -178,6 +179,73 @@ TEST(StrangersLinks, ANoticeFollowsOnlyTheRunnersOrTheDirectoryOwnersLink) {
   EXPECT_EQ(runProgram(QUILLNOTE_BIN, {}, twin.path()).status, 0);
   EXPECT_TRUE(fs::is_symlink(dir / "QUILLBOX.BBS"));
   EXPECT_EQ(outside.read("QUILLBOX.BBS"), twin.read("QUILLBOX.BBS"));
+}
+
+// A message behind a stranger's link is passed over as a message that cannot be
+// written is, with a warning that names the owner; its file keeps its bytes (the alias
+// would have switched its addressee). A stranger's link where a forwarded copy would
+// go holds that number: the copy takes the next one, and nothing goes through it.
+TEST(StrangersLinks, AMessageIsPassedOverAndACopyGoesPastTheLink) {
+  REQUIRE_ROOT();
+  ScratchDir dir;
+  ScratchDir outside;
+  writeBoardForUpdate(dir);
+  linkOut(dir, outside, "MSGS/1/5.msg", kStranger);
+  // compile forwarded two messages to 2 and 3 (1 is the area's high-water mark).
+  ASSERT_EQ(dir.list("MSGS/NET"), (std::vector<std::string>{"2.msg", "3.msg"}));
+  linkOut(dir, outside, "MSGS/NET/4.msg", kStranger, "planted");
+  std::string theirs = outside.read("MSGS/1/5.msg");
+  RunResult run = runQuillbox(dir, {"update"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::string passedOver = "; the scan passes the message over\n";
+  EXPECT_EQ(run.err, "quillbox: MSGS\\1\\5.msg (" + realPath(dir, "MSGS/1/5.msg") +
+                         "): " + strangerLinkReason() + passedOver +
+                         "quillbox: msgs\\net\\4.msg (" +
+                         realPath(dir, "MSGS/NET/4.msg") + "): " + strangerLinkReason() +
+                         passedOver + "quillbox: 2 warnings\n");
+  EXPECT_EQ(outside.read("MSGS/1/5.msg"), theirs);
+  EXPECT_EQ(outside.read("MSGS/NET/4.msg"), "planted");
+  // Round 1 forwards two messages: past the link, to 5 and 6.
+  EXPECT_EQ(dir.list("MSGS/NET"),
+            (std::vector<std::string>{"2.msg", "3.msg", "4.msg", "5.msg", "6.msg"}));
+  EXPECT_EQ(readHeader(dir, "MSGS/NET/5.msg").toName.text(), "Mary Major");
+}
+
+// A board path through a drive_x link of a stranger is written through nowhere: the
+// messages of the area on that drive are passed over as files that cannot be written,
+// while the user file that is only read there is read. The runner's drive link is
+// followed for writes too.
+TEST(StrangersLinks, ADriveLinkIsFollowedForAWriteOnlyWhenItMayBe) {
+  REQUIRE_ROOT();
+  for (uint32_t owner : {kStranger, 0u}) {
+    SCOPED_TRACE(owner);
+    ScratchDir dir;
+    ScratchDir drive;
+    writeRuleBoard(dir);
+    std::string cnf = dir.read("QUILLBOX.CNF");
+    cnf.replace(cnf.find("USERS.BBS"), 9, "C:\\USERS.BBS");
+    dir.write("QUILLBOX.CNF", cnf);
+    fs::rename(dir / "USERS.BBS", drive / "USERS.BBS");
+    writeAreaDefinition(dir, 3, "C:\\ECHO\\", kAreaEcho);
+    fs::remove_all(dir / "MSGS/3");
+    writeMessage(drive, "ECHO/1.msg", makeHeader("Fred", "Johnny", 0, "alias"),
+                 "Text\r\n");
+    std::string theirs = drive.read("ECHO/1.msg");
+    ASSERT_TRUE(makeLinkOwnedBy(drive.path(), dir / "drive_c", owner));
+    RunResult run = runQuillbox(dir, {"compile"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    if (owner == 0) {
+      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(readHeader(drive, "ECHO/1.msg").toName.text(), "John Smith");
+      continue;
+    }
+    EXPECT_EQ(run.err,
+              "quillbox: C:\\ECHO\\1.msg (" + realPath(dir) +
+                  "/drive_c/ECHO/1.msg): " + strangerLinkReason(kStranger, true) +
+                  "; the scan passes the message over\nquillbox: 1 warning\n");
+    EXPECT_EQ(drive.read("ECHO/1.msg"), theirs);
+    EXPECT_EQ(drive.list(), (std::vector<std::string>{"ECHO", "USERS.BBS"}));
+  }
 }
 
 } // namespace
