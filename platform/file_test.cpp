@@ -72,7 +72,7 @@ TEST(FileRead, TheRestOfAFileOrItsFailure) {
 // follows any. A refused link names its owner, and what it names is not touched.
 TEST(FileLinks, AWriteFollowsOnlyTheRunnersOrTheDirectorysLinks) {
   if (geteuid() != 0)
-    GTEST_SKIP() << "only root may give a link another owner (chown -h)";
+    GTEST_SKIP() << test::kNeedsRoot;
   struct Case {
     const char* what;
     uint32_t dirOwner;
@@ -95,7 +95,6 @@ TEST(FileLinks, AWriteFollowsOnlyTheRunnersOrTheDirectorysLinks) {
     SCOPED_TRACE(c.what);
     test::ScratchDir dir;
     dir.write("elsewhere/T.CTL", "theirs");
-    std::filesystem::create_directory(dir / "board");
     ASSERT_TRUE(test::giveDirectoryTo(dir / "board", c.dirOwner));
     std::string link = (dir / "board/T.CTL").string();
     if (c.nextOwner != 0) {

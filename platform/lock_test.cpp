@@ -147,7 +147,7 @@ TEST(BoardLock, EveryUserOfTheBoardLocksTheSameFile) {
 // the end, the link stays. A stranger's link is refused and nothing is written there.
 TEST(BoardLock, ALinkIsFollowedOnlyWhenTheRunnerOrTheDirectoryOwnsIt) {
   if (geteuid() != 0)
-    GTEST_SKIP() << "only root may give a link another owner (chown -h)";
+    GTEST_SKIP() << test::kNeedsRoot;
   struct Case {
     const char* what;
     uint32_t dirOwner;
@@ -162,7 +162,6 @@ TEST(BoardLock, ALinkIsFollowedOnlyWhenTheRunnerOrTheDirectoryOwnsIt) {
     SCOPED_TRACE(c.what);
     test::ScratchDir dir;
     dir.write("run/board.lock", "");
-    std::filesystem::create_directory(dir / "board");
     ASSERT_TRUE(test::giveDirectoryTo(dir / "board", c.dirOwner));
     std::string path = (dir / "board" / kLockFileName).string();
     ASSERT_TRUE(test::makeLinkOwnedBy("../run/board.lock", path, c.linkOwner));

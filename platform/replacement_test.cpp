@@ -172,7 +172,7 @@ TEST(Replacement, ALinkToWhatIsNoFileIsRefused) {
 // board. The runner's link is followed as before.
 TEST(Replacement, AStrangersLinkIsRefusedAndNothingIsWrittenThroughIt) {
   if (geteuid() != 0)
-    GTEST_SKIP() << "only root may give a link another owner (chown -h)";
+    GTEST_SKIP() << test::kNeedsRoot;
   struct Case {
     uint32_t linkOwner;
     const char* after; // what the linked file holds after the replacement
@@ -198,7 +198,7 @@ TEST(Replacement, AStrangersLinkIsRefusedAndNothingIsWrittenThroughIt) {
 // would be the stranger's to choose.
 TEST(CommitTogether, ARecordBehindAStrangersLinkIsNotObeyed) {
   if (geteuid() != 0)
-    GTEST_SKIP() << "only root may give a link another owner (chown -h)";
+    GTEST_SKIP() << test::kNeedsRoot;
   test::ScratchDir dir(true);
   dir.write("theirs/record",
             std::string("quillbox commit 1\n") + "theirs/new" + '\0' + "T.CTL" + '\0');

@@ -262,7 +262,7 @@ TEST(EditorProgram, MoveAndZapOnTheBoard) {
 // stranger's makes no copy there and keeps its source, with the reason on row 23.
 TEST(EditorProgram, WritesFollowOnlyTheRunnersOrTheDirectoryOwnersLinks) {
   if (geteuid() != 0)
-    GTEST_SKIP() << "only root may give a link another owner (chown -h)";
+    GTEST_SKIP() << test::kNeedsRoot;
   for (uint32_t owner : {test::kStranger, 0u}) {
     SCOPED_TRACE(owner);
     Board board;

@@ -24,7 +24,7 @@ const std::string kAbnormal = "\nAbnormal program termination\n";
 
 #define REQUIRE_ROOT()                                                                   \
   if (geteuid() != 0)                                                                    \
-  GTEST_SKIP() << "only root may give a link another owner (chown -h)"
+  GTEST_SKIP() << kNeedsRoot
 
 // Puts a link at `name` of the board to the same file in `outside`, which gets the
 // board's file (or `content` where the board has none), owned by `owner`.

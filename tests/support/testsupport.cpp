@@ -207,6 +207,8 @@ bool makeLinkOwnedBy(const fs::path& target, const fs::path& link, uint32_t uid)
 }
 
 bool giveDirectoryTo(const fs::path& dir, uint32_t uid) {
+  std::error_code ignored;
+  fs::create_directories(dir, ignored);
   return lchown(dir.c_str(), static_cast<uid_t>(uid), static_cast<gid_t>(uid)) == 0;
 }
 
