@@ -118,7 +118,7 @@ std::optional<ChainEnd> endOfChain(int dirFd, const std::string& path) {
 
 bool isStrangerCode(int error) {
   return error >= kLinkOfStranger &&
-         error <= kDriveOfStranger + static_cast<int>(kStrangerUids);
+         error <= kRecordOfStranger + static_cast<int>(kStrangerUids);
 }
 
 // "nobody (uid 65534)", or the uid alone for a user the system cannot name.
@@ -282,6 +282,15 @@ std::optional<int64_t> File::size() {
   return st.st_size;
 }
 
+std::optional<uint32_t> File::owner() {
+  struct stat st {};
+  if (fstat(fd_, &st) != 0) {
+    failed();
+    return std::nullopt;
+  }
+  return st.st_uid;
+}
+
 bool File::sync() {
   return fsync(fd_) == 0 || failed();
 }
@@ -374,10 +383,13 @@ std::string errorText(int error) {
   if (error == kLinkToNoFile)
     return "a symbolic link to what is no regular file";
   if (isStrangerCode(error)) {
-    bool drive = error >= kDriveOfStranger;
-    auto uid =
-        static_cast<uint32_t>(error - (drive ? kDriveOfStranger : kLinkOfStranger));
-    return std::string(drive ? "a drive link on its way" : "a symbolic link") +
+    int kind = error & ~static_cast<int>(kStrangerUids);
+    auto uid = static_cast<uint32_t>(error - kind);
+    if (kind == kRecordOfStranger)
+      return "a record owned by " + ownerText(uid) +
+             ", neither root, this user nor the directory's owner";
+    return std::string(kind == kDriveOfStranger ? "a drive link on its way"
+                                                : "a symbolic link") +
            " owned by " + ownerText(uid) +
            ", neither this user nor the directory's owner";
   }

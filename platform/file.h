@@ -56,6 +56,8 @@ public:
   [[nodiscard]] bool seek(int64_t offset);
   // The length of the file; empty when the system cannot tell it.
   [[nodiscard]] std::optional<int64_t> size();
+  // The uid of the file's owner; empty when the system cannot tell it.
+  [[nodiscard]] std::optional<uint32_t> owner();
   // Pushes the written bytes to the disk itself, not only to the kernel.
   [[nodiscard]] bool sync();
   // Closes the descriptor; false when the system reports that written bytes may not
@@ -140,8 +142,11 @@ inline constexpr int kLinkToNoFile = 0x10000;
 // name is, kDriveOfStranger for the drive_x link a board path leads through, each
 // plus the owner's uid (a uid from kStrangerUids on shares the last code).
 inline constexpr int kLinkOfStranger = 0x40000000;
-inline constexpr int kDriveOfStranger = 0x60000000;
-inline constexpr uint32_t kStrangerUids = 0x1FFFFFFF;
+inline constexpr int kDriveOfStranger = 0x50000000;
+// The same for a commit record that another user wrote: what it says to rename over
+// what is obeyed only from root, the runner or the directory's owner.
+inline constexpr int kRecordOfStranger = 0x60000000;
+inline constexpr uint32_t kStrangerUids = 0x0FFFFFFF;
 // The system's reason for errno `error`, or the text of kLinkToNoFile or of a link of
 // a stranger ("a symbolic link owned by nobody (uid 65534), neither this user nor the
 // directory's owner").

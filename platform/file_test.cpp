@@ -133,8 +133,11 @@ TEST(FileLinks, TheRefusalNamesTheOwner) {
             "directory's owner");
   EXPECT_EQ(errorText(kLinkOfStranger + 0), test::strangerLinkReason(0));
   EXPECT_EQ(errorText(kLinkOfStranger + static_cast<int>(kStrangerUids)),
-            "a symbolic link owned by a user of uid 536870911 or more, neither this user "
+            "a symbolic link owned by a user of uid 268435455 or more, neither this user "
             "nor the directory's owner");
+  EXPECT_EQ(errorText(kRecordOfStranger + 4321),
+            "a record owned by uid 4321, neither root, this user nor the directory's "
+            "owner");
   EXPECT_EQ(errorText(ENOENT), "No such file or directory");
 }
 

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace qb {
@@ -37,6 +38,17 @@ std::optional<std::vector<RecordEntry>> readRecord(const std::string& path, int&
   auto file = File::open(path, OpenMode::read);
   if (!file) {
     error = errno == ENOENT ? 0 : errno;
+    return std::nullopt;
+  }
+  // Only a run of root, of this user or of the directory's owner wrote a record that
+  // may be obeyed; another user who may write the directory could plant one that
+  // renames any file over any other.
+  auto owner = file->owner();
+  auto directory = ownershipOf(hostDirectoryOf(path));
+  if (!owner ||
+      (*owner != 0 && *owner != geteuid() && (!directory || directory->user != *owner))) {
+    error = owner ? kRecordOfStranger + static_cast<int>(std::min(*owner, kStrangerUids))
+                  : file->error();
     return std::nullopt;
   }
   std::string text;
