@@ -77,6 +77,30 @@ TEST(StrangersLinks, AStateFileIsRefusedBeforeAnythingChanges) {
   }
 }
 
+// A commit record that another user put in the board's directory as a file of its own
+// is not obeyed either: the file it would rename over QUILLBOX.CTL stays where it is.
+TEST(StrangersLinks, ACommitRecordOfAnotherUserIsNotObeyed) {
+  REQUIRE_ROOT();
+  ScratchDir dir;
+  writeBoardForUpdate(dir);
+  dir.write("planted", "not the board's");
+  dir.write(".quillbox-commit", std::string("quillbox commit 1\n") + "planted" + '\0' +
+                                    "QUILLBOX.CTL" + '\0');
+  ASSERT_EQ(lchown((dir / ".quillbox-commit").c_str(), kStranger, kStranger), 0);
+  auto before = boardFiles(dir);
+  RunResult run = runQuillbox(dir, {"update"});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.out, startOfRun() +
+                         "\nCould not complete the writing of .quillbox-commit that an "
+                         "earlier run began.  Abort!\n\n");
+  EXPECT_EQ(run.err,
+            fileErrorLine("quillbox", dir, ".quillbox-commit", ".quillbox-commit",
+                          "a record owned by nobody (uid 65534), neither root, "
+                          "this user nor the directory's owner") +
+                kAbnormal);
+  EXPECT_EQ(boardFiles(dir), before);
+}
+
 // The runner's own link and one of the directory's owner are followed: the file they
 // name is replaced as the board's own would be.
 TEST(StrangersLinks, TheRunnersAndTheDirectoryOwnersLinksAreFollowed) {
