@@ -28,7 +28,11 @@ std::string complete(const std::string& program, const std::vector<std::string>&
                        "COMP_CWORD=$(($# - 1)); _" +
                        program + "; printf '%s\\n' \"${COMPREPLY[@]}\"";
   std::vector<std::string> args = {
-      "--norc", "--noprofile", "-c", script, "bash",
+      "--norc",
+      "--noprofile",
+      "-c",
+      script,
+      "bash",
       (s.root() / "share/bash-completion/completions" / program).string(),
       (s.root() / "bin" / program).string()};
   args.insert(args.end(), words.begin(), words.end());
@@ -73,15 +77,15 @@ TEST_F(BashCompletion, QuillnoteOffersItsOptionsAlone) {
 }
 
 // The names come from the user index of the board's last compile, in its order, a word
-// at a time, matched in any letter case as quillinfo matches them; a word the shell would take
-// for its own is offered quoted.
+// at a time, matched in any letter case as quillinfo matches them; a word the shell would
+// take for its own is offered quoted.
 TEST_F(BashCompletion, QuillinfoOffersTheBoardsCallersAfterUser) {
   ScratchDir board;
   writeMailBoard(board);
   writeUserFile(board, "USERS.BBS",
                 {"Sysop", "john smith", "John Sands", "Jane Doe", "Pat O'Hara"});
-  RunResult compile = runProgram((staging().root() / "bin/quillbox").string(),
-                                 {"compile"}, board.path());
+  RunResult compile =
+      runProgram((staging().root() / "bin/quillbox").string(), {"compile"}, board.path());
   ASSERT_EQ(compile.status, 0) << compile.out << compile.err;
   const Completion cases[] = {
       {{""}, "user\n"},

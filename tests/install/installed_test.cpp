@@ -76,7 +76,8 @@ std::string readFile(const fs::path& path) {
 // The links of a Markdown text, in their order, without their #anchors.
 std::vector<std::string> linksOf(const std::string& text) {
   std::vector<std::string> links;
-  for (size_t at = text.find("]("); at != std::string::npos; at = text.find("](", at + 2)) {
+  for (size_t at = text.find("]("); at != std::string::npos;
+       at = text.find("](", at + 2)) {
     std::string target = text.substr(at + 2, text.find(')', at) - at - 2);
     links.push_back(target.substr(0, target.find('#')));
   }
@@ -232,8 +233,9 @@ TEST(Package, InstallsAndRemovesCleanlyWithDpkg) {
   // The pages and the changelog as Debian's gzip -9n makes them: no name and no time
   // in the header, and the source's bytes inside.
   fs::path changelog = root / "usr/share/doc/quillbox/changelog.gz";
-  for (const fs::path& file : {root / "usr/share/man/man1/quillbox.1.gz",
-                               root / "usr/share/man/man5/quillbox.cnf.5.gz", changelog}) {
+  for (const fs::path& file :
+       {root / "usr/share/man/man1/quillbox.1.gz",
+        root / "usr/share/man/man5/quillbox.cnf.5.gz", changelog}) {
     SCOPED_TRACE(file.string());
     std::string gz = readFile(file);
     ASSERT_GE(gz.size(), 10u);
@@ -251,7 +253,8 @@ TEST(Package, InstallsAndRemovesCleanlyWithDpkg) {
         << page;
   }
   // A native package's changelog, in Debian's format, for this version.
-  std::string entry = runTool("/bin/sh", {"-c", "gzip -dc \"$0\"", changelog.string()}).out;
+  std::string entry =
+      runTool("/bin/sh", {"-c", "gzip -dc \"$0\"", changelog.string()}).out;
   EXPECT_TRUE(entry.starts_with("quillbox (" + std::string(QUILLBOX_VERSION) +
                                 ") unstable; urgency=medium\n\n  * "))
       << entry;
@@ -331,7 +334,8 @@ TEST(Package, IsLintianClean) {
     GTEST_SKIP() << "no lintian";
   const Package& p = package();
   ASSERT_FALSE(p.deb.empty()) << p.cpack.out << p.cpack.err;
-  RunResult run = runTool(lintian, {"-I", "--pedantic", "--tag-display-limit", "0", p.deb});
+  RunResult run =
+      runTool(lintian, {"-I", "--pedantic", "--tag-display-limit", "0", p.deb});
   EXPECT_EQ(run.out, "") << run.err;
   EXPECT_EQ(run.status, 0) << run.err;
 }
