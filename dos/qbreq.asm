@@ -217,19 +217,16 @@ match_word:
 .yes:   clc
         ret
 
-; Deletes the file named at DX; one that is not there is fine. Carry set when the
-; delete failed for another reason.
+; Deletes the file named at DX; one that is not there is fine. Carry set when it is
+; still there afterwards: some drives answer a refused delete as a file not found
+; (a CD-ROM drive of DOSBox), so the answer alone is not trusted.
 delete_old:
+        push    dx
         mov     ah, 41h
         int     21h
-        jnc     .ok
-        cmp     ax, 2                   ; file not found
-        je      .ok
-        cmp     ax, 12h                 ; no more files: how some redirectors say it
-        je      .ok
-        stc
-        ret
-.ok:    clc
+        pop     dx
+        call    exists
+        cmc
         ret
 
 ; Creates (or empties) the flag and writes its one line. Carry set on failure.

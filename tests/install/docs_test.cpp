@@ -110,7 +110,8 @@ protected:
   std::string watcherLog() const { return programs.read("watcher.log"); }
   bool answered(std::string_view kind, std::chrono::milliseconds limit) {
     std::string name(kind);
-    return goneWithin(board, name + ".FLG", limit) && goneWithin(board, name + ".RUN", limit);
+    return goneWithin(board, name + ".FLG", limit) &&
+           goneWithin(board, name + ".RUN", limit);
   }
 };
 
@@ -178,8 +179,8 @@ TEST_F(WatcherLogic, WhatIsThereAtTheStartIsAnswered) {
   for (std::string line; std::getline(lines, line);)
     made.push_back(line);
   std::sort(made.begin(), made.end());
-  EXPECT_EQ(made, (std::vector<std::string>{"quillbox end", "quillbox start", "quillnote end",
-                                            "quillnote start"}));
+  EXPECT_EQ(made, (std::vector<std::string>{"quillbox end", "quillbox start",
+                                            "quillnote end", "quillnote start"}));
 }
 
 TEST(ExampleJobs, TheWatcherOfADirectoryThatDoesNotExistSaysSo) {

@@ -45,7 +45,8 @@ Watcher::Watcher(const std::filesystem::path& board, const std::filesystem::path
                      (inherited ? inherited : "/usr/bin:/bin");
   if (!programsFirst.empty())
     path = programsFirst.string() + ":" + path;
-  std::string script = (fs::path(SOURCE_DIR) / "examples/systemd/quillbox-watch.sh").string();
+  std::string script =
+      (fs::path(SOURCE_DIR) / "examples/systemd/quillbox-watch.sh").string();
   pid_ = fork();
   if (pid_ == 0) {
     setpgid(0, 0);
@@ -68,12 +69,13 @@ int Watcher::stop() {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-Watcher::~Watcher() { stop(); }
+Watcher::~Watcher() {
+  stop();
+}
 
 namespace {
 
-template <typename Done>
-bool within(std::chrono::milliseconds limit, Done done) {
+template <typename Done> bool within(std::chrono::milliseconds limit, Done done) {
   auto end = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() > end)
