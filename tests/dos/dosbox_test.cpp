@@ -41,8 +41,8 @@ std::string levelInto(const std::string& tag) {
              std::to_string(level) + "\r\n";
   lines += "echo 0>" + tag + ".LVL\r\ngoto " + tag + "_E\r\n";
   for (int level = 4; level >= 1; --level)
-    lines += ":" + tag + "_" + std::to_string(level) + "\r\necho " + std::to_string(level) +
-             ">" + tag + ".LVL\r\ngoto " + tag + "_E\r\n";
+    lines += ":" + tag + "_" + std::to_string(level) + "\r\necho " +
+             std::to_string(level) + ">" + tag + ".LVL\r\ngoto " + tag + "_E\r\n";
   return lines + ":" + tag + "_E\r\n";
 }
 
@@ -115,8 +115,8 @@ TEST_F(DosBoard, EachCallerSeesHisOwnNoticeAndTheUpdateIsDoneBeforeTheNextLogon)
   std::string lines = "set QBWAIT=30\r\n";
   for (int call = 1; call <= 3; ++call) {
     std::string n = std::to_string(call);
-    lines += dosLines({"echo 1 " + std::string(callers[call - 1]) +
-                           "\tcalled at 20:1" + n + ">QUILLBOX.DAT",
+    lines += dosLines({"echo 1 " + std::string(callers[call - 1]) + "\tcalled at 20:1" +
+                           n + ">QUILLBOX.DAT",
                        "call LOGON.BAT"}) +
              levelInto("LOGON" + n) +
              dosLines({"type QUILLBOX.BBS>SEEN" + n + ".TXT", "call AFTERCAL.BAT"}) +
@@ -135,8 +135,8 @@ TEST_F(DosBoard, EachCallerSeesHisOwnNoticeAndTheUpdateIsDoneBeforeTheNextLogon)
     EXPECT_EQ(dosFile("AFTER" + n + ".LVL"), "0\r\n");
     EXPECT_EQ(dosFile("DAT" + n + ".TXT"), ""); // the update had deleted it
   }
-  for (const char* name : {"QBNOTICE.FLG", "QBNOTICE.RUN", "QBUPDATE.FLG", "QBUPDATE.RUN",
-                           "QUILLBOX.DAT"})
+  for (const char* name :
+       {"QBNOTICE.FLG", "QBNOTICE.RUN", "QBUPDATE.FLG", "QBUPDATE.RUN", "QUILLBOX.DAT"})
     EXPECT_FALSE(readAnyCase(board, name)) << name;
 }
 
