@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "common/names.h"
+#include "records/names.h"
 #include "tests/install/installboard.h"
 #include "tests/quillbox/runboard.h"
 

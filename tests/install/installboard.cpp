@@ -8,7 +8,7 @@
 #include <sstream>
 #include <thread>
 
-#include "common/names.h"
+#include "records/names.h"
 #include "tests/quillbox/runboard.h"
 
 namespace qb::test {
