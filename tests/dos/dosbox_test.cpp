@@ -161,6 +161,22 @@ TEST_F(DosBoard, ANoticeInLowerCaseIsSeenAndDeletedInTurn) {
   EXPECT_EQ(dosFile("SEEN2.TXT"), noticeOf("3", "1, 2"));
 }
 
+// The board goes on only once the answer is complete: while the program runs, the
+// flag is gone (taken as QBNOTICE.RUN), and QBREQ waits for that name as well. A
+// stand-in for quillnote takes a second and writes its notice at the end.
+TEST_F(DosBoard, TheLogonWaitsUntilTheNoticeIsWritten) {
+  ScratchDir programs;
+  programs.write("quillnote",
+                 "#!/bin/sh\nsleep 1\nprintf 'the slow notice\\r\\n' >QUILLBOX.BBS\n");
+  fs::permissions(programs / "quillnote", fs::perms::owner_all);
+  Watcher watcher(board.path(), "/dev/null", programs.path());
+  RunResult run = runCalls(
+      dosLines({"set QBWAIT=30", "echo 1 John Smith\tcalled at 20:11>QUILLBOX.DAT",
+                "call LOGON.BAT", "type QUILLBOX.BBS>SEEN.TXT"}));
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(dosFile("SEEN.TXT"), "the slow notice\r\n");
+}
+
 // Nothing answers on the Linux side: the logon ends at its bound, with errorlevel 1
 // and no notice at all, though the last caller's was there; the flag is taken back.
 // The update's flag stays, and the watcher, once it runs, catches the update up.
