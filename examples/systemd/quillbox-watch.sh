@@ -74,27 +74,31 @@ present() {
 answer() {
   kind=$1 flagPattern=$2 runPattern=$3
   shift 3
+  # Started from a subshell that ends at once, so that this shell keeps no record of
+  # each job for as long as it runs.
   (
-    flock 9 || exit 1
-    while :; do
-      if flag=$(present "$flagPattern"); then
-        case $flag in
-        *.FLG) running=${flag%.*}.RUN ;;
-        *) running=${flag%.*}.run ;;
-        esac
-        mv -f -- "$flag" "$running" || {
-          log "could not take $flag"
-          exit 1
-        }
-      elif ! running=$(present "$runPattern"); then
-        exit 0
-      fi
-      "$@"
-      status=$?
-      [ "$status" -eq 0 ] || log "$* ended with status $status"
-      rm -f -- "$running" || log "could not remove $running"
-    done
-  ) 9>"$work/$kind.lock" &
+    (
+      flock 9 || exit 1
+      while :; do
+        if flag=$(present "$flagPattern"); then
+          case $flag in
+          *.FLG) running=${flag%.*}.RUN ;;
+          *) running=${flag%.*}.run ;;
+          esac
+          mv -f -- "$flag" "$running" || {
+            log "could not take $flag"
+            exit 1
+          }
+        elif ! running=$(present "$runPattern"); then
+          exit 0
+        fi
+        "$@"
+        status=$?
+        [ "$status" -eq 0 ] || log "$* ended with status $status"
+        rm -f -- "$running" || log "could not remove $running"
+      done
+    ) 9>"$work/$kind.lock" &
+  )
 }
 
 answerNotice() {
