@@ -10,6 +10,7 @@
 #include "common/text.h"
 #include "platform/console.h"
 #include "quillnote/callermail.h"
+#include "quillnote/listedmail.h"
 #include "quillnote/notice.h"
 
 namespace qb {
@@ -26,24 +27,68 @@ const StoredUser* recordOf(const QuillinfoState& state, std::string_view name) {
   return nullptr;
 }
 
-// The notice quillnote would write for him now, from the same tables.
-std::string noticeFor(QuillinfoState& state, const StoredUser* record) {
-  QuillnoteState note;
+// What quillnote would make his notice from now: the same tables, and the same entries
+// left out (returned) whose messages no longer fit.
+std::vector<LeftOutEntry> noteFor(QuillinfoState& state, const StoredUser* record,
+                                  QuillnoteState& note) {
   note.header = state.control.header;
   note.areas = state.control.areas;
+  note.rules = {state.control.aliases, state.control.alerts, state.control.generals};
   note.baseHeader = state.baseHeader;
   note.generalMail = state.general;
   // The names the titles are found under, taken as quillnote takes them.
   note.areaScan = readAreaScanHints(state.files);
   note.callerFound = record != nullptr;
-  if (record) {
-    note.callerName = record->name;
-    note.callerMail = record->entries;
-    buildAreaMailTable(note);
-  }
+  if (!record)
+    return {};
+  note.callerName = record->name;
+  note.callerMail = record->entries;
+  std::vector<LeftOutEntry> leftOut = leaveOutUnfitting(state.files, note);
+  buildAreaMailTable(note);
+  return leftOut;
+}
+
+std::string noticeOf(QuillinfoState& state, const QuillnoteState& note) {
   // The notice's console notes (a sysop text that is missing) are not the caller's.
   Console quiet = memoryConsole();
   return noticeText(NoticeStyle::plain, quiet, state.files, note, note.callerFound);
+}
+
+// Why the notice leaves out an entry of his list or of the general list.
+std::string staleDetail(const LeftOutEntry& left) {
+  std::string list = left.general ? "in the general list" : "in his list";
+  const CheckedEntry& checked = left.checked;
+  switch (checked.check) {
+  case EntryCheck::noArea:
+    return list + formatText(", but area %d is not in the area list: the notice has "
+                             "no directory to look for it in and leaves it out",
+                             left.entry.area);
+  case EntryCheck::gone:
+    return list + ", but no message of this number opens: the notice leaves it out";
+  case EntryCheck::unread:
+    return list + ", but the message of this number cannot be read: the notice "
+                  "leaves it out";
+  case EntryCheck::otherMail:
+  case EntryCheck::fits:
+    break;
+  }
+  return list + ", but the message of this number is now " +
+         (left.general ? std::string("no general mail")
+                       : "to \"" + std::string(checked.header->toName.text()) + "\"") +
+         ": the area was packed or purged since the last update; the notice leaves it "
+         "out";
+}
+
+UnlistedMessage unlistedOf(const LeftOutEntry& left) {
+  UnlistedMessage message;
+  message.area = left.entry.area;
+  message.number = left.entry.number;
+  message.present = left.checked.header.has_value();
+  if (left.checked.header)
+    message.header = *left.checked.header;
+  message.reason = Reason::staleEntry;
+  message.detail = staleDetail(left);
+  return message;
 }
 
 // The name a message's addressee becomes through the alias pairs, in their order, as
@@ -138,7 +183,7 @@ struct Asked {
       auto [reason, detail] = reasonFor(area, number, *header);
       if (hisAlias)
         detail += "; addressed to \"" + std::string(to) + "\", his alias";
-      out.push_back({area.number, number, *header, reason, std::move(detail)});
+      out.push_back({area.number, number, *header, true, reason, std::move(detail)});
     }
   }
 };
@@ -152,16 +197,18 @@ UserInquiry inquire(QuillinfoState& state, std::string_view name) {
   const StoredUser* record = recordOf(state, name);
   if (record)
     inquiry.record = record->name;
-  inquiry.notice = noticeFor(state, record);
+  QuillnoteState note;
+  std::vector<LeftOutEntry> leftOut = noteFor(state, record, note);
+  inquiry.notice = noticeOf(state, note);
 
   Asked asked{state, name, record, inquiry.boardUser, {}, {}};
   if (record) {
-    for (const EntryView& view : viewsOf(state, record->entries, false)) {
-      asked.hisEntries.insert({view.entry.area, view.entry.number});
+    for (const MailEntry& entry : record->entries)
+      asked.hisEntries.insert({entry.area, entry.number});
+    for (const EntryView& view : viewsOf(state, note.callerMail, false))
       if (view.shown)
         inquiry.listed.push_back(view);
-    }
-    for (const EntryView& view : viewsOf(state, state.general, true))
+    for (const EntryView& view : viewsOf(state, note.generalMail, true))
       if (view.shown)
         inquiry.listed.push_back(view);
   }
@@ -172,6 +219,8 @@ UserInquiry inquire(QuillinfoState& state, std::string_view name) {
   for (const EntryView& view : inquiry.listed)
     asked.listed.insert({view.entry.area, view.entry.number});
 
+  for (const LeftOutEntry& left : leftOut)
+    inquiry.notListed.push_back(unlistedOf(left));
   for (const AreaView& area : configuredAreas(state))
     asked.lookThrough(area, inquiry.notListed);
   for (const AreaView& area : otherBoardAreas(state))
@@ -195,6 +244,8 @@ const char* reasonCode(Reason reason) {
     return "forwarded";
   case Reason::received:
     return "received";
+  case Reason::staleEntry:
+    return "stale-entry";
   case Reason::notRecorded:
     break;
   }

@@ -23,12 +23,17 @@ enum class Reason {
   forwarded,         // a netmail rule forwarded it; the source stays, received
   received,          // received, and received messages are left out
   notRecorded,       // examined, yet not in his list (changed since the scan?)
+  // Not a message addressed to him but an entry of his list or of the general list
+  // that the notice leaves out: the message of its number is gone or is no longer the
+  // mail the entry was recorded for (a pack or purge since the last update).
+  staleEntry,
 };
 
 struct UnlistedMessage {
   int16_t area = 0;
   uint16_t number = 0;
   MessageHeader header;
+  bool present = true; // false: no message of that number could be read
   Reason reason = Reason::notRecorded;
   std::string detail; // the reason in words, for the sysop
 };

@@ -9,6 +9,7 @@
 
 #include "common/areascan.h"
 #include "common/controlfile.h"
+#include "common/mailfit.h"
 #include "common/userbasecodec.h"
 #include "platform/file.h"
 
@@ -34,6 +35,8 @@ struct AreaMailTable {
 struct QuillnoteState {
   ControlHeader header;
   std::array<AreaRecord, kMaxAreas> areas{};
+  // Whose mail a message is: what tells whether an entry's message still fits.
+  MailRules rules;
   UserBaseHeader baseHeader;
   std::vector<MailEntry> generalMail;
   std::string callerName;
