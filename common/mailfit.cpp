@@ -39,7 +39,8 @@ bool isGeneralPair(const MailRules& rules, std::string_view fromName,
 
 } // namespace
 
-bool isMailOf(const MailRules& rules, std::string_view user, const MessageHeader& header) {
+bool isMailOf(const MailRules& rules, std::string_view user,
+              const MessageHeader& header) {
   if (user.empty())
     return false;
   std::string_view asStored = header.toName.text();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "quillinfo/mailbase.h"
+#include "quillnote/listedmail.h"
 
 namespace qb {
 
@@ -48,6 +49,24 @@ struct UserInquiry {
 };
 
 UserInquiry inquire(QuillinfoState& state, std::string_view name);
+
+// What the reasons need to know of the caller beside the message.
+struct CallerStanding {
+  bool inHisList = false; // the area and number are among his record's entries
+  bool known = false;     // in the user index of the last compile, or with a record
+};
+struct UnlistedReason {
+  Reason reason = Reason::notRecorded;
+  std::string detail; // the reason in words, for the sysop
+};
+// Why message `number` of `area`, addressed to him or to an alias of his, is not in
+// his notice: the first reason of the order above that applies.
+UnlistedReason reasonFor(const ControlFile& control, const AreaView& area,
+                         uint16_t number, const MessageHeader& header,
+                         CallerStanding caller);
+// An entry of his list or of the general list that his notice leaves out
+// (leaveOutUnfitting), with the reason staleEntry and what it found in words.
+UnlistedMessage staleEntryOf(const LeftOutEntry& left);
 
 // The reason's word in the JSON document: "not-yet-scanned" and so on.
 const char* reasonCode(Reason reason);

@@ -226,8 +226,7 @@ std::string inquiryText(const UserInquiry& inquiry) {
   }
   out += "\nListed: " + count(inquiry.listed.size(), "message", "messages") + "\n";
   entries(out, inquiry.listed, inquiry.name);
-  out += "\nNot listed: " +
-         count(inquiry.notListed.size(), "message", "messages") + "\n";
+  out += "\nNot listed: " + count(inquiry.notListed.size(), "message", "messages") + "\n";
   for (const UnlistedMessage& message : inquiry.notListed) {
     std::string where =
         std::to_string(message.area) + "/" + std::to_string(message.number) +

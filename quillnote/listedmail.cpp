@@ -80,8 +80,8 @@ CheckedEntry checkEntry(ListedMessages& messages, const QuillnoteState& state,
   if (!position)
     return {EntryCheck::noArea, std::nullopt};
   auto& area = messages.areas[static_cast<size_t>(entry.area)];
-  auto file = openMessage(messages, area, state.areas[*position].msgPath.text(),
-                          entry.number);
+  auto file =
+      openMessage(messages, area, state.areas[*position].msgPath.text(), entry.number);
   if (!file)
     return {EntryCheck::gone, std::nullopt};
   RecordBytes<MessageHeader> head{};

@@ -71,7 +71,9 @@ TEST(CheckEntry, WhatTheMessageOfAnEntryIsNow) {
       {"no such message", {3, 13, 0}, false, EntryCheck::gone},
       {"an area no longer in the area list", {9, 5, 0}, false, EntryCheck::noArea},
       {"a directory spelt otherwise on disk", {7, 22, 0}, false, EntryCheck::fits},
-      {"a spelling only a read of the directory finds", {7, 21, 0}, false,
+      {"a spelling only a read of the directory finds",
+       {7, 21, 0},
+       false,
        EntryCheck::gone},
   };
   test::ScratchDir dir(true);

@@ -299,9 +299,10 @@ TEST(QuillnoteTitles, AreaMissingFromTheAreaList) {
       {"format 2", area9(2),
        "You have mail waiting : \r\n   Msg Area 3: Local Chat\r\n      12p\r\n" +
            kTrailer,
-       kHead + colourArea(3) + pair(4) + "Local Chat\r\n\r\n" +
-           colourNumbers({"12p"}) + "\r\n" + kColourTrailer},
-      {"format 1, nothing else", [=](Board& b) {
+       kHead + colourArea(3) + pair(4) + "Local Chat\r\n\r\n" + colourNumbers({"12p"}) +
+           "\r\n" + kColourTrailer},
+      {"format 1, nothing else",
+       [=](Board& b) {
          area9(1)(b);
          b.users = {{"John Smith", {{9, 5, 0}}}};
        },

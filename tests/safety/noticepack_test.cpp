@@ -26,9 +26,9 @@ void compileBoard(const ScratchDir& dir) {
                        "alias Johnny,John Smith\r\nalert John Smith,Help Desk\r\n"
                        "general Sysop,All\r\n");
   const std::pair<const char*, const char*> area1[] = {
-      {"Fred", "Jane Doe"},  {"Fred", "John Smith"}, {"Fred", "Help Desk"},
-      {"Fred", "Johnny"},    {"Sysop", "All"},       {"Fred", "Help Desk"},
-      {"Sysop", "All"},      {"Fred", "Jane Doe"},   {"Fred", "John Smith"}};
+      {"Fred", "Jane Doe"}, {"Fred", "John Smith"}, {"Fred", "Help Desk"},
+      {"Fred", "Johnny"},   {"Sysop", "All"},       {"Fred", "Help Desk"},
+      {"Sysop", "All"},     {"Fred", "Jane Doe"},   {"Fred", "John Smith"}};
   for (size_t n = 1; n <= std::size(area1); ++n)
     writeMessage(dir, "MSGS/1/" + std::to_string(n) + ".msg",
                  makeHeader(area1[n - 1].first, area1[n - 1].second));
@@ -98,11 +98,10 @@ TEST(NoticeAfterAPack, OneOpenOfEachListedMessageAndNoDirectoryRead) {
       ++opens[name];
   }
   // Every listed entry's message once; 9 is tried in both spellings of DOS boards.
-  std::map<std::string, int> expected{{"MSGS/1/2.msg", 1}, {"MSGS/1/3.msg", 1},
-                                      {"MSGS/1/4.msg", 1}, {"MSGS/1/5.msg", 1},
-                                      {"MSGS/1/6.msg", 1}, {"MSGS/1/7.msg", 1},
-                                      {"MSGS/1/9.msg", 1}, {"MSGS/1/9.MSG", 1},
-                                      {"MSGS/4/1.msg", 1}};
+  std::map<std::string, int> expected{
+      {"MSGS/1/2.msg", 1}, {"MSGS/1/3.msg", 1}, {"MSGS/1/4.msg", 1},
+      {"MSGS/1/5.msg", 1}, {"MSGS/1/6.msg", 1}, {"MSGS/1/7.msg", 1},
+      {"MSGS/1/9.msg", 1}, {"MSGS/1/9.MSG", 1}, {"MSGS/4/1.msg", 1}};
   EXPECT_EQ(opens, expected);
   EXPECT_EQ(readAnyCase(dir, "QUILLBOX.BBS"), noticeOf("2, 4, 5"));
 }
@@ -111,7 +110,8 @@ TEST(NoticeAfterAPack, QuillinfoShowsTheSameNoticeAndWhyEachEntryIsLeftOut) {
   ScratchDir dir;
   compileBoard(dir);
   packArea1(dir);
-  RunResult run = runProgram(QUILLINFO_BIN, {"--json", "user", "John", "Smith"}, dir.path());
+  RunResult run =
+      runProgram(QUILLINFO_BIN, {"--json", "user", "John", "Smith"}, dir.path());
   ASSERT_EQ(run.status, 0) << run.err;
   JsonValue user = parseJson(run.out)["user"];
   std::string notice = noticeOf("2, 4, 5");
@@ -131,13 +131,16 @@ TEST(NoticeAfterAPack, QuillinfoShowsTheSameNoticeAndWhyEachEntryIsLeftOut) {
       ": the area was packed or purged since the last update; the notice leaves it out";
   EXPECT_EQ(stale, (std::map<std::string, std::string>{
                        {"1/3", "in his list, but the message of this number is now to "
-                               "\"All\"" + packed},
+                               "\"All\"" +
+                                   packed},
                        {"1/6", "in his list, but the message of this number is now to "
-                               "\"Jane Doe\"" + packed},
+                               "\"Jane Doe\"" +
+                                   packed},
                        {"1/9", "in his list, but no message of this number opens: the "
                                "notice leaves it out"},
                        {"1/7", "in the general list, but the message of this number is "
-                               "now no general mail" + packed}}));
+                               "now no general mail" +
+                                   packed}}));
 }
 
 } // namespace
