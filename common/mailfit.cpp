@@ -1,22 +1,11 @@
 #include "common/mailfit.h"
 
 #include <array>
-#include <string>
 
 #include "common/names.h"
 
 namespace qb {
 namespace {
-
-// The addressee as the scan sees it once the alias pairs have been applied in their
-// order, each comparing against the name an earlier one put in.
-std::string afterAliases(const MailRules& rules, std::string_view toName) {
-  std::string name(toName);
-  for (const NamePair& pair : rules.aliases)
-    if (sameName(name, pair.firstName.text()))
-      name = std::string(pair.secondName.text());
-  return name;
-}
 
 // The user that the alert pairs tell of mail to `toName`: the last pair that watches
 // it wins; empty when none does.
@@ -39,12 +28,20 @@ bool isGeneralPair(const MailRules& rules, std::string_view fromName,
 
 } // namespace
 
+std::string afterAliases(std::span<const NamePair> aliases, std::string_view toName) {
+  std::string name(toName);
+  for (const NamePair& pair : aliases)
+    if (sameName(name, pair.firstName.text()))
+      name = std::string(pair.secondName.text());
+  return name;
+}
+
 bool isMailOf(const MailRules& rules, std::string_view user,
               const MessageHeader& header) {
   if (user.empty())
     return false;
   std::string_view asStored = header.toName.text();
-  std::string switched = afterAliases(rules, asStored);
+  std::string switched = afterAliases(rules.aliases, asStored);
   for (std::string_view toName : std::array<std::string_view, 2>{asStored, switched}) {
     if (sameName(toName, user))
       return true;
@@ -59,7 +56,7 @@ bool isGeneralMail(const MailRules& rules, const MessageHeader& header) {
   std::string_view fromName = header.fromName.text();
   std::string_view asStored = header.toName.text();
   return isGeneralPair(rules, fromName, asStored) ||
-         isGeneralPair(rules, fromName, afterAliases(rules, asStored));
+         isGeneralPair(rules, fromName, afterAliases(rules.aliases, asStored));
 }
 
 } // namespace qb

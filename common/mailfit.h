@@ -4,6 +4,8 @@
 // area again, an entry may name a message to someone else.
 #pragma once
 
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +21,10 @@ struct MailRules {
   std::vector<NamePair> alerts;   // the user told, then the addressee watched
   std::vector<NamePair> generals; // a sender, then an addressee
 };
+
+// The addressee as the scan leaves it once the alias pairs have been applied in their
+// order, each comparing against the name an earlier one put in.
+std::string afterAliases(std::span<const NamePair> aliases, std::string_view toName);
 
 // Whether the scan records the message for `user`: its addressee is he, or a name
 // that the alias pairs turn into his, or the addressee that an alert pair watches for

@@ -2,15 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/namepair.h"
+
 namespace qb {
 namespace {
-
-NamePair pairOf(std::string_view first, std::string_view second) {
-  NamePair pair;
-  pair.firstName.set(first);
-  pair.secondName.set(second);
-  return pair;
-}
 
 MessageHeader headerOf(std::string_view from, std::string_view to) {
   MessageHeader header;
@@ -24,11 +19,13 @@ MessageHeader headerOf(std::string_view from, std::string_view to) {
 // Anne alone watches "Moderator"; mail from "Board" to "All" is general.
 MailRules boardRules() {
   MailRules rules;
-  rules.aliases = {pairOf("Sysop", "John Smith"), pairOf("Ghost", "Shade"),
-                   pairOf("Shade", "John Smith")};
-  rules.alerts = {pairOf("Anne Archer", "Help Desk"), pairOf("John Smith", "Help Desk"),
-                  pairOf("Anne Archer", "Moderator")};
-  rules.generals = {pairOf("Board", "All")};
+  rules.aliases = {test::namePair("Sysop", "John Smith"),
+                   test::namePair("Ghost", "Shade"),
+                   test::namePair("Shade", "John Smith")};
+  rules.alerts = {test::namePair("Anne Archer", "Help Desk"),
+                  test::namePair("John Smith", "Help Desk"),
+                  test::namePair("Anne Archer", "Moderator")};
+  rules.generals = {test::namePair("Board", "All")};
   return rules;
 }
 
@@ -65,7 +62,7 @@ TEST(MailFit, WhoseMailAMessageIs) {
 
 TEST(MailFit, GeneralMailNeedsThePairsSenderAndAddressee) {
   MailRules rules = boardRules();
-  rules.aliases.push_back(pairOf("Everyone", "All"));
+  rules.aliases.push_back(test::namePair("Everyone", "All"));
   EXPECT_TRUE(isGeneralMail(rules, headerOf("board", "ALL")));
   EXPECT_TRUE(isGeneralMail(rules, headerOf("Board", "Everyone"))) << "an alias of All";
   EXPECT_FALSE(isGeneralMail(rules, headerOf("Peter", "All"))) << "another sender";

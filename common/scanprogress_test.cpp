@@ -57,9 +57,15 @@ TEST(ProgressHolds, UpdateOrRecompile) {
        [](Progress& p) { p.last->header.toName.set("Jane Doe"); }, false},
       {"the addressee differs only in case",
        [](Progress& p) { p.last->header.toName.set("JOHN SMITH"); }, false},
-      {"a message below it has gone", [](Progress& p) { p.numbers = {2, 5, 7, 8}; },
+      {"a message below it has gone",
+       [](Progress& p) {
+         p.numbers = {2, 5, 7, 8};
+       },
        false},
-      {"a message below it has come", [](Progress& p) { p.numbers = {1, 2, 3, 5, 7}; },
+      {"a message below it has come",
+       [](Progress& p) {
+         p.numbers = {1, 2, 3, 5, 7};
+       },
        false},
       {"another sender", [](Progress& p) { p.last->header.fromName.set("Fritz"); },
        false},

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/areascanfile.h"
+#include "common/mailfit.h"
 #include "common/messagefile.h"
 #include "common/names.h"
 #include "common/text.h"
@@ -52,16 +53,6 @@ std::string noticeOf(QuillinfoState& state, const QuillnoteState& note) {
   // The notice's console notes (a sysop text that is missing) are not the caller's.
   Console quiet = memoryConsole();
   return noticeText(NoticeStyle::plain, quiet, state.files, note, note.callerFound);
-}
-
-// The name a message's addressee becomes through the alias pairs, in their order, as
-// the scan rewrites it.
-std::string afterAliases(const ControlFile& control, std::string_view toName) {
-  std::string name(toName);
-  for (const NamePair& pair : control.aliases)
-    if (sameName(name, pair.firstName.text()))
-      name = std::string(pair.secondName.text());
-  return name;
 }
 
 bool isGeneralPair(const ControlFile& control, const MessageHeader& header) {
@@ -148,8 +139,8 @@ UnlistedReason reasonFor(const ControlFile& control, const AreaView& area,
     return {Reason::notAUser, "not a user of the board at the last compile: mail to "
                               "him is dropped (a compile after he joined lists it)"};
   bool received = (header.attribute & kAttrReceived) != 0;
-  if (const NetmailRule* rule =
-          forwardingRule(control, area, afterAliases(control, header.toName.text()));
+  if (const NetmailRule* rule = forwardingRule(
+          control, area, afterAliases(control.aliases, header.toName.text()));
       rule && rule->move == 0 && received)
     return {Reason::forwarded,
             formatText("forwarded to %d/%d: the message stays here, marked received",
@@ -180,7 +171,7 @@ struct Asked {
         continue;
       std::string_view to = header->toName.text();
       bool hisAlias =
-          !sameName(to, name) && sameName(afterAliases(state.control, to), name);
+          !sameName(to, name) && sameName(afterAliases(state.control.aliases, to), name);
       if (!sameName(to, name) && !hisAlias)
         continue;
       auto [reason, detail] =

@@ -5,22 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/namepair.h"
+
 namespace qb {
 namespace {
-
-NamePair pairOf(std::string_view first, std::string_view second) {
-  NamePair pair;
-  pair.firstName.set(first);
-  pair.secondName.set(second);
-  return pair;
-}
 
 // Mail from Sysop to All is general; John Smith's alias is Johnny; a rule forwards
 // Bill Bond's mail to 9/9 and keeps it, one moves Mary Major's.
 ControlFile rules() {
   ControlFile control;
-  control.aliases = {pairOf("Johnny", "Bill Bond")};
-  control.generals = {pairOf("Sysop", "All")};
+  control.aliases = {test::namePair("Johnny", "Bill Bond")};
+  control.generals = {test::namePair("Sysop", "All")};
   NetmailRule kept;
   kept.name.set("Bill Bond");
   kept.net = 9;

@@ -4,19 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/namepair.h"
+
 #include "platform/boardfiles.h"
 #include "tests/support/board.h"
 #include "tests/support/testsupport.h"
 
 namespace qb {
 namespace {
-
-NamePair pairOf(std::string_view first, std::string_view second) {
-  NamePair pair;
-  pair.firstName.set(first);
-  pair.secondName.set(second);
-  return pair;
-}
 
 // Areas 3 (msgs\3\) and 7 (MSGS\7\, which the disk spells msgs/7) of a caller John
 // Smith, whose alias is Sysop and who is told of mail to Help Desk; mail from Board to
@@ -29,9 +24,9 @@ QuillnoteState boardState() {
   state.header.areaList[2] = kAreaListEnd;
   state.areas[0].msgPath.set("msgs\\3\\");
   state.areas[1].msgPath.set("MSGS\\7\\");
-  state.rules.aliases = {pairOf("Sysop", "John Smith")};
-  state.rules.alerts = {pairOf("John Smith", "Help Desk")};
-  state.rules.generals = {pairOf("Board", "All")};
+  state.rules.aliases = {test::namePair("Sysop", "John Smith")};
+  state.rules.alerts = {test::namePair("John Smith", "Help Desk")};
+  state.rules.generals = {test::namePair("Board", "All")};
   state.callerName = "John Smith";
   return state;
 }
