@@ -4,15 +4,15 @@
 #include <set>
 #include <utility>
 
-#include "common/areascanfile.h"
-#include "common/mailfit.h"
-#include "common/messagefile.h"
-#include "common/names.h"
-#include "common/text.h"
+#include "board/areascanfile.h"
+#include "board/messagefile.h"
 #include "platform/console.h"
 #include "quillnote/callermail.h"
 #include "quillnote/listedmail.h"
 #include "quillnote/notice.h"
+#include "records/mailfit.h"
+#include "records/names.h"
+#include "records/text.h"
 
 namespace qb {
 namespace {

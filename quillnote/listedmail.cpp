@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <span>
 
-#include "common/mailfit.h"
-#include "common/names.h"
 #include "platform/boardfiles.h"
 #include "platform/file.h"
 #include "quillnote/callermail.h"
+#include "records/mailfit.h"
+#include "records/names.h"
 
 namespace qb {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "common/messageheader.h"
 #include "quillnote/state.h"
+#include "records/messageheader.h"
 
 namespace qb {
 

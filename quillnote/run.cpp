@@ -2,10 +2,9 @@
 
 #include <optional>
 
-#include "common/areascanfile.h"
-#include "common/diagnostics.h"
-#include "common/fatal.h"
-#include "common/version.h"
+#include "board/areascanfile.h"
+#include "board/diagnostics.h"
+#include "board/version.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
 #include "platform/interrupt.h"
@@ -13,6 +12,7 @@
 #include "quillnote/callermail.h"
 #include "quillnote/listedmail.h"
 #include "quillnote/notice.h"
+#include "records/fatal.h"
 
 namespace qb {
 namespace {

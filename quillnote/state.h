@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "common/areascan.h"
-#include "common/controlfile.h"
-#include "common/mailfit.h"
-#include "common/userbasecodec.h"
+#include "board/controlfile.h"
 #include "platform/file.h"
+#include "records/areascan.h"
+#include "records/mailfit.h"
+#include "records/userbasecodec.h"
 
 namespace qb {
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "common/controlcodec.h"
+#include "records/controlcodec.h"
 
 namespace qb::test {
 
