@@ -104,7 +104,7 @@ std::vector<LeftOutEntry> leaveOutUnfitting(BoardFiles& files, QuillnoteState& s
       CheckedEntry checked = checkEntry(messages, state, entry, general);
       if (checked.check == EntryCheck::fits)
         return false;
-      leftOut.push_back({entry, general, std::move(checked)});
+      leftOut.push_back({entry, general, checked});
       return true;
     });
   };

@@ -141,6 +141,22 @@ TEST(NoticeAfterAPack, QuillinfoShowsTheSameNoticeAndWhyEachEntryIsLeftOut) {
                        {"1/7", "in the general list, but the message of this number is "
                                "now no general mail" +
                                    packed}}));
+
+  // The text says the same; a message that is gone is shown as such.
+  RunResult text = runProgram(QUILLINFO_BIN, {"user", "John", "Smith"}, dir.path());
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("\nNot listed: 6 messages\n"
+                          "    1/3       from Sysop: \"Subject\"\n"
+                          "              in his list, but the message of this number is "
+                          "now to \"All\"" +
+                          packed + "\n"),
+            std::string::npos)
+      << text.out;
+  EXPECT_NE(text.out.find("    1/9       (no such message)\n"
+                          "              in his list, but no message of this number "
+                          "opens: the notice leaves it out\n"),
+            std::string::npos)
+      << text.out;
 }
 
 } // namespace
