@@ -112,6 +112,7 @@ int runQuillbox(Console& console, Diagnostics& diagnostics,
     if (!lock)
       endUncreatedUserBase(*state, EROFS);
     recoverBoard(state->files);
+    requireReplaceableStateFiles(state->files);
     runCompile(*state);
     matched = true;
   }
@@ -120,6 +121,7 @@ int runQuillbox(Console& console, Diagnostics& diagnostics,
     if (!lock)
       endUncreatedUserBase(*state, EROFS);
     recoverBoard(state->files);
+    requireReplaceableStateFiles(state->files);
     runUpdate(*state);
     matched = true;
   }
