@@ -11,12 +11,6 @@ namespace qb {
 
 struct BoardFiles;
 
-// A message's header and the length of its file.
-struct StoredHeader {
-  MessageHeader header;
-  uint64_t fileLength = 0;
-};
-
 // The header of message file `name` (a board text), empty when the file cannot be
 // opened. A file shorter than a header gives zeros for the bytes it lacks; a read that
 // fails ends the run, naming the file.

@@ -64,7 +64,7 @@ bool isReceived(const MessageHeader& header) {
 // progress stored at the end of the area's turn need not open it again.
 struct KnownMessage {
   uint16_t number = 0;
-  LastMessage message;
+  StoredHeader message;
 };
 
 KnownMessage knownMessageOf(uint16_t number, const MessageHeader& header, File& file,
@@ -77,7 +77,7 @@ KnownMessage knownMessageOf(uint16_t number, const MessageHeader& header, File& 
 bool needsRecompile(QuillboxState& state, size_t areaIndex,
                     const std::vector<uint16_t>& numbers, KnownMessage& known) {
   const AreaRecord& record = state.control.areas[areaIndex];
-  std::optional<LastMessage> last;
+  std::optional<StoredHeader> last;
   std::string name = messageFileName(record.msgPath.text(), record.lastMsgNumber);
   if (auto file = openBoardFile(state.files, name, OpenMode::read)) {
     readCurrentHeader(state, *file, name);
@@ -380,7 +380,7 @@ void storeProgress(QuillboxState& state, size_t areaIndex,
   }
   record.lastMsgNumber = last;
   scan.lastMsgNumber = last;
-  std::optional<LastMessage> lastMessage;
+  std::optional<StoredHeader> lastMessage;
   if (last > 0 && known.number == last) {
     lastMessage = known.message;
   } else if (last > 0) {

@@ -84,10 +84,8 @@ std::vector<AreaView> configuredAreas(QuillinfoState& state) {
     view.lastExamined = record.lastMsgNumber;
     view.lastAddressee = std::string(record.lastToName.text());
     if (record.lastMsgNumber != 0) {
-      std::optional<LastMessage> last;
-      if (auto stored = readStoredHeader(
-              state.files, messageFileName(view.directory, record.lastMsgNumber)))
-        last = LastMessage{stored->header, stored->fileLength};
+      std::optional<StoredHeader> last = readStoredHeader(
+          state.files, messageFileName(view.directory, record.lastMsgNumber));
       const AreaScanRecord* previous =
           previousScanOf(state.previousScan, i, view.number, record.lastMsgNumber);
       view.rescanPending = !progressHolds(record, previous, view.numbers, last);
