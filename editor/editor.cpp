@@ -4,6 +4,7 @@
 
 #include "board/boardlock.h"
 #include "board/filesource.h"
+#include "board/messagefile.h"
 #include "board/msgrange.h"
 #include "editor/input.h"
 #include "editor/print.h"
@@ -520,12 +521,11 @@ bool openArea(EditorState& state, int16_t area) {
 }
 
 std::optional<MessageHeader> readHeaderOf(File& file) {
-  std::array<uint8_t, MessageHeader::kSize> bytes{};
-  size_t got = file.read(bytes);
+  MessageHeader header;
   // A file shorter than its header still has its text start at offset 190.
-  if (file.readError() != 0 || !file.seek(MessageHeader::kSize))
+  if (!readOpenHeader(file, header) || !file.seek(MessageHeader::kSize))
     return std::nullopt;
-  return decodeMessageHeader(std::span(bytes).first(got));
+  return header;
 }
 
 bool openMessage(EditorState& state, int16_t number) {

@@ -250,9 +250,9 @@ void switchAlias(QuillboxState& state, size_t pairIndex) {
 }
 
 void writeSwitchedHeader(QuillboxState& state, File& message, const MessageHeader& asRead,
-                         bool readWhole, std::string_view sourceName) {
+                         HeaderExtent extent, std::string_view sourceName) {
   // The bytes would come out as they stand; a short header is still made whole.
-  if (readWhole && state.currentHeader == asRead)
+  if (extent == HeaderExtent::whole && state.currentHeader == asRead)
     return;
   // Behind the header, where the caller expects the file to stand.
   if (!writeHeaderAtStart(message, state.currentHeader) ||

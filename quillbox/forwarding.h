@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "board/messagefile.h"
 #include "records/bytes.h"
 
 namespace qb {
@@ -21,11 +22,11 @@ struct QuillboxState;
 void switchAlias(QuillboxState& state, size_t pairIndex);
 
 // Rewrites at the start of the open file `sourceName` the header that alias switching
-// made of `asRead`, the header as it was read (`readWhole` when the file held all of
+// made of `asRead`, the header as it was read (`extent`: whether the file held all of
 // it), and leaves the file right behind the header. A chain of pairs is one write; a
 // header that the pairs gave back as it stands in the file is not written at all.
 void writeSwitchedHeader(QuillboxState& state, File& message, const MessageHeader& asRead,
-                         bool readWhole, std::string_view sourceName);
+                         HeaderExtent extent, std::string_view sourceName);
 
 // Forwards the current message by a netmail rule: writes a copy into the netmail
 // directory and deletes the source (a rule with move) or marks it received and notes

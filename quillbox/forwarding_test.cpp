@@ -279,7 +279,7 @@ TEST_F(Forwarding, SwitchAliasRewritesTheAddresseeInPlace) {
   ASSERT_TRUE(file);
   state->currentHeader = h;
   switchAlias(*state, 0);
-  writeSwitchedHeader(*state, *file, h, true, "MSGS\\1\\3.msg");
+  writeSwitchedHeader(*state, *file, h, HeaderExtent::whole, "MSGS\\1\\3.msg");
   std::array<uint8_t, 5> behind{};
   EXPECT_EQ(file->read(behind), 5u); // the file stands right behind the header
   EXPECT_TRUE(file->close());

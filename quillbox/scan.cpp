@@ -10,6 +10,7 @@
 
 #include "board/diagnostics.h"
 #include "board/filesource.h"
+#include "board/messagefile.h"
 #include "board/msgrange.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
@@ -26,34 +27,8 @@ namespace {
 
 constexpr int kNoAlert = -1;
 
-// The 190-byte header of an open message; a file shorter than that gives zeros for
-// the bytes it lacks. A read that fails ends the run, before the state files are
-// written. The result tells whether the file held the whole header.
-bool readHeaderInto(File& file, std::string_view name, MessageHeader& header) {
-  // Not cleared first: only the bytes read are decoded.
-  std::array<uint8_t, MessageHeader::kSize> head;
-  size_t got = file.read(head);
-  endOnReadError(file, name);
-  header = decodeMessageHeader(std::span(head).first(got));
-  return got == head.size();
-}
-
-MessageHeader readHeader(File& file, std::string_view name) {
-  MessageHeader header;
-  readHeaderInto(file, name, header);
-  return header;
-}
-
-bool readCurrentHeader(QuillboxState& state, File& file, std::string_view name) {
-  return readHeaderInto(file, name, state.currentHeader);
-}
-
-// The length of an open message; a length the system cannot tell ends the run.
-int64_t sizeOf(File& file, std::string_view name) {
-  auto size = file.size();
-  if (!size)
-    endUnread(file, name, file.error());
-  return *size;
+HeaderExtent readCurrentHeader(QuillboxState& state, File& file, std::string_view name) {
+  return readHeaderOrEnd(file, name, state.currentHeader);
 }
 
 bool isReceived(const MessageHeader& header) {
@@ -69,7 +44,7 @@ struct KnownMessage {
 
 KnownMessage knownMessageOf(uint16_t number, const MessageHeader& header, File& file,
                             std::string_view name) {
-  return {number, {header, static_cast<uint64_t>(sizeOf(file, name))}};
+  return {number, {header, messageLengthOf(file, name)}};
 }
 
 // True when the area's stored progress no longer fits its messages (progressHolds).
@@ -176,7 +151,7 @@ void showNumber(Console& console, uint16_t number) {
 
 // Each pair compares against the name an earlier pair put in.
 void applyAliases(QuillboxState& state, const RuleNames& rules, File& file,
-                  std::string_view fileName, bool headerWhole) {
+                  std::string_view fileName, HeaderExtent extent) {
   auto matches = [&](size_t j) {
     return sameName(state.currentHeader.toName.text(), rules.aliased[j]);
   };
@@ -189,7 +164,7 @@ void applyAliases(QuillboxState& state, const RuleNames& rules, File& file,
   for (; j < rules.aliased.size(); ++j)
     if (matches(j))
       switchAlias(state, j);
-  writeSwitchedHeader(state, file, asRead, headerWhole, fileName);
+  writeSwitchedHeader(state, file, asRead, extent, fileName);
 }
 
 int alertFor(std::string_view toName, const RuleNames& rules) {
@@ -299,13 +274,13 @@ bool examineMessage(QuillboxState& state, const RuleNames& rules, AreaScan& area
     return false;
   }
   showNumber(state.console, number);
-  bool headerWhole = readCurrentHeader(state, *file, fileName);
+  HeaderExtent extent = readCurrentHeader(state, *file, fileName);
   if (state.control.header.showReceived == 0 && isReceived(state.currentHeader)) {
     if (number == highest)
       known = knownMessageOf(number, state.currentHeader, *file, fileName);
     return false;
   }
-  applyAliases(state, rules, *file, fileName, headerWhole);
+  applyAliases(state, rules, *file, fileName, extent);
   std::string_view toName = state.currentHeader.toName.text();
   // The addressee's lookup waits on memory on a board of many users: its loads begin
   // here, and come while the rules are applied, this file is closed and the next one
@@ -385,9 +360,7 @@ void storeProgress(QuillboxState& state, size_t areaIndex,
     lastMessage = known.message;
   } else if (last > 0) {
     std::string lastName = messageFileName(record.msgPath.text(), last);
-    if (auto file = openBoardFile(state.files, lastName, OpenMode::read))
-      lastMessage =
-          knownMessageOf(last, readHeader(*file, lastName), *file, lastName).message;
+    lastMessage = readStoredHeader(state.files, lastName);
   }
   std::string lastTo(state.currentHeader.toName.text());
   if (lastMessage) {
