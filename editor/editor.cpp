@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "board/areadefinitionfile.h"
 #include "board/boardlock.h"
 #include "board/filesource.h"
 #include "board/messagefile.h"
@@ -487,26 +488,32 @@ std::optional<std::string> readLine(EditorState& state, size_t capacity) {
   }
 }
 
-bool openArea(EditorState& state, int16_t area) {
-  auto file = openBoardFile(state.files, areaDefinitionName(area), OpenMode::read);
-  if (!file) {
+std::optional<BoardAreaRecord> readDefinitionOf(EditorState& state, int16_t area) {
+  AreaDefinitionRead found = readAreaDefinition(state.files, area);
+  switch (found.outcome) {
+  case AreaDefinitionRead::Outcome::read:
+    return found.definition;
+  case AreaDefinitionRead::Outcome::unopened:
     sayAreaMissing(state);
-    return false;
+    return std::nullopt;
+  case AreaDefinitionRead::Outcome::unreadable:
+    state.note = failureNote("Could not read", areaDefinitionName(area), found.error);
+    return std::nullopt;
   }
-  std::array<uint8_t, BoardAreaRecord::kSize> record{};
-  size_t got = file->read(record);
-  if (file->readError() != 0) {
-    sayUnreadable(state, *file, areaDefinitionName(area));
+  return std::nullopt;
+}
+
+bool openArea(EditorState& state, int16_t area) {
+  auto found = readDefinitionOf(state, area);
+  if (!found)
     return false;
-  }
   state.areaNumber = area;
   state.messageFile.reset();
   paintAreaNumber(state.console, area);
   placeCursor(state.console, 8, 57);
-  state.currentArea = decodeBoardAreaRecord(std::span(record).first(got));
+  state.currentArea = *found;
   state.areaRead = true;
   paintAreaType(state.console, state.currentArea.areaType);
-  file->closeAfterRead();
   UnreadDirectory unread;
   MessageRange range = findMessageRange(state.files, state.currentArea.msgPath, &unread);
   // Its messages are unknown: the area is shown without any, and the operator told.

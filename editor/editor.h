@@ -70,6 +70,9 @@ bool openArea(EditorState& state, int16_t area);
 // Makes message n of the current area current and paints it; false, with nothing
 // changed, when it has no message file that opens for reading and writing.
 bool openMessage(EditorState& state, int16_t number);
+// Area `area`'s definition; empty, with the failure told on the prompt row, when it
+// cannot be opened or read.
+std::optional<BoardAreaRecord> readDefinitionOf(EditorState& state, int16_t area);
 // The header of an open message, the file left behind it; empty when it cannot be
 // read.
 std::optional<MessageHeader> readHeaderOf(File& file);

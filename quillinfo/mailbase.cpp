@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "board/areadefinitionfile.h"
 #include "board/areascanfile.h"
 #include "board/filesource.h"
 #include "board/messagefile.h"
@@ -105,11 +106,12 @@ std::vector<AreaView> otherBoardAreas(QuillinfoState& state) {
   numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
   std::vector<AreaView> views;
   for (int16_t number : numbers) {
-    auto file = openBoardFile(state.files, areaDefinitionName(number), OpenMode::read);
-    if (!file)
+    AreaDefinitionRead found = readAreaDefinition(state.files, number);
+    if (found.outcome == AreaDefinitionRead::Outcome::unopened)
       continue;
-    Bytes bytes = readAll(*file, areaDefinitionName(number));
-    BoardAreaRecord definition = decodeBoardAreaRecord(bytes);
+    if (found.outcome == AreaDefinitionRead::Outcome::unreadable)
+      endUnreadAt(areaDefinitionName(number), found.hostPath, found.error);
+    const BoardAreaRecord& definition = found.definition;
     AreaView view;
     view.number = number;
     view.directory = definition.msgPath;
