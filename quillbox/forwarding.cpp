@@ -243,31 +243,31 @@ std::string readdressedText(std::string_view text, const CopyRoute& route) {
   return out;
 }
 
-void switchAlias(QuillboxState& state, size_t pairIndex) {
+void switchAlias(QuillboxState& state, MessageHeader& header, size_t pairIndex) {
   write(state.console, kSwitchingNote);
-  state.currentHeader.toName.set(state.control.aliases[pairIndex].secondName.text());
+  header.toName.set(state.control.aliases[pairIndex].secondName.text());
   wipeNote(state.console, kSwitchingNote);
 }
 
-void writeSwitchedHeader(QuillboxState& state, File& message, const MessageHeader& asRead,
-                         HeaderExtent extent, std::string_view sourceName) {
+void writeSwitchedHeader(QuillboxState& state, File& message, const MessageHeader& header,
+                         const MessageHeader& asRead, HeaderExtent extent,
+                         std::string_view sourceName) {
   // The bytes would come out as they stand; a short header is still made whole.
-  if (extent == HeaderExtent::whole && state.currentHeader == asRead)
+  if (extent == HeaderExtent::whole && header == asRead)
     return;
   // Behind the header, where the caller expects the file to stand.
-  if (!writeHeaderAtStart(message, state.currentHeader) ||
-      !message.seek(MessageHeader::kSize))
+  if (!writeHeaderAtStart(message, header) || !message.seek(MessageHeader::kSize))
     warn(state.diagnostics, fileProblem(sourceName, message.hostPath(), message.error()) +
                                 "; the addressee was not switched in the file");
 }
 
-bool forwardNetmail(QuillboxState& state, File& message, size_t ruleIndex,
-                    std::string_view sourceName, size_t areaIndex) {
+bool forwardNetmail(QuillboxState& state, File& message, MessageHeader& header,
+                    size_t ruleIndex, std::string_view sourceName, size_t areaIndex) {
   if ((state.control.areas[areaIndex].areaType & kAreaEcho) != 0)
     return false;
   write(state.console, kForwardingNote);
   const NetmailRule& rule = state.control.netmailRules[ruleIndex];
-  const MessageHeader source = state.currentHeader;
+  const MessageHeader source = header;
   std::string text = readText(message, sourceName);
 
   uint32_t first = state.netmailHigh + 1u;
@@ -316,7 +316,7 @@ bool forwardNetmail(QuillboxState& state, File& message, size_t ruleIndex,
     return false;
   }
   state.netmailHigh = static_cast<uint16_t>(created.number);
-  state.currentHeader = copy;
+  header = copy;
 
   if (!marked) {
     closeWritten(state, message, sourceName);
