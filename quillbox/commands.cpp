@@ -147,7 +147,7 @@ void runCompile(QuillboxState& state) {
   loadAreaTable(state);
   checkAreaDrives(state);
   scanAreas(state);
-  saveUserBase(state, false, true);
+  saveUserBase(state, CallerRefresh::none);
   writeScanProgress(state);
   commitStateFiles(state.files, state.pendingState);
   removeLogonFile(state);
@@ -160,7 +160,8 @@ void runUpdate(QuillboxState& state) {
   state.previousScan = readAreaScanFile(state.files, state.control);
   loadUserBase(state);
   bool changed = scanAreas(state);
-  bool saved = saveUserBase(state, true, changed);
+  bool saved =
+      saveUserBase(state, changed ? CallerRefresh::ifCalled : CallerRefresh::required);
   if (changed)
     writeScanProgress(state);
   commitStateFiles(state.files, state.pendingState);

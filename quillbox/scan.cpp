@@ -125,11 +125,13 @@ void recordPendingMail(QuillboxState& state, const RuleNames& rules, AreaScan& a
   if (!mail.waiting)
     return;
   mail.waiting = false;
+  // A recompile records again entries that the lists may hold already.
+  Duplicates duplicates = area.recompile ? Duplicates::skipped : Duplicates::added;
   addMailEntry(state, mail.key, mail.toName.text(), area.number, mail.number, mail.flags,
-               area.recompile, mail.general);
+               duplicates, mail.general ? EntryList::general : EntryList::user);
   if (mail.alert != kNoAlert)
     addMailEntry(state, rules.watchers[static_cast<size_t>(mail.alert)], area.number,
-                 mail.number, mail.flags, area.recompile, false);
+                 mail.number, mail.flags, duplicates, EntryList::user);
 }
 
 // "\b\b\b\b%04d": the number shown over the four places behind the area's line.
