@@ -1,6 +1,8 @@
 #include "editor/editor.h"
 
+#include <array>
 #include <cerrno>
+#include <optional>
 
 #include "board/areadefinitionfile.h"
 #include "board/boardlock.h"
@@ -284,9 +286,37 @@ void redraw(EditorState& state) {
   repaintFromMemory(state);
 }
 
+// The command keys that turn an attribute bit on or off, each with its bit.
+struct AttributeKey {
+  uint8_t key;
+  uint16_t bit;
+};
+constexpr std::array<AttributeKey, 9> kAttributeKeys{{
+    {'P', kAttrPrivate},
+    {'C', kAttrCrash},
+    {'R', kAttrReceived},
+    {'=', kAttrSent},
+    {'E', kAttrFile},
+    {'K', kAttrKillSent},
+    {'H', kAttrHold},
+    {'G', kAttrFileRequest},
+    {'U', kAttrUpdateRequest},
+}};
+
+std::optional<uint16_t> attributeKeyed(uint8_t key) {
+  for (const AttributeKey& entry : kAttributeKeys)
+    if (entry.key == key)
+      return entry.bit;
+  return std::nullopt;
+}
+
 } // namespace
 
 void runCommand(EditorState& state, uint8_t key) {
+  if (auto bit = attributeKeyed(key)) {
+    toggleBit(state, *bit);
+    return;
+  }
   switch (key) {
   case 'T':
     editText(state, "To :", kNameCapacity, &MessageHeader::toName, paintTo);
@@ -303,33 +333,6 @@ void runCommand(EditorState& state, uint8_t key) {
   case 'D':
     editAddress(state, "Destination :", &MessageHeader::destNet,
                 &MessageHeader::destNode);
-    return;
-  case 'P':
-    toggleBit(state, kAttrPrivate);
-    return;
-  case 'C':
-    toggleBit(state, kAttrCrash);
-    return;
-  case 'R':
-    toggleBit(state, kAttrReceived);
-    return;
-  case '=':
-    toggleBit(state, kAttrSent);
-    return;
-  case 'E':
-    toggleBit(state, kAttrFile);
-    return;
-  case 'K':
-    toggleBit(state, kAttrKillSent);
-    return;
-  case 'H':
-    toggleBit(state, kAttrHold);
-    return;
-  case 'G':
-    toggleBit(state, kAttrFileRequest);
-    return;
-  case 'U':
-    toggleBit(state, kAttrUpdateRequest);
     return;
   case '+':
     stepForward(state);
