@@ -188,12 +188,43 @@ std::optional<Replacement> markedSource(File& message, const MessageHeader& sour
   return std::nullopt;
 }
 
-void sayNotMarked(QuillboxState& state, std::string_view sourceName,
-                  const std::string& hostPath, int error) {
-  write(state.console,
-        formatText("\nCould not mark %.*s as forwarded.\n",
-                   static_cast<int>(sourceName.size()), sourceName.data()));
-  warn(state.diagnostics, fileProblem(sourceName, hostPath, error));
+// A failure of forwarding as the console and the error stream tell it.
+struct ForwardingFailure {
+  std::string line;    // on the console
+  std::string warning; // on the error stream
+};
+
+ForwardingFailure notMarked(std::string_view sourceName, const std::string& hostPath,
+                            int error) {
+  return {formatText("\nCould not mark %.*s as forwarded.\n",
+                     static_cast<int>(sourceName.size()), sourceName.data()),
+          fileProblem(sourceName, hostPath, error)};
+}
+
+// What becomes of the source at the end of forwarding.
+enum class SourceEnd { kept, deleted };
+
+// The one way out of forwarding once the source has been read: the source closed and,
+// by a rule that moves, deleted; the console's note wiped; what failed told. True when
+// the source is gone.
+bool endForwarding(QuillboxState& state, File& message, std::string_view sourceName,
+                   SourceEnd end, std::optional<ForwardingFailure> failure) {
+  closeWritten(state, message, sourceName);
+  bool removed = false;
+  if (end == SourceEnd::deleted) {
+    removed = removeBoardFile(state.files, sourceName);
+    int error = errno;
+    if (!removed)
+      failure = {formatText("\nCould not delete %.*s after forwarding it.\n",
+                            static_cast<int>(sourceName.size()), sourceName.data()),
+                 fileProblem(sourceName, pathForCreate(state.files, sourceName), error)};
+  }
+  wipeNote(state.console, kForwardingNote);
+  if (failure) {
+    write(state.console, failure->line);
+    warn(state.diagnostics, failure->warning);
+  }
+  return removed;
 }
 
 } // namespace
@@ -286,13 +317,9 @@ bool forwardNetmail(QuillboxState& state, File& message, MessageHeader& header,
   std::optional<Replacement> marked =
       rule.move == 0 ? markedSource(message, source, rule, text, markError)
                      : std::nullopt;
-  if (rule.move == 0 && !marked) {
-    std::string hostPath = message.hostPath();
-    closeWritten(state, message, sourceName);
-    wipeNote(state.console, kForwardingNote);
-    sayNotMarked(state, sourceName, hostPath, markError);
-    return false;
-  }
+  if (rule.move == 0 && !marked)
+    return endForwarding(state, message, sourceName, SourceEnd::kept,
+                         notMarked(sourceName, message.hostPath(), markError));
 
   // From the moment the copy appears to the moment its source is marked or deleted,
   // an interrupt waits: it would leave the message twice. Only a kill can, then.
@@ -302,44 +329,27 @@ bool forwardNetmail(QuillboxState& state, File& message, MessageHeader& header,
   // afterwards, the message exists at least once.
   NumberedFile created = createNumberedFile(state.files, asBytes(copyBytes), first,
                                             std::numeric_limits<uint16_t>::max(), nameOf);
-  if (!created.created) {
-    closeWritten(state, message, sourceName);
-    wipeNote(state.console, kForwardingNote);
-    write(state.console,
-          formatText("\nCould not write the forwarded copy %s; %.*s is left as it was.\n",
-                     copyName.c_str(), static_cast<int>(sourceName.size()),
-                     sourceName.data()));
-    warn(state.diagnostics, created.error == EEXIST
-                                ? copyName + " (" + absoluteHostPath(created.hostPath) +
-                                      "): no message number above it is free"
-                                : fileProblem(copyName, created.hostPath, created.error));
-    return false;
-  }
+  if (!created.created)
+    return endForwarding(
+        state, message, sourceName, SourceEnd::kept,
+        ForwardingFailure{
+            formatText(
+                "\nCould not write the forwarded copy %s; %.*s is left as it was.\n",
+                copyName.c_str(), static_cast<int>(sourceName.size()), sourceName.data()),
+            created.error == EEXIST
+                ? copyName + " (" + absoluteHostPath(created.hostPath) +
+                      "): no message number above it is free"
+                : fileProblem(copyName, created.hostPath, created.error)});
   state.netmailHigh = static_cast<uint16_t>(created.number);
   header = copy;
 
-  if (!marked) {
-    closeWritten(state, message, sourceName);
-    bool removed = removeBoardFile(state.files, sourceName);
-    int error = errno;
-    wipeNote(state.console, kForwardingNote);
-    if (!removed) {
-      write(state.console,
-            formatText("\nCould not delete %.*s after forwarding it.\n",
-                       static_cast<int>(sourceName.size()), sourceName.data()));
-      warn(state.diagnostics,
-           fileProblem(sourceName, pathForCreate(state.files, sourceName), error));
-    }
-    return removed;
-  }
+  if (!marked)
+    return endForwarding(state, message, sourceName, SourceEnd::deleted, std::nullopt);
 
-  bool committed = marked->commit();
-  std::string hostPath = message.hostPath();
-  closeWritten(state, message, sourceName);
-  wipeNote(state.console, kForwardingNote);
-  if (!committed)
-    sayNotMarked(state, sourceName, hostPath, marked->error());
-  return false;
+  std::optional<ForwardingFailure> failure;
+  if (!marked->commit())
+    failure = notMarked(sourceName, message.hostPath(), marked->error());
+  return endForwarding(state, message, sourceName, SourceEnd::kept, std::move(failure));
 }
 
 } // namespace qb
