@@ -99,12 +99,12 @@ struct AreaScan {
   bool recompile = false;
   // The reasons for which a message of the area could not be opened, each with the
   // messages passed over for it after the first, which was warned of by name.
-  std::vector<std::pair<int, unsigned>> unopened;
-  std::string fileName; // of the message in hand; its storage serves the next one
+  std::vector<std::pair<int, unsigned>> unopened{};
+  std::string fileName{}; // of the message in hand; its storage serves the next one
   // The area's directory on the host, whose listing the area's files are opened from
   // by number; empty where the area's text does not end in a separator (its files'
   // names then begin with the text's last part).
-  std::string hostDir;
+  std::string hostDir{};
   // The entries of the last message examined, recorded only once the next message's
   // file is open: the addressee's record and list come from memory meanwhile.
   struct PendingMail {
@@ -115,7 +115,7 @@ struct AreaScan {
     uint16_t flags = 0;
     bool general = false;
     int alert = kNoAlert;
-  } pending;
+  } pending{};
 };
 
 // Records the entries of the message that waits, if one does, before anything else of
@@ -410,15 +410,11 @@ bool scanArea(QuillboxState& state, const RuleNames& rules, size_t areaIndex,
   }
   if (running == 0 && range.lowest > 0)
     running = static_cast<uint16_t>(range.lowest - 1);
-  AreaScan scan{areaIndex,
-                area,
-                record.msgPath.text(),
-                sameName(record.msgPath.text(), state.mailSys.netmailPath),
-                recompile,
-                {},
-                {},
-                {},
-                {}};
+  AreaScan scan{.index = areaIndex,
+                .number = area,
+                .msgPath = record.msgPath.text(),
+                .isNetmail = sameName(record.msgPath.text(), state.mailSys.netmailPath),
+                .recompile = recompile};
   if (std::string host = hostPathOf(state.files, scan.msgPath); host.ends_with('/'))
     scan.hostDir = std::move(host);
   bool examined = false;
