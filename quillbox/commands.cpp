@@ -81,6 +81,27 @@ void writeScanProgress(QuillboxState& state) {
                     state.pendingState);
 }
 
+// The commands that scan the board and write its state files.
+struct ScanCommand {
+  std::string_view word;
+  const char* holder; // as the board's lock names the run
+  void (*run)(QuillboxState&);
+};
+constexpr ScanCommand kScanCommands[] = {
+    {"compile", "quillbox compile", runCompile},
+    {"update", "quillbox update", runUpdate},
+};
+
+// Runs a scanning command under the board's lock, once an interrupted commit of an
+// earlier run is completed.
+void runLocked(QuillboxState& state, const ScanCommand& command) {
+  auto lock = lockBoardForRun(state.diagnostics, command.holder);
+  if (!lock)
+    endUncreatedUserBase(state, EROFS);
+  recoverBoard(state.files);
+  command.run(state);
+}
+
 } // namespace
 
 bool isCommandWord(std::string_view word, std::string_view command) {
@@ -107,22 +128,11 @@ int runQuillbox(Console& console, Diagnostics& diagnostics,
   // The state is large (the user index, the mail base): keep it off the stack.
   auto state = std::make_unique<QuillboxState>(console, diagnostics);
   bool matched = false;
-  if (isCommandWord(word, "compile")) {
-    auto lock = lockBoardForRun(state->diagnostics, "quillbox compile");
-    if (!lock)
-      endUncreatedUserBase(*state, EROFS);
-    recoverBoard(state->files);
-    runCompile(*state);
-    matched = true;
-  }
-  if (isCommandWord(word, "update")) {
-    auto lock = lockBoardForRun(state->diagnostics, "quillbox update");
-    if (!lock)
-      endUncreatedUserBase(*state, EROFS);
-    recoverBoard(state->files);
-    runUpdate(*state);
-    matched = true;
-  }
+  for (const ScanCommand& command : kScanCommands)
+    if (isCommandWord(word, command.word)) {
+      runLocked(*state, command);
+      matched = true;
+    }
   if (isCommandWord(word, "editor")) {
     runEditor(console, state->files, screen ? &*screen : nullptr);
     matched = true;
