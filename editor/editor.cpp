@@ -21,6 +21,7 @@
 #include "records/fatal.h"
 #include "records/names.h"
 #include "records/text.h"
+#include "records/version.h"
 
 namespace qb {
 namespace {
@@ -397,7 +398,7 @@ void sayGoodbye(Console& console, AlternateScreen* screen) {
   } else {
     write(console, std::string(clearScreenText(console)) + "\n");
   }
-  write(console, "Thank you for using Quillbox 2.06!\n");
+  write(console, textOf(joinTexts("Thank you for using Quillbox ", kVersionText, "!\n")));
   write(console, "Have you sent a contribution to the author?!?\n\n");
 }
 

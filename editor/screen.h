@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "records/boardrecords.h"
+#include "records/version.h"
 
 namespace qb {
 
@@ -21,8 +22,10 @@ struct Keyboard;
 class File;
 
 // The banner text on the frame's first row.
-inline constexpr std::string_view kEditorBanner =
-    "Quillbox 2.06!  Copyright (c) the Quillbox authors. All rights reserved.";
+inline constexpr auto kEditorBannerText =
+    joinTexts("Quillbox ", kVersionText,
+              "!  Copyright (c) the Quillbox authors. All rights reserved.");
+inline constexpr std::string_view kEditorBanner = textOf(kEditorBannerText);
 
 // The cursor placement "\e[row;columnH".
 std::string cursorAt(int row, int column);

@@ -8,7 +8,6 @@
 #include "board/boardlock.h"
 #include "board/diagnostics.h"
 #include "board/statefiles.h"
-#include "board/version.h"
 #include "editor/editor.h"
 #include "platform/console.h"
 #include "platform/interrupt.h"
@@ -23,6 +22,7 @@
 #include "records/fatal.h"
 #include "records/names.h"
 #include "records/text.h"
+#include "records/version.h"
 
 namespace qb {
 namespace {

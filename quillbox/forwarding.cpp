@@ -17,6 +17,7 @@
 #include "records/boardrecords.h"
 #include "records/crc32.h"
 #include "records/text.h"
+#include "records/version.h"
 
 namespace qb {
 namespace {
@@ -150,7 +151,7 @@ std::string copyContent(const MessageHeader& copy, std::string_view sourceText,
   std::string bytes(head.begin(), head.end());
   CopyRoute route{mailSys.ownNet, mailSys.ownNode, rule.net, rule.node};
   bytes += readdressedText(forwardedText(sourceText), route);
-  bytes += formatText("----\r\n * Forwarded by Quillbox 2.06! on %d/%d\r\n",
+  bytes += formatText("----\r\n * Forwarded by Quillbox %s! on %d/%d\r\n", kVersionText,
                       mailSys.ownNet, mailSys.ownNode);
   return bytes;
 }
@@ -173,8 +174,8 @@ std::optional<Replacement> markedSource(File& message, const MessageHeader& sour
   MessageHeader kept = source;
   kept.attribute |= kAttrReceived;
   std::string note =
-      formatText("----\r\n * Has been forwarded to %d/%d by Quillbox 2.06!\r\n", rule.net,
-                 rule.node);
+      formatText("----\r\n * Has been forwarded to %d/%d by Quillbox %s!\r\n", rule.net,
+                 rule.node, kVersionText);
   auto replacement = Replacement::begin(message.hostPath());
   if (!replacement) {
     error = errno;

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "board/diagnostics.h"
-#include "board/version.h"
 #include "platform/console.h"
 #include "quillinfo/inquiry.h"
 #include "quillinfo/jsonreport.h"
 #include "quillinfo/mailbase.h"
 #include "quillinfo/textreport.h"
 #include "records/names.h"
+#include "records/version.h"
 
 namespace qb {
 namespace {

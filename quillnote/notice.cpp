@@ -13,11 +13,12 @@
 #include "platform/console.h"
 #include "records/fatal.h"
 #include "records/text.h"
+#include "records/version.h"
 
 namespace qb {
 namespace {
 
-constexpr const char* kProductLine = "Mail notice by Quillbox 2.06!\n";
+constexpr auto kProductLine = joinTexts("Mail notice by Quillbox ", kVersionText, "!\n");
 constexpr const char* kDefaultHeadline = "You have mail waiting :";
 constexpr const char* kDefaultNoMail =
     "I'm sorry but you currently have no mail waiting\n";
@@ -194,7 +195,7 @@ struct NoticeWriter {
       }
     }
     if (h.showCopyright != 0)
-      out += colour(textColour) + kProductLine;
+      out += colour(textColour) + std::string(textOf(kProductLine));
     if (!h.linkText.empty())
       out += "\x0fS" + std::string(h.linkText.text()) + "\n";
   }

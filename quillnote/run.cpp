@@ -4,7 +4,6 @@
 
 #include "board/areascanfile.h"
 #include "board/diagnostics.h"
-#include "board/version.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
 #include "platform/interrupt.h"
@@ -12,6 +11,7 @@
 #include "quillnote/callermail.h"
 #include "quillnote/notice.h"
 #include "records/fatal.h"
+#include "records/version.h"
 
 namespace qb {
 namespace {
@@ -87,7 +87,8 @@ int runQuillnote(Console& console, Diagnostics& diagnostics,
   if (!args.empty())
     return answerArguments(console, diagnostics, args);
   write(console, std::string(clearScreenText(console)) + "\n");
-  write(console, "Quillbox 2.06!  The mail notice of the logon\n");
+  write(console, textOf(joinTexts("Quillbox ", kVersionText,
+                                  "!  The mail notice of the logon\n")));
   write(console, "Looking up the messages that wait for the caller.\n");
 
   // A signal that ends the run takes the run's temporary files with it; those that
