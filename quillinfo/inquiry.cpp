@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "board/areascanfile.h"
+#include "board/callermail.h"
 #include "board/messagefile.h"
+#include "board/noticetext.h"
 #include "platform/console.h"
-#include "quillnote/callermail.h"
-#include "quillnote/notice.h"
 #include "records/names.h"
 #include "records/text.h"
 
@@ -28,7 +28,7 @@ const StoredUser* recordOf(const QuillinfoState& state, std::string_view name) {
 
 // The notice quillnote would write for him now, from the same tables.
 std::string noticeFor(QuillinfoState& state, const StoredUser* record) {
-  QuillnoteState note;
+  NoticeMail note;
   note.header = state.control.header;
   note.areas = state.control.areas;
   note.baseHeader = state.baseHeader;

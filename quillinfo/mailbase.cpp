@@ -6,7 +6,7 @@
 #include "board/areascanfile.h"
 #include "board/filesource.h"
 #include "board/messagefile.h"
-#include "quillnote/notice.h"
+#include "board/noticetext.h"
 #include "records/areadefinition.h"
 #include "records/names.h"
 #include "records/scanprogress.h"

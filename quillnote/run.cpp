@@ -3,12 +3,12 @@
 #include <optional>
 
 #include "board/areascanfile.h"
+#include "board/callermail.h"
 #include "board/diagnostics.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
 #include "platform/interrupt.h"
 #include "platform/replacement.h"
-#include "quillnote/callermail.h"
 #include "quillnote/notice.h"
 #include "records/fatal.h"
 #include "records/version.h"
@@ -64,16 +64,17 @@ void writeCallerNotices(Console& console, BoardFiles& files) {
     fatal("\nCould not remove " + name + " of the last logon.  Abort!\n\n",
           fileProblem(name, stuck->hostPath, stuck->error));
   }
-  readControlAreas(files, state.header, state.areas);
-  state.areaScan = readAreaScanHints(files);
-  bool found = findCallerMail(console, files, state);
+  NoticeMail& mail = state.mail;
+  readControlAreas(files, mail.header, mail.areas);
+  mail.areaScan = readAreaScanHints(files);
+  bool found = findCallerMail(console, files, mail);
   if (found)
-    buildAreaMailTable(state);
+    buildAreaMailTable(mail);
 
   // Both notices are written in full before either is put in place.
   Replacement plain = writeNotice(console, files, state, found);
   std::optional<Replacement> colour;
-  if (state.header.coloursConfigured != 0)
+  if (mail.header.coloursConfigured != 0)
     colour.emplace(writeColourNotice(console, files, state, found));
   commitNotice(files, plain, NoticeStyle::plain);
   if (colour)
