@@ -192,6 +192,13 @@ void compileNamePair(QuillboxState& state, std::vector<NamePair>& list, uint16_t
            list.size() - 1);
 }
 
+// A keyword whose one field is a text of the control header.
+template <auto field>
+void compileHeaderText(QuillboxState& state, FieldCutter& fields,
+                       const LineContext& line) {
+  compileText(state.control.header.*field, fields, line);
+}
+
 // How the fields behind one keyword are compiled.
 using KeywordCompiler = void (*)(QuillboxState&, FieldCutter&, const LineContext&);
 
@@ -208,26 +215,11 @@ constexpr KeywordRule kKeywords[] = {
      }},
     {"colors", [](QuillboxState& state, FieldCutter& fields,
                   const LineContext&) { compileColours(state.control.header, fields); }},
-    {"link",
-     [](QuillboxState& state, FieldCutter& fields, const LineContext& line) {
-       compileText(state.control.header.linkText, fields, line);
-     }},
-    {"mail",
-     [](QuillboxState& state, FieldCutter& fields, const LineContext& line) {
-       compileText(state.control.header.mailText, fields, line);
-     }},
-    {"path",
-     [](QuillboxState& state, FieldCutter& fields, const LineContext& line) {
-       compileText(state.control.header.pathText, fields, line);
-     }},
-    {"nomail",
-     [](QuillboxState& state, FieldCutter& fields, const LineContext& line) {
-       compileText(state.control.header.nomailText, fields, line);
-     }},
-    {"users",
-     [](QuillboxState& state, FieldCutter& fields, const LineContext& line) {
-       compileText(state.control.header.userFilePath, fields, line);
-     }},
+    {"link", compileHeaderText<&ControlHeader::linkText>},
+    {"mail", compileHeaderText<&ControlHeader::mailText>},
+    {"path", compileHeaderText<&ControlHeader::pathText>},
+    {"nomail", compileHeaderText<&ControlHeader::nomailText>},
+    {"users", compileHeaderText<&ControlHeader::userFilePath>},
     {"format",
      [](QuillboxState& state, FieldCutter& fields, const LineContext&) {
        state.control.header.noticeFormat =
