@@ -200,8 +200,8 @@ struct NoticeWriter {
       out += "\x0fS" + std::string(h.linkText.text()) + "\n";
   }
 
-  std::string compose(bool found) {
-    if (found) {
+  std::string compose() {
+    if (state.callerFound) {
       headline();
       areaGroups();
       out += "\n";
@@ -253,9 +253,9 @@ std::optional<File> openFirstOf(const std::string& dir,
 } // namespace
 
 std::string noticeText(NoticeStyle style, Console& console, BoardFiles& files,
-                       const NoticeMail& mail, bool found) {
+                       const NoticeMail& mail) {
   NoticeWriter writer{style, console, files, mail, {}};
-  return writer.compose(found);
+  return writer.compose();
 }
 
 std::string toDosText(std::string_view text) {

@@ -19,9 +19,9 @@ enum class NoticeStyle { plain = 0, colour = 1 };
 
 // The notice's text with "\n" line ends, as the caller is to see it. Console messages
 // about missing sysop text files go to `console`. Reads the AreaMailTable only when
-// the caller was found.
+// the caller was found (`callerFound`).
 std::string noticeText(NoticeStyle style, Console& console, BoardFiles& files,
-                       const NoticeMail& mail, bool found);
+                       const NoticeMail& mail);
 
 // The text as DOS stores it, the inverse of fromDosText: every line feed gets a CR
 // before it, whether one stands there already or not.

@@ -47,12 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::unique_ptr<qb::NoticeMail> state = noticeState();
   qb::Console console = qb::memoryConsole();
   qb::BoardFiles files;
+  state->callerFound = true;
   for (uint8_t format : {2, 3}) {
     state->header.noticeFormat = format;
     for (qb::NoticeStyle style : {qb::NoticeStyle::plain, qb::NoticeStyle::colour})
-      qb::noticeText(style, console, files, *state, true);
+      qb::noticeText(style, console, files, *state);
   }
-  qb::noticeText(qb::NoticeStyle::colour, console, files, *state, false);
+  state->callerFound = false;
+  qb::noticeText(qb::NoticeStyle::colour, console, files, *state);
   qb::fuzz::require(qb::areaTitle(files, "MSGS\\ECHO\\").size() <= 79,
                     "an area's title is at most 79 characters");
   return 0;

@@ -96,7 +96,7 @@ void checkCallerSearch(const WalkedBase& walked, std::string_view logon) {
   qb::buildAreaMailTable(*state);
   for (uint8_t format : {1, 3}) {
     state->header.noticeFormat = format;
-    qb::noticeText(qb::NoticeStyle::colour, console, files, *state, true);
+    qb::noticeText(qb::NoticeStyle::colour, console, files, *state);
   }
 }
 

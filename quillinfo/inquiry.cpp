@@ -43,7 +43,7 @@ std::string noticeFor(QuillinfoState& state, const StoredUser* record) {
   }
   // The notice's console notes (a sysop text that is missing) are not the caller's.
   Console quiet = memoryConsole();
-  return noticeText(NoticeStyle::plain, quiet, state.files, note, note.callerFound);
+  return noticeText(NoticeStyle::plain, quiet, state.files, note);
 }
 
 // The name a message's addressee becomes through the alias pairs, in their order, as

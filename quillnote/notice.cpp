@@ -56,15 +56,15 @@ Replacement replaceNotice(BoardFiles& files, const QuillnoteState& state,
 
 } // namespace
 
-Replacement writeNotice(Console& console, BoardFiles& files, const QuillnoteState& state,
-                        bool found) {
-  std::string text = noticeText(NoticeStyle::plain, console, files, state.mail, found);
+Replacement writeNotice(Console& console, BoardFiles& files,
+                        const QuillnoteState& state) {
+  std::string text = noticeText(NoticeStyle::plain, console, files, state.mail);
   return replaceNotice(files, state, NoticeStyle::plain, text);
 }
 
 Replacement writeColourNotice(Console& console, BoardFiles& files,
-                              const QuillnoteState& state, bool found) {
-  std::string text = noticeText(NoticeStyle::colour, console, files, state.mail, found);
+                              const QuillnoteState& state) {
+  std::string text = noticeText(NoticeStyle::colour, console, files, state.mail);
   return replaceNotice(files, state, NoticeStyle::colour, text);
 }
 

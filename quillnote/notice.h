@@ -19,10 +19,9 @@ struct BoardFiles;
 // so that both notices of one logon are whole before either is put in place. When it
 // cannot be written, the old notices are removed (removeOldNotices) and the run ends,
 // naming the file: a caller is never shown the notice of the caller before him.
-Replacement writeNotice(Console& console, BoardFiles& files, const QuillnoteState& state,
-                        bool found);
+Replacement writeNotice(Console& console, BoardFiles& files, const QuillnoteState& state);
 Replacement writeColourNotice(Console& console, BoardFiles& files,
-                              const QuillnoteState& state, bool found);
+                              const QuillnoteState& state);
 
 struct NoticeRemovalFailure {
   NoticeStyle style;

@@ -67,15 +67,14 @@ void writeCallerNotices(Console& console, BoardFiles& files) {
   NoticeMail& mail = state.mail;
   readControlAreas(files, mail.header, mail.areas);
   mail.areaScan = readAreaScanHints(files);
-  bool found = findCallerMail(console, files, mail);
-  if (found)
+  if (findCallerMail(console, files, mail))
     buildAreaMailTable(mail);
 
   // Both notices are written in full before either is put in place.
-  Replacement plain = writeNotice(console, files, state, found);
+  Replacement plain = writeNotice(console, files, state);
   std::optional<Replacement> colour;
   if (mail.header.coloursConfigured != 0)
-    colour.emplace(writeColourNotice(console, files, state, found));
+    colour.emplace(writeColourNotice(console, files, state));
   commitNotice(files, plain, NoticeStyle::plain);
   if (colour)
     commitNotice(files, *colour, NoticeStyle::colour);
