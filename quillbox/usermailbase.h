@@ -33,8 +33,6 @@ void makeEmptyUserBase(QuillboxState& state);
 // Whether an entry equal in area, number and flags to one the list holds is added
 // again: a recompiled area records anew entries that the list may hold already.
 enum class Duplicates { added, skipped };
-// The list an entry goes to: the named user's, or the general list for everybody.
-enum class EntryList { user, general };
 
 // Records one message for a user, or for everybody (the name is then not looked at).
 // A name that is neither a user with mail nor in the user index is dropped. Ends the

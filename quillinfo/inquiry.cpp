@@ -156,12 +156,12 @@ UserInquiry inquire(QuillinfoState& state, std::string_view name) {
 
   Asked asked{state, name, record, inquiry.boardUser, {}, {}};
   if (record) {
-    for (const EntryView& view : viewsOf(state, record->entries, false)) {
+    for (const EntryView& view : viewsOf(state, record->entries, EntryList::user)) {
       asked.hisEntries.insert({view.entry.area, view.entry.number});
       if (view.shown)
         inquiry.listed.push_back(view);
     }
-    for (const EntryView& view : viewsOf(state, state.general, true))
+    for (const EntryView& view : viewsOf(state, state.general, EntryList::general))
       if (view.shown)
         inquiry.listed.push_back(view);
   }

@@ -124,10 +124,10 @@ std::vector<AreaView> otherBoardAreas(QuillinfoState& state) {
   return views;
 }
 
-EntryView viewOf(QuillinfoState& state, const MailEntry& entry, bool general) {
+EntryView viewOf(QuillinfoState& state, const MailEntry& entry, EntryList list) {
   EntryView view;
   view.entry = entry;
-  view.general = general;
+  view.general = list == EntryList::general;
   view.shown = entry.number != 0 && entry.area >= 0 && entry.area < 100;
   auto position = areaPosition(state.control.header.areaList, entry.area);
   if (!position)
@@ -148,11 +148,11 @@ EntryView viewOf(QuillinfoState& state, const MailEntry& entry, bool general) {
 }
 
 std::vector<EntryView> viewsOf(QuillinfoState& state,
-                               const std::vector<MailEntry>& entries, bool general) {
+                               const std::vector<MailEntry>& entries, EntryList list) {
   std::vector<EntryView> views;
   views.reserve(entries.size());
   for (const MailEntry& entry : entries)
-    views.push_back(viewOf(state, entry, general));
+    views.push_back(viewOf(state, entry, list));
   return views;
 }
 
@@ -160,9 +160,9 @@ Report buildReport(QuillinfoState& state) {
   Report report;
   report.areas = configuredAreas(state);
   report.otherAreas = otherBoardAreas(state);
-  report.general = viewsOf(state, state.general, true);
+  report.general = viewsOf(state, state.general, EntryList::general);
   for (const StoredUser& user : state.users)
-    report.users.push_back({user.name, viewsOf(state, user.entries, false)});
+    report.users.push_back({user.name, viewsOf(state, user.entries, EntryList::user)});
   return report;
 }
 

@@ -25,6 +25,9 @@ struct MailEntry {
   bool operator==(const MailEntry&) const = default;
 };
 
+// The list an entry stands in: a user's, or the general list for everybody.
+enum class EntryList { user, general };
+
 struct UserBaseHeader {
   static constexpr size_t kSize = 44;
   std::array<uint8_t, 36> signature{};
