@@ -93,8 +93,8 @@ bool haveMessage(EditorState& state) {
 }
 
 void repaintAll(EditorState& state) {
-  paintHeader(state.console, state.currentHeader, state.currentNumber,
-              isMatrixArea(state), state.painted);
+  paintHeader(state.console, state.currentHeader, state.currentNumber, addressesOf(state),
+              state.painted);
 }
 
 // Whether the header as the file held it differs from what the screen showed in more
@@ -167,7 +167,7 @@ void editAddress(EditorState& state, std::string_view prompt, int16_t MessageHea
       }))
     repaintAll(state);
   else
-    paintAddresses(state.console, state.currentHeader, true, state.painted);
+    paintAddresses(state.console, state.currentHeader, Addresses::shown, state.painted);
 }
 
 void stepForward(EditorState& state) {
@@ -269,7 +269,7 @@ void repaintFromMemory(EditorState& state) {
   paintHigh(state.console, state.highNumber);
   if (state.messageFile)
     paintHeader(state.console, state.currentHeader, state.currentNumber,
-                isMatrixArea(state), state.painted);
+                addressesOf(state), state.painted);
 }
 
 void drawNewFrame(EditorState& state) {
@@ -424,6 +424,10 @@ bool isMatrixArea(const EditorState& state) {
   return (state.currentArea.areaType & kAreaMatrix) != 0;
 }
 
+Addresses addressesOf(const EditorState& state) {
+  return isMatrixArea(state) ? Addresses::shown : Addresses::hidden;
+}
+
 std::string messageFileOf(const EditorState& state, int16_t number) {
   return messageFileName(state.currentArea.msgPath, number);
 }
@@ -554,7 +558,7 @@ bool openMessage(EditorState& state, int16_t number) {
   state.messageFile = std::move(file);
   state.currentNumber = number;
   state.currentHeader = *header;
-  paintHeader(state.console, state.currentHeader, number, isMatrixArea(state),
+  paintHeader(state.console, state.currentHeader, number, addressesOf(state),
               state.painted);
   return true;
 }

@@ -88,6 +88,8 @@ bool openFirstOf(EditorState& state, int first, int last, int step);
 void toggleBit(EditorState& state, uint16_t mask);
 
 bool isMatrixArea(const EditorState& state);
+// The net/node fields of the current area's messages: shown in a matrix area only.
+Addresses addressesOf(const EditorState& state);
 // The current area's message file of number n.
 std::string messageFileOf(const EditorState& state, int16_t number);
 // Rings "That area does not exist" beside the next command prompt.
