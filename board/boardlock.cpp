@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 #include "board/diagnostics.h"
 #include "platform/file.h"
@@ -63,7 +62,7 @@ std::optional<BoardLock> lockBoardForRun(Diagnostics& diagnostics,
       return std::nullopt;
     // A run without the lock could lose another run's mail: it is as good as busy.
     endRun("\nThe board's lock could not be taken; nothing was done.  Abort!\n\n",
-           kBusyStatus, where + ": " + std::strerror(error) + "; nothing was written");
+           kBusyStatus, where + ": " + errorText(error) + "; nothing was written");
   }
   case BoardLock::Outcome::busy:
     break;

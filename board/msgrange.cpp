@@ -125,7 +125,8 @@ MessageRange findMessageRange(BoardFiles& files, std::string_view directoryText,
 
 void removeStaleCopies(BoardFiles& files, std::string_view directoryText) {
   auto dir = messageDirectoryOf(files, directoryText);
-  if (!dir)
+  // A removal is a write: none goes through a drive link that a write may not follow.
+  if (!dir || driveRefusal(files, *dir) != 0)
     return;
   // The listing that the search for the area's numbers read holds the temporaries
   // too: the directory is not read a second time for them.

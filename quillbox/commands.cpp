@@ -93,12 +93,13 @@ constexpr ScanCommand kScanCommands[] = {
 };
 
 // Runs a scanning command under the board's lock, once an interrupted commit of an
-// earlier run is completed.
+// earlier run is completed and the state files are known to be replaceable.
 void runLocked(QuillboxState& state, const ScanCommand& command) {
   auto lock = lockBoardForRun(state.diagnostics, command.holder);
   if (!lock)
     endUncreatedUserBase(state, EROFS);
   recoverBoard(state.files);
+  requireReplaceableStateFiles(state.files);
   command.run(state);
 }
 

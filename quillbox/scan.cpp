@@ -239,7 +239,8 @@ void warnUnopenedRest(QuillboxState& state, const AreaScan& area) {
     if (more > 0)
       warn(state.diagnostics,
            formatText("area %d: %u more message%s passed over for the same reason (%s)",
-                      area.number, more, more == 1 ? "" : "s", std::strerror(reason)));
+                      area.number, more, more == 1 ? "" : "s",
+                      errorText(reason).c_str()));
 }
 
 // Message N of the area, opened from the area's listing where that tells, else by its
