@@ -41,7 +41,7 @@ struct UserMailRecord {
   uint16_t entryCount = 0;
 };
 
-// "Quillbox 2.06!\n", 0x1A, then zeros.
+// "Quillbox ", the version (records/version.h), "!\n", 0x1A, then zeros.
 std::array<uint8_t, 36> newUserBaseSignature();
 
 // Each decoder reads the bytes past the end of its buffer as zero; the reference slots
