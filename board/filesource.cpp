@@ -11,16 +11,11 @@
 
 namespace qb {
 
-namespace {
-
-[[noreturn]] void endUnreadAt(std::string_view name, const std::string& hostPath,
-                              int error) {
+void endUnreadAt(std::string_view name, const std::string& hostPath, int error) {
   fatal(formatText("\nCould not read %.*s: %s.  Abort!\n\n",
                    static_cast<int>(name.size()), name.data(), errorText(error).c_str()),
         fileProblem(name, hostPath, error));
 }
-
-} // namespace
 
 void endUnread(const File& file, std::string_view name, int error) {
   endUnreadAt(name, file.hostPath(), error);

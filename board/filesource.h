@@ -29,6 +29,9 @@ std::optional<File> openIfPresent(BoardFiles& files, std::string_view boardName)
 void endOnReadError(const File& file, std::string_view name);
 // Ends the run for a read of the file that failed with errno `error`.
 [[noreturn]] void endUnread(const File& file, std::string_view name, int error);
+// The same for a file no longer open, by the host path it was opened under.
+[[noreturn]] void endUnreadAt(std::string_view name, const std::string& hostPath,
+                              int error);
 
 // The rest of an open file; a read that fails ends the run.
 Bytes readAll(File& file, std::string_view name);

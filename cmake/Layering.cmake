@@ -17,7 +17,7 @@ set(QUILLBOX_LAYERS
   "board:records,platform,board"
   "editor:records,platform,board,editor"
   "quillnote:records,platform,board,quillnote"
-  "quillinfo:records,platform,board,quillnote,quillinfo"
+  "quillinfo:records,platform,board,quillinfo"
   "quillbox:records,platform,board,editor,quillbox"
 )
 

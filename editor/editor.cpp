@@ -1,9 +1,13 @@
 #include "editor/editor.h"
 
+#include <array>
 #include <cerrno>
+#include <optional>
 
+#include "board/areadefinitionfile.h"
 #include "board/boardlock.h"
 #include "board/filesource.h"
+#include "board/messagefile.h"
 #include "board/msgrange.h"
 #include "editor/input.h"
 #include "editor/print.h"
@@ -17,6 +21,7 @@
 #include "records/fatal.h"
 #include "records/names.h"
 #include "records/text.h"
+#include "records/version.h"
 
 namespace qb {
 namespace {
@@ -88,8 +93,8 @@ bool haveMessage(EditorState& state) {
 }
 
 void repaintAll(EditorState& state) {
-  paintHeader(state.console, state.currentHeader, state.currentNumber,
-              isMatrixArea(state), state.painted);
+  paintHeader(state.console, state.currentHeader, state.currentNumber, addressesOf(state),
+              state.painted);
 }
 
 // Whether the header as the file held it differs from what the screen showed in more
@@ -162,7 +167,7 @@ void editAddress(EditorState& state, std::string_view prompt, int16_t MessageHea
       }))
     repaintAll(state);
   else
-    paintAddresses(state.console, state.currentHeader, true, state.painted);
+    paintAddresses(state.console, state.currentHeader, Addresses::shown, state.painted);
 }
 
 void stepForward(EditorState& state) {
@@ -264,7 +269,7 @@ void repaintFromMemory(EditorState& state) {
   paintHigh(state.console, state.highNumber);
   if (state.messageFile)
     paintHeader(state.console, state.currentHeader, state.currentNumber,
-                isMatrixArea(state), state.painted);
+                addressesOf(state), state.painted);
 }
 
 void drawNewFrame(EditorState& state) {
@@ -282,9 +287,37 @@ void redraw(EditorState& state) {
   repaintFromMemory(state);
 }
 
+// The command keys that turn an attribute bit on or off, each with its bit.
+struct AttributeKey {
+  uint8_t key;
+  uint16_t bit;
+};
+constexpr std::array<AttributeKey, 9> kAttributeKeys{{
+    {'P', kAttrPrivate},
+    {'C', kAttrCrash},
+    {'R', kAttrReceived},
+    {'=', kAttrSent},
+    {'E', kAttrFile},
+    {'K', kAttrKillSent},
+    {'H', kAttrHold},
+    {'G', kAttrFileRequest},
+    {'U', kAttrUpdateRequest},
+}};
+
+std::optional<uint16_t> attributeKeyed(uint8_t key) {
+  for (const AttributeKey& entry : kAttributeKeys)
+    if (entry.key == key)
+      return entry.bit;
+  return std::nullopt;
+}
+
 } // namespace
 
 void runCommand(EditorState& state, uint8_t key) {
+  if (auto bit = attributeKeyed(key)) {
+    toggleBit(state, *bit);
+    return;
+  }
   switch (key) {
   case 'T':
     editText(state, "To :", kNameCapacity, &MessageHeader::toName, paintTo);
@@ -301,33 +334,6 @@ void runCommand(EditorState& state, uint8_t key) {
   case 'D':
     editAddress(state, "Destination :", &MessageHeader::destNet,
                 &MessageHeader::destNode);
-    return;
-  case 'P':
-    toggleBit(state, kAttrPrivate);
-    return;
-  case 'C':
-    toggleBit(state, kAttrCrash);
-    return;
-  case 'R':
-    toggleBit(state, kAttrReceived);
-    return;
-  case '=':
-    toggleBit(state, kAttrSent);
-    return;
-  case 'E':
-    toggleBit(state, kAttrFile);
-    return;
-  case 'K':
-    toggleBit(state, kAttrKillSent);
-    return;
-  case 'H':
-    toggleBit(state, kAttrHold);
-    return;
-  case 'G':
-    toggleBit(state, kAttrFileRequest);
-    return;
-  case 'U':
-    toggleBit(state, kAttrUpdateRequest);
     return;
   case '+':
     stepForward(state);
@@ -392,7 +398,7 @@ void sayGoodbye(Console& console, AlternateScreen* screen) {
   } else {
     write(console, std::string(clearScreenText(console)) + "\n");
   }
-  write(console, "Thank you for using Quillbox 2.06!\n");
+  write(console, textOf(joinTexts("Thank you for using Quillbox ", kVersionText, "!\n")));
   write(console, "Have you sent a contribution to the author?!?\n\n");
 }
 
@@ -416,6 +422,10 @@ bool openFirstOf(EditorState& state, int first, int last, int step) {
 
 bool isMatrixArea(const EditorState& state) {
   return (state.currentArea.areaType & kAreaMatrix) != 0;
+}
+
+Addresses addressesOf(const EditorState& state) {
+  return isMatrixArea(state) ? Addresses::shown : Addresses::hidden;
 }
 
 std::string messageFileOf(const EditorState& state, int16_t number) {
@@ -486,26 +496,32 @@ std::optional<std::string> readLine(EditorState& state, size_t capacity) {
   }
 }
 
-bool openArea(EditorState& state, int16_t area) {
-  auto file = openBoardFile(state.files, areaDefinitionName(area), OpenMode::read);
-  if (!file) {
+std::optional<BoardAreaRecord> readDefinitionOf(EditorState& state, int16_t area) {
+  AreaDefinitionRead found = readAreaDefinition(state.files, area);
+  switch (found.outcome) {
+  case AreaDefinitionRead::Outcome::read:
+    return found.definition;
+  case AreaDefinitionRead::Outcome::unopened:
     sayAreaMissing(state);
-    return false;
+    return std::nullopt;
+  case AreaDefinitionRead::Outcome::unreadable:
+    state.note = failureNote("Could not read", areaDefinitionName(area), found.error);
+    return std::nullopt;
   }
-  std::array<uint8_t, BoardAreaRecord::kSize> record{};
-  size_t got = file->read(record);
-  if (file->readError() != 0) {
-    sayUnreadable(state, *file, areaDefinitionName(area));
+  return std::nullopt;
+}
+
+bool openArea(EditorState& state, int16_t area) {
+  auto found = readDefinitionOf(state, area);
+  if (!found)
     return false;
-  }
   state.areaNumber = area;
   state.messageFile.reset();
   paintAreaNumber(state.console, area);
   placeCursor(state.console, 8, 57);
-  state.currentArea = decodeBoardAreaRecord(std::span(record).first(got));
+  state.currentArea = *found;
   state.areaRead = true;
   paintAreaType(state.console, state.currentArea.areaType);
-  file->closeAfterRead();
   UnreadDirectory unread;
   MessageRange range = findMessageRange(state.files, state.currentArea.msgPath, &unread);
   // Its messages are unknown: the area is shown without any, and the operator told.
@@ -520,12 +536,11 @@ bool openArea(EditorState& state, int16_t area) {
 }
 
 std::optional<MessageHeader> readHeaderOf(File& file) {
-  std::array<uint8_t, MessageHeader::kSize> bytes{};
-  size_t got = file.read(bytes);
+  MessageHeader header;
   // A file shorter than its header still has its text start at offset 190.
-  if (file.readError() != 0 || !file.seek(MessageHeader::kSize))
+  if (!readOpenHeader(file, header) || !file.seek(MessageHeader::kSize))
     return std::nullopt;
-  return decodeMessageHeader(std::span(bytes).first(got));
+  return header;
 }
 
 bool openMessage(EditorState& state, int16_t number) {
@@ -543,7 +558,7 @@ bool openMessage(EditorState& state, int16_t number) {
   state.messageFile = std::move(file);
   state.currentNumber = number;
   state.currentHeader = *header;
-  paintHeader(state.console, state.currentHeader, number, isMatrixArea(state),
+  paintHeader(state.console, state.currentHeader, number, addressesOf(state),
               state.painted);
   return true;
 }

@@ -70,6 +70,9 @@ bool openArea(EditorState& state, int16_t area);
 // Makes message n of the current area current and paints it; false, with nothing
 // changed, when it has no message file that opens for reading and writing.
 bool openMessage(EditorState& state, int16_t number);
+// Area `area`'s definition; empty, with the failure told on the prompt row, when it
+// cannot be opened or read.
+std::optional<BoardAreaRecord> readDefinitionOf(EditorState& state, int16_t area);
 // The header of an open message, the file left behind it; empty when it cannot be
 // read.
 std::optional<MessageHeader> readHeaderOf(File& file);
@@ -85,6 +88,8 @@ bool openFirstOf(EditorState& state, int first, int last, int step);
 void toggleBit(EditorState& state, uint16_t mask);
 
 bool isMatrixArea(const EditorState& state);
+// The net/node fields of the current area's messages: shown in a matrix area only.
+Addresses addressesOf(const EditorState& state);
 // The current area's message file of number n.
 std::string messageFileOf(const EditorState& state, int16_t number);
 // Rings "That area does not exist" beside the next command prompt.

@@ -44,19 +44,10 @@ void searchUp(EditorState& state) {
 } // namespace
 
 bool moveMessage(EditorState& state, int16_t area) {
-  std::string definitionName = areaDefinitionName(area);
-  auto definition = openBoardFile(state.files, definitionName, OpenMode::read);
-  if (!definition) {
-    sayAreaMissing(state);
+  auto definition = readDefinitionOf(state, area);
+  if (!definition)
     return false;
-  }
-  std::array<uint8_t, BoardAreaRecord::kSize> record{};
-  size_t got = definition->read(record);
-  if (definition->readError() != 0) {
-    sayUnreadable(state, *definition, definitionName);
-    return false;
-  }
-  BoardAreaRecord target = decodeBoardAreaRecord(std::span(record).first(got));
+  const BoardAreaRecord& target = *definition;
   EditLock lock = lockBoardForEdit("quillbox editor");
   if (lock.busy) {
     sayBusy(state, lock);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "records/boardrecords.h"
+#include "records/version.h"
 
 namespace qb {
 
@@ -21,8 +22,10 @@ struct Keyboard;
 class File;
 
 // The banner text on the frame's first row.
-inline constexpr std::string_view kEditorBanner =
-    "Quillbox 2.06!  Copyright (c) the Quillbox authors. All rights reserved.";
+inline constexpr auto kEditorBannerText =
+    joinTexts("Quillbox ", kVersionText,
+              "!  Copyright (c) the Quillbox authors. All rights reserved.");
+inline constexpr std::string_view kEditorBanner = textOf(kEditorBannerText);
 
 // The cursor placement "\e[row;columnH".
 std::string cursorAt(int row, int column);
@@ -46,15 +49,19 @@ std::string bitsText(uint16_t attribute);
 // Repaints the Bits field: whatever the text painted last ran past the blank is
 // cleared and the box lines it covered are drawn again.
 void paintBits(Console& console, uint16_t attribute, PaintedLengths& painted);
+// Whether the net/node fields show their values: only a matrix area's messages have
+// addresses that mean anything.
+enum class Addresses { hidden, shown };
+
 void paintHeader(Console& console, const MessageHeader& header, int16_t number,
-                 bool matrix, PaintedLengths& painted);
+                 Addresses addresses, PaintedLengths& painted);
 
 void paintFrom(Console& console, const MessageHeader& header);
 void paintTo(Console& console, const MessageHeader& header);
 void paintSubject(Console& console, const MessageHeader& header);
 // Blanks both net/node fields, clears what the values painted last ran past the blanks
-// and draws the frame there again, then, in a matrix area only, writes both values.
-void paintAddresses(Console& console, const MessageHeader& header, bool matrix,
+// and draws the frame there again, then, when they are shown, writes both values.
+void paintAddresses(Console& console, const MessageHeader& header, Addresses addresses,
                     PaintedLengths& painted);
 void paintAreaNumber(Console& console, int16_t area);
 // The area type text at the cursor.

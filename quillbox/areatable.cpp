@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "board/areadefinitionfile.h"
 #include "board/diagnostics.h"
 #include "board/filesource.h"
 #include "platform/boardfiles.h"
@@ -82,17 +83,14 @@ void sortNames(std::vector<UserName>& names) {
 void loadAreaRecord(QuillboxState& state, size_t index) {
   int16_t area = state.control.header.areaList[index];
   std::string name = areaDefinitionName(area);
-  auto file = openBoardFile(state.files, name, OpenMode::read);
-  if (!file) {
-    int error = errno;
+  AreaDefinitionRead found = readAreaDefinition(state.files, area);
+  if (found.outcome == AreaDefinitionRead::Outcome::unopened)
     endRun(formatText("\nArea %d does not exist! Check confiuration file.  Abort!\n\n",
                       area),
-           1, fileProblem(upperCase(name), hostPathOf(state.files, name), error));
-  }
-  Bytes bytes(BoardAreaRecord::kSize, 0);
-  file->read(bytes);
-  endOnReadError(*file, upperCase(name));
-  BoardAreaRecord definition = decodeBoardAreaRecord(bytes);
+           1, fileProblem(upperCase(name), found.hostPath, found.error));
+  if (found.outcome == AreaDefinitionRead::Outcome::unreadable)
+    endUnreadAt(upperCase(name), found.hostPath, found.error);
+  const BoardAreaRecord& definition = found.definition;
   checkDirectoryText(definition.msgPath, name);
   AreaRecord& record = state.control.areas[index];
   setDirectoryText(record.msgPath, definition.msgPath);

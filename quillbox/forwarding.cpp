@@ -17,6 +17,7 @@
 #include "records/boardrecords.h"
 #include "records/crc32.h"
 #include "records/text.h"
+#include "records/version.h"
 
 namespace qb {
 namespace {
@@ -150,7 +151,7 @@ std::string copyContent(const MessageHeader& copy, std::string_view sourceText,
   std::string bytes(head.begin(), head.end());
   CopyRoute route{mailSys.ownNet, mailSys.ownNode, rule.net, rule.node};
   bytes += readdressedText(forwardedText(sourceText), route);
-  bytes += formatText("----\r\n * Forwarded by Quillbox 2.06! on %d/%d\r\n",
+  bytes += formatText("----\r\n * Forwarded by Quillbox %s! on %d/%d\r\n", kVersionText,
                       mailSys.ownNet, mailSys.ownNode);
   return bytes;
 }
@@ -173,8 +174,8 @@ std::optional<Replacement> markedSource(File& message, const MessageHeader& sour
   MessageHeader kept = source;
   kept.attribute |= kAttrReceived;
   std::string note =
-      formatText("----\r\n * Has been forwarded to %d/%d by Quillbox 2.06!\r\n", rule.net,
-                 rule.node);
+      formatText("----\r\n * Has been forwarded to %d/%d by Quillbox %s!\r\n", rule.net,
+                 rule.node, kVersionText);
   auto replacement = Replacement::begin(message.hostPath());
   if (!replacement) {
     error = errno;
@@ -188,12 +189,43 @@ std::optional<Replacement> markedSource(File& message, const MessageHeader& sour
   return std::nullopt;
 }
 
-void sayNotMarked(QuillboxState& state, std::string_view sourceName,
-                  const std::string& hostPath, int error) {
-  write(state.console,
-        formatText("\nCould not mark %.*s as forwarded.\n",
-                   static_cast<int>(sourceName.size()), sourceName.data()));
-  warn(state.diagnostics, fileProblem(sourceName, hostPath, error));
+// A failure of forwarding as the console and the error stream tell it.
+struct ForwardingFailure {
+  std::string line;    // on the console
+  std::string warning; // on the error stream
+};
+
+ForwardingFailure notMarked(std::string_view sourceName, const std::string& hostPath,
+                            int error) {
+  return {formatText("\nCould not mark %.*s as forwarded.\n",
+                     static_cast<int>(sourceName.size()), sourceName.data()),
+          fileProblem(sourceName, hostPath, error)};
+}
+
+// What becomes of the source at the end of forwarding.
+enum class SourceEnd { kept, deleted };
+
+// The one way out of forwarding once the source has been read: the source closed and,
+// by a rule that moves, deleted; the console's note wiped; what failed told. True when
+// the source is gone.
+bool endForwarding(QuillboxState& state, File& message, std::string_view sourceName,
+                   SourceEnd end, std::optional<ForwardingFailure> failure) {
+  closeWritten(state, message, sourceName);
+  bool removed = false;
+  if (end == SourceEnd::deleted) {
+    removed = removeBoardFile(state.files, sourceName);
+    int error = errno;
+    if (!removed)
+      failure = {formatText("\nCould not delete %.*s after forwarding it.\n",
+                            static_cast<int>(sourceName.size()), sourceName.data()),
+                 fileProblem(sourceName, pathForCreate(state.files, sourceName), error)};
+  }
+  wipeNote(state.console, kForwardingNote);
+  if (failure) {
+    write(state.console, failure->line);
+    warn(state.diagnostics, failure->warning);
+  }
+  return removed;
 }
 
 } // namespace
@@ -243,31 +275,31 @@ std::string readdressedText(std::string_view text, const CopyRoute& route) {
   return out;
 }
 
-void switchAlias(QuillboxState& state, size_t pairIndex) {
+void switchAlias(QuillboxState& state, MessageHeader& header, size_t pairIndex) {
   write(state.console, kSwitchingNote);
-  state.currentHeader.toName.set(state.control.aliases[pairIndex].secondName.text());
+  header.toName.set(state.control.aliases[pairIndex].secondName.text());
   wipeNote(state.console, kSwitchingNote);
 }
 
-void writeSwitchedHeader(QuillboxState& state, File& message, const MessageHeader& asRead,
-                         bool readWhole, std::string_view sourceName) {
+void writeSwitchedHeader(QuillboxState& state, File& message, const MessageHeader& header,
+                         const MessageHeader& asRead, HeaderExtent extent,
+                         std::string_view sourceName) {
   // The bytes would come out as they stand; a short header is still made whole.
-  if (readWhole && state.currentHeader == asRead)
+  if (extent == HeaderExtent::whole && header == asRead)
     return;
   // Behind the header, where the caller expects the file to stand.
-  if (!writeHeaderAtStart(message, state.currentHeader) ||
-      !message.seek(MessageHeader::kSize))
+  if (!writeHeaderAtStart(message, header) || !message.seek(MessageHeader::kSize))
     warn(state.diagnostics, fileProblem(sourceName, message.hostPath(), message.error()) +
                                 "; the addressee was not switched in the file");
 }
 
-bool forwardNetmail(QuillboxState& state, File& message, size_t ruleIndex,
-                    std::string_view sourceName, size_t areaIndex) {
+bool forwardNetmail(QuillboxState& state, File& message, MessageHeader& header,
+                    size_t ruleIndex, std::string_view sourceName, size_t areaIndex) {
   if ((state.control.areas[areaIndex].areaType & kAreaEcho) != 0)
     return false;
   write(state.console, kForwardingNote);
   const NetmailRule& rule = state.control.netmailRules[ruleIndex];
-  const MessageHeader source = state.currentHeader;
+  const MessageHeader source = header;
   std::string text = readText(message, sourceName);
 
   uint32_t first = state.netmailHigh + 1u;
@@ -286,13 +318,9 @@ bool forwardNetmail(QuillboxState& state, File& message, size_t ruleIndex,
   std::optional<Replacement> marked =
       rule.move == 0 ? markedSource(message, source, rule, text, markError)
                      : std::nullopt;
-  if (rule.move == 0 && !marked) {
-    std::string hostPath = message.hostPath();
-    closeWritten(state, message, sourceName);
-    wipeNote(state.console, kForwardingNote);
-    sayNotMarked(state, sourceName, hostPath, markError);
-    return false;
-  }
+  if (rule.move == 0 && !marked)
+    return endForwarding(state, message, sourceName, SourceEnd::kept,
+                         notMarked(sourceName, message.hostPath(), markError));
 
   // From the moment the copy appears to the moment its source is marked or deleted,
   // an interrupt waits: it would leave the message twice. Only a kill can, then.
@@ -302,44 +330,27 @@ bool forwardNetmail(QuillboxState& state, File& message, size_t ruleIndex,
   // afterwards, the message exists at least once.
   NumberedFile created = createNumberedFile(state.files, asBytes(copyBytes), first,
                                             std::numeric_limits<uint16_t>::max(), nameOf);
-  if (!created.created) {
-    closeWritten(state, message, sourceName);
-    wipeNote(state.console, kForwardingNote);
-    write(state.console,
-          formatText("\nCould not write the forwarded copy %s; %.*s is left as it was.\n",
-                     copyName.c_str(), static_cast<int>(sourceName.size()),
-                     sourceName.data()));
-    warn(state.diagnostics, created.error == EEXIST
-                                ? copyName + " (" + absoluteHostPath(created.hostPath) +
-                                      "): no message number above it is free"
-                                : fileProblem(copyName, created.hostPath, created.error));
-    return false;
-  }
+  if (!created.created)
+    return endForwarding(
+        state, message, sourceName, SourceEnd::kept,
+        ForwardingFailure{
+            formatText(
+                "\nCould not write the forwarded copy %s; %.*s is left as it was.\n",
+                copyName.c_str(), static_cast<int>(sourceName.size()), sourceName.data()),
+            created.error == EEXIST
+                ? copyName + " (" + absoluteHostPath(created.hostPath) +
+                      "): no message number above it is free"
+                : fileProblem(copyName, created.hostPath, created.error)});
   state.netmailHigh = static_cast<uint16_t>(created.number);
-  state.currentHeader = copy;
+  header = copy;
 
-  if (!marked) {
-    closeWritten(state, message, sourceName);
-    bool removed = removeBoardFile(state.files, sourceName);
-    int error = errno;
-    wipeNote(state.console, kForwardingNote);
-    if (!removed) {
-      write(state.console,
-            formatText("\nCould not delete %.*s after forwarding it.\n",
-                       static_cast<int>(sourceName.size()), sourceName.data()));
-      warn(state.diagnostics,
-           fileProblem(sourceName, pathForCreate(state.files, sourceName), error));
-    }
-    return removed;
-  }
+  if (!marked)
+    return endForwarding(state, message, sourceName, SourceEnd::deleted, std::nullopt);
 
-  bool committed = marked->commit();
-  std::string hostPath = message.hostPath();
-  closeWritten(state, message, sourceName);
-  wipeNote(state.console, kForwardingNote);
-  if (!committed)
-    sayNotMarked(state, sourceName, hostPath, marked->error());
-  return false;
+  std::optional<ForwardingFailure> failure;
+  if (!marked->commit())
+    failure = notMarked(sourceName, message.hostPath(), marked->error());
+  return endForwarding(state, message, sourceName, SourceEnd::kept, std::move(failure));
 }
 
 } // namespace qb

@@ -22,8 +22,9 @@ namespace {
 constexpr std::string_view kBaseName = "USERBASE.CTL";
 
 // Adds an entry to a list that is known to exist, under the duplicate rule.
-void addToList(MailList& list, const MailEntry& entry, bool duplicateCheck,
+void addToList(MailList& list, const MailEntry& entry, Duplicates duplicates,
                std::string_view owner) {
+  bool duplicateCheck = duplicates == Duplicates::skipped;
   // The check's keys are made at the first one: storage that fails then is the
   // duplicate check's.
   if (duplicateCheck && withStorage("Memory allocation error 6.  Abort!\n\n",
@@ -47,18 +48,20 @@ void makeEmptyUserBase(QuillboxState& state) {
 }
 
 void addMailEntry(QuillboxState& state, std::string_view name, int16_t area,
-                  uint16_t number, uint16_t flags, bool duplicateCheck, bool general) {
-  addMailEntry(state, general ? MailUsers::Key{} : MailUsers::keyOf(name), name, area,
-               number, flags, duplicateCheck, general);
+                  uint16_t number, uint16_t flags, Duplicates duplicates,
+                  EntryList list) {
+  addMailEntry(state,
+               list == EntryList::general ? MailUsers::Key{} : MailUsers::keyOf(name),
+               name, area, number, flags, duplicates, list);
 }
 
 void addMailEntry(QuillboxState& state, const MailUsers::Key& key, std::string_view name,
-                  int16_t area, uint16_t number, uint16_t flags, bool duplicateCheck,
-                  bool general) {
+                  int16_t area, uint16_t number, uint16_t flags, Duplicates duplicates,
+                  EntryList list) {
   MailEntry entry{area, number, flags};
   UserMailBase& base = state.base;
-  if (general) {
-    addToList(base.general, entry, duplicateCheck, "general mail");
+  if (list == EntryList::general) {
+    addToList(base.general, entry, duplicates, "general mail");
     return;
   }
   // Once the table knows the user index, one lookup tells a user who has mail from
@@ -71,7 +74,7 @@ void addMailEntry(QuillboxState& state, const MailUsers::Key& key, std::string_v
       }))
     found = base.users.match(key);
   if (found.user) {
-    addToList(found.user->mail, entry, duplicateCheck, found.user->name.text());
+    addToList(found.user->mail, entry, duplicates, found.user->name.text());
     return;
   }
   if (!base.users.isIndexed(found))
@@ -80,10 +83,10 @@ void addMailEntry(QuillboxState& state, const MailUsers::Key& key, std::string_v
     fatal(formatText("\nMore than %zu users with mail: USERBASE.CTL cannot hold them.  "
                      "Abort!\n\n",
                      kMaxMailCount));
-  MailList& list =
+  MailList& mail =
       withStorage("Memory allocation Error 3.  Abort!\n\n",
                   [&]() -> MailList& { return base.users.add(name, found).mail; });
-  withStorage("Memory allocation error 4.  Abort! \n\n", [&] { list.append(entry); });
+  withStorage("Memory allocation error 4.  Abort! \n\n", [&] { mail.append(entry); });
 }
 
 void dropAreaEntries(UserMailBase& base, int16_t area) {
@@ -208,14 +211,14 @@ void endUncreatedUserBase(QuillboxState& state, int error) {
         fileProblem(kBaseName, path, error));
 }
 
-bool saveUserBase(QuillboxState& state, bool readCaller, bool writeWithoutCaller) {
+bool saveUserBase(QuillboxState& state, CallerRefresh refresh) {
   std::optional<std::string> caller;
-  if (readCaller) {
+  if (refresh != CallerRefresh::none) {
     caller = readCallerName(state.files);
     if (!caller) {
       write(state.console,
             "\nQUILLBOX.DAT does not exist. Not updating user statistics.\n");
-      if (!writeWithoutCaller)
+      if (refresh == CallerRefresh::required)
         return false;
     }
   }
