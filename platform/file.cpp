@@ -8,31 +8,9 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 namespace qb {
-
-File::File(File&& other) noexcept
-    : fd_(other.fd_), readError_(other.readError_), error_(other.error_),
-      directory_(std::move(other.directory_)), path_(std::move(other.path_)) {
-  other.fd_ = -1;
-}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    closeAfterRead();
-    fd_ = other.fd_;
-    readError_ = other.readError_;
-    error_ = other.error_;
-    directory_ = std::move(other.directory_);
-    path_ = std::move(other.path_);
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
-File::~File() {
-  closeAfterRead();
-}
 
 namespace {
 
@@ -78,12 +56,6 @@ int openChecked(int directoryFd, const char* path, OpenMode mode) {
   return fd;
 }
 
-std::string pathIn(const std::string& dir, const std::string& name) {
-  if (dir.empty() || dir == ".")
-    return name;
-  return dir + (dir.ends_with('/') ? "" : "/") + name;
-}
-
 } // namespace
 
 std::optional<File> File::open(const std::string& hostPath, OpenMode mode) {
@@ -91,27 +63,6 @@ std::optional<File> File::open(const std::string& hostPath, OpenMode mode) {
   if (fd < 0)
     return std::nullopt;
   return File(fd, hostPath);
-}
-
-Directory::Directory(Directory&& other) noexcept
-    : fd_(other.fd_), path_(std::move(other.path_)) {
-  other.fd_ = -1;
-}
-
-Directory& Directory::operator=(Directory&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0)
-      ::close(fd_);
-    fd_ = other.fd_;
-    path_ = std::move(other.path_);
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
-Directory::~Directory() {
-  if (fd_ >= 0)
-    ::close(fd_);
 }
 
 std::optional<Directory> Directory::open(const std::string& hostPath) {
@@ -129,16 +80,16 @@ std::optional<File> Directory::openFile(const std::string& name, OpenMode mode,
   // file's place since the listing, it still cannot hang the run, and O_NOFOLLOW
   // keeps out a link put there.
   int fd = listedRegular
-               ? openRetrying(fd_, name.c_str(),
+               ? openRetrying(fd_.fd, name.c_str(),
                               openFlags(mode) | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW)
-               : openChecked(fd_, name.c_str(), mode);
+               : openChecked(fd_.fd, name.c_str(), mode);
   if (fd < 0)
     return std::nullopt;
   return File(fd, path_, name);
 }
 
 std::string File::hostPath() const {
-  return directory_ ? pathIn(*directory_, path_) : path_;
+  return directory_ ? joinHostPath(*directory_, path_) : path_;
 }
 
 bool File::failed() {
@@ -149,7 +100,7 @@ bool File::failed() {
 size_t File::read(std::span<uint8_t> buffer) {
   size_t done = 0;
   while (done < buffer.size()) {
-    ssize_t n = ::read(fd_, buffer.data() + done, buffer.size() - done);
+    ssize_t n = ::read(fd_.fd, buffer.data() + done, buffer.size() - done);
     if (n < 0 && errno == EINTR)
       continue;
     if (n < 0)
@@ -164,7 +115,7 @@ size_t File::read(std::span<uint8_t> buffer) {
 bool File::write(std::span<const uint8_t> bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    ssize_t n = ::write(fd_.fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR)
       continue;
     if (n == 0)
@@ -181,12 +132,12 @@ bool File::write(std::string_view text) {
 }
 
 bool File::seek(int64_t offset) {
-  return lseek(fd_, offset, SEEK_SET) == offset || failed();
+  return lseek(fd_.fd, offset, SEEK_SET) == offset || failed();
 }
 
 std::optional<int64_t> File::size() {
   struct stat st {};
-  if (fstat(fd_, &st) != 0) {
+  if (fstat(fd_.fd, &st) != 0) {
     failed();
     return std::nullopt;
   }
@@ -194,22 +145,19 @@ std::optional<int64_t> File::size() {
 }
 
 bool File::sync() {
-  return fsync(fd_) == 0 || failed();
+  return fsync(fd_.fd) == 0 || failed();
 }
 
 bool File::close() {
-  if (fd_ < 0)
+  if (fd_.fd < 0)
     return true;
-  int fd = fd_;
-  fd_ = -1;
+  int fd = std::exchange(fd_.fd, -1);
   // The descriptor is gone whatever close says, EINTR included: it is not retried.
   return ::close(fd) == 0 || failed();
 }
 
 void File::closeAfterRead() {
-  if (fd_ >= 0)
-    ::close(fd_);
-  fd_ = -1;
+  fd_.reset();
 }
 
 namespace {
@@ -262,7 +210,7 @@ std::string absoluteHostPath(const std::string& hostPath) {
   current.resize(current.find('\0'));
   if (relative.empty() || relative == ".")
     return current;
-  return current + (current.ends_with('/') ? "" : "/") + relative;
+  return joinHostPath(current, relative);
 }
 
 std::string joinHostPath(std::string_view dir, std::string_view name) {
@@ -306,12 +254,8 @@ std::optional<std::string> replaceableFile(const std::string& hostPath) {
     ssize_t n = readlink(current.c_str(), target, sizeof target - 1);
     if (n <= 0)
       return current;
-    std::string next(target, static_cast<size_t>(n));
-    std::string dir = hostDirectoryOf(current);
-    if (next.starts_with('/') || dir == ".")
-      current = next;
-    else
-      current = (dir == "/" ? dir : dir + "/") + next;
+    current = joinHostPath(hostDirectoryOf(current),
+                           std::string_view(target, static_cast<size_t>(n)));
   }
   errno = ELOOP;
   return std::nullopt;

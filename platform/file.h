@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/descriptor.h"
+
 namespace qb {
 
 // No mode empties a file: a board file is changed in place or replaced whole
@@ -23,14 +25,10 @@ enum class OpenMode {
 };
 
 // A move-only open file. Reads and writes never translate bytes.
+// Its descriptor closes without looking when it goes: use close() after writing.
 class File {
 public:
   File() = default;
-  File(File&& other) noexcept;
-  File& operator=(File&& other) noexcept;
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
-  ~File(); // closes without looking: use close() after writing
 
   // Opens a host path; empty when the file cannot be opened in that mode (errno then
   // tells why: EISDIR for a directory, EINVAL for anything else that is no plain
@@ -62,7 +60,7 @@ public:
   [[nodiscard]] bool close();
   // Closes a file that was only read: there is nothing to learn from its close.
   void closeAfterRead();
-  bool isOpen() const { return fd_ >= 0; }
+  bool isOpen() const { return fd_.fd >= 0; }
 
   // The errno of the last write, seek, size, sync or close that failed.
   int error() const { return error_; }
@@ -75,7 +73,7 @@ private:
   File(int fd, std::shared_ptr<const std::string> directory, std::string_view name)
       : fd_(fd), directory_(std::move(directory)), path_(name) {}
   bool failed();
-  int fd_ = -1;
+  Descriptor fd_;
   int readError_ = 0;
   int error_ = 0;
   // A file opened by name in a Directory shares the directory's path and keeps its
@@ -90,11 +88,6 @@ private:
 class Directory {
 public:
   Directory() = default;
-  Directory(Directory&& other) noexcept;
-  Directory& operator=(Directory&& other) noexcept;
-  Directory(const Directory&) = delete;
-  Directory& operator=(const Directory&) = delete;
-  ~Directory();
 
   // Empty when the host path names no directory that can be read (errno tells why).
   static std::optional<Directory> open(const std::string& hostPath);
@@ -105,12 +98,12 @@ public:
   std::optional<File> openFile(const std::string& name, OpenMode mode,
                                bool listedRegular) const;
   // The descriptor, for the listing that reads the directory's entries.
-  int descriptor() const { return fd_; }
+  int descriptor() const { return fd_.fd; }
 
 private:
   Directory(int fd, std::string path)
       : fd_(fd), path_(std::make_shared<const std::string>(std::move(path))) {}
-  int fd_ = -1;
+  Descriptor fd_;
   std::shared_ptr<const std::string> path_; // shared by the files opened in it
 };
 

@@ -53,7 +53,6 @@ public:
   int error() const { return error_; }
   // The file that is replaced: the given path, or the file a link there points to.
   const std::string& targetPath() const { return targetPath_; }
-  const std::string& temporaryPath() const { return temp_.hostPath; }
 
 private:
   friend struct GroupCommit;
