@@ -1,7 +1,6 @@
 #include "common/controlfile.h"
 
 #include <algorithm>
-#include <cerrno>
 
 #include "common/crc32.h"
 #include "common/createdfiles.h"
@@ -34,17 +33,20 @@ uint32_t writeControlFile(Console& console, BoardFiles& files, const ControlFile
   // A block at a time: the user index of a large board is not held a second time, nor
   // encoded again for its digest.
   uint32_t digest = 0;
-  bool written =
-      replacement && encodeControlFile(control, [&](std::span<const uint8_t> block) {
-        digest = crc32(block, digest);
-        return replacement->write(block);
-      });
-  if (!written || !replacement->finish()) {
-    int error = replacement ? replacement->error() : errno;
-    fatal("\nCould not write QUILLBOX.CTL.  Abort!\n\n",
-          fileProblem(kControlBoardName, replacement ? replacement->targetPath() : path,
-                      error));
+  Status written = replacement ? Status{} : replacement.error();
+  if (written) {
+    // The encoder stops at the first block that cannot be written: `written` tells why.
+    bool whole = encodeControlFile(control, [&](std::span<const uint8_t> block) {
+      digest = crc32(block, digest);
+      written = replacement->write(block);
+      return written.ok();
+    });
+    if (whole)
+      written = replacement->finish();
   }
+  if (!written)
+    fatal("\nCould not write QUILLBOX.CTL.  Abort!\n\n",
+          fileProblem(kControlBoardName, written.error().path, written.error()));
   pending.push_back({std::string(kControlBoardName), path, std::move(*replacement)});
   return digest;
 }
@@ -66,8 +68,7 @@ void readWholeControlFile(BoardFiles& files, ControlFile& control) {
 
 MailSysRecord readMailSys(File& mail) {
   RecordBytes<MailSysRecord> record{};
-  size_t got = mail.read(record);
-  endOnReadError(mail, "MAIL.SYS");
+  size_t got = readOrEnd(mail, "MAIL.SYS", record);
   return decodeMailSysRecord(std::span(record).first(got));
 }
 

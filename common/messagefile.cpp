@@ -10,11 +10,10 @@ std::optional<StoredHeader> readStoredHeader(BoardFiles& files, std::string_view
   if (!file)
     return std::nullopt;
   RecordBytes<MessageHeader> head{};
-  size_t got = file->read(head);
-  endOnReadError(*file, name);
+  size_t got = readOrEnd(*file, name, head);
   auto length = file->size();
   if (!length)
-    endUnread(*file, name, file->error());
+    endUnread(name, length.error());
   return StoredHeader{decodeMessageHeader(std::span(head).first(got)),
                       static_cast<uint64_t>(*length)};
 }

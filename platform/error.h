@@ -32,6 +32,10 @@ struct Error {
   }
   // The reason as the sysop reads it: the system's text, or that of the refusal.
   std::string text() const;
+  // The same failure told of another path: the file the caller knows by that name.
+  Error at(std::string otherPath) const {
+    return Error{code, refusal, std::move(otherPath)};
+  }
 };
 
 // The failure of the call just made, by its error number, for `path`.

@@ -58,23 +58,23 @@ int openChecked(int directoryFd, const char* path, OpenMode mode) {
 
 } // namespace
 
-std::optional<File> File::open(const std::string& hostPath, OpenMode mode) {
+Result<File> File::open(const std::string& hostPath, OpenMode mode) {
   int fd = openChecked(AT_FDCWD, hostPath.c_str(), mode);
   if (fd < 0)
-    return std::nullopt;
+    return lastError(hostPath);
   return File(fd, hostPath);
 }
 
-std::optional<Directory> Directory::open(const std::string& hostPath) {
+Result<Directory> Directory::open(const std::string& hostPath) {
   std::string path = hostPath.empty() ? "." : hostPath;
   int fd = openRetrying(AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0)
-    return std::nullopt;
+    return lastError(path);
   return Directory(fd, path);
 }
 
-std::optional<File> Directory::openFile(const std::string& name, OpenMode mode,
-                                        bool listedRegular) const {
+Result<File> Directory::openFile(const std::string& name, OpenMode mode,
+                                 bool listedRegular) const {
   // A regular file by the listing's word is opened with one call. O_NONBLOCK stays
   // on, where it has no effect on a regular file; should a FIFO have been put in the
   // file's place since the listing, it still cannot hang the run, and O_NOFOLLOW
@@ -84,7 +84,7 @@ std::optional<File> Directory::openFile(const std::string& name, OpenMode mode,
                               openFlags(mode) | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW)
                : openChecked(fd_.fd, name.c_str(), mode);
   if (fd < 0)
-    return std::nullopt;
+    return lastError(joinHostPath(*path_, name));
   return File(fd, path_, name);
 }
 
@@ -92,68 +92,71 @@ std::string File::hostPath() const {
   return directory_ ? joinHostPath(*directory_, path_) : path_;
 }
 
-bool File::failed() {
-  error_ = errno;
-  return false;
+Error File::failure() const {
+  return lastError(hostPath());
 }
 
-size_t File::read(std::span<uint8_t> buffer) {
+Result<size_t> File::read(std::span<uint8_t> buffer) {
   size_t done = 0;
   while (done < buffer.size()) {
     ssize_t n = ::read(fd_.fd, buffer.data() + done, buffer.size() - done);
     if (n < 0 && errno == EINTR)
       continue;
     if (n < 0)
-      readError_ = errno;
-    if (n <= 0)
+      return failure();
+    if (n == 0)
       break;
     done += static_cast<size_t>(n);
   }
   return done;
 }
 
-bool File::write(std::span<const uint8_t> bytes) {
+Status File::write(std::span<const uint8_t> bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd_.fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR)
       continue;
-    if (n == 0)
-      errno = ENOSPC; // a write that takes nothing has met a full device
-    if (n <= 0)
-      return failed();
+    if (n == 0) // a write that takes nothing has met a full device
+      return errorOf(std::errc::no_space_on_device, hostPath());
+    if (n < 0)
+      return failure();
     done += static_cast<size_t>(n);
   }
-  return true;
+  return {};
 }
 
-bool File::write(std::string_view text) {
+Status File::write(std::string_view text) {
   return write(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
-bool File::seek(int64_t offset) {
-  return lseek(fd_.fd, offset, SEEK_SET) == offset || failed();
+Status File::seek(int64_t offset) {
+  if (lseek(fd_.fd, offset, SEEK_SET) != offset)
+    return failure();
+  return {};
 }
 
-std::optional<int64_t> File::size() {
+Result<int64_t> File::size() {
   struct stat st {};
-  if (fstat(fd_.fd, &st) != 0) {
-    failed();
-    return std::nullopt;
-  }
-  return st.st_size;
+  if (fstat(fd_.fd, &st) != 0)
+    return failure();
+  return int64_t{st.st_size};
 }
 
-bool File::sync() {
-  return fsync(fd_.fd) == 0 || failed();
+Status File::sync() {
+  if (fsync(fd_.fd) != 0)
+    return failure();
+  return {};
 }
 
-bool File::close() {
+Status File::close() {
   if (fd_.fd < 0)
-    return true;
+    return {};
   int fd = std::exchange(fd_.fd, -1);
   // The descriptor is gone whatever close says, EINTR included: it is not retried.
-  return ::close(fd) == 0 || failed();
+  if (::close(fd) != 0)
+    return failure();
+  return {};
 }
 
 void File::closeAfterRead() {
@@ -162,27 +165,32 @@ void File::closeAfterRead() {
 
 namespace {
 
-template <typename Buffer> bool appendRest(File& file, Buffer& out) {
+template <typename Buffer> Status appendRest(File& file, Buffer& out) {
   std::array<uint8_t, 4096> block{};
-  while (size_t n = file.read(block))
-    out.insert(out.end(), block.begin(), block.begin() + static_cast<ptrdiff_t>(n));
-  return file.readError() == 0;
+  for (;;) {
+    auto got = file.read(block);
+    if (!got)
+      return got.error();
+    if (*got == 0)
+      return {};
+    out.insert(out.end(), block.begin(), block.begin() + static_cast<ptrdiff_t>(*got));
+  }
 }
 
 } // namespace
 
-bool File::readRest(std::string& out) {
-  readError_ = 0;
+Status File::readRest(std::string& out) {
   return appendRest(*this, out);
 }
 
-bool File::readRest(std::vector<uint8_t>& out) {
-  readError_ = 0;
+Status File::readRest(std::vector<uint8_t>& out) {
   return appendRest(*this, out);
 }
 
-bool removeHostFile(const std::string& hostPath) {
-  return ::unlink(hostPath.c_str()) == 0;
+Status removeHostFile(const std::string& hostPath) {
+  if (::unlink(hostPath.c_str()) != 0)
+    return lastError(hostPath);
+  return {};
 }
 
 bool hostEntryExists(const std::string& hostPath) {
@@ -229,13 +237,7 @@ std::string hostDirectoryOf(const std::string& hostPath) {
   return slash == 0 ? "/" : hostPath.substr(0, slash);
 }
 
-std::string errorText(int error) {
-  if (error == kLinkToNoFile)
-    return "a symbolic link to what is no regular file";
-  return std::strerror(error);
-}
-
-std::optional<std::string> replaceableFile(const std::string& hostPath) {
+Result<std::string> replaceableFile(const std::string& hostPath) {
   std::string current = hostPath;
   for (int hops = 0; hops <= 40; ++hops) {
     struct stat st {};
@@ -244,10 +246,8 @@ std::optional<std::string> replaceableFile(const std::string& hostPath) {
     if (!S_ISLNK(st.st_mode)) {
       // The name itself, whatever it is, is the run's to replace; a link's end only
       // when it is a regular file: a link to a FIFO or a device must not lose them.
-      if (hops > 0 && !S_ISREG(st.st_mode)) {
-        errno = kLinkToNoFile;
-        return std::nullopt;
-      }
+      if (hops > 0 && !S_ISREG(st.st_mode))
+        return refused(Refusal::linkToNoFile, hostPath);
       return current;
     }
     char target[PATH_MAX];
@@ -257,8 +257,7 @@ std::optional<std::string> replaceableFile(const std::string& hostPath) {
     current = joinHostPath(hostDirectoryOf(current),
                            std::string_view(target, static_cast<size_t>(n)));
   }
-  errno = ELOOP;
-  return std::nullopt;
+  return errorOf(std::errc::too_many_symbolic_link_levels, hostPath);
 }
 
 std::optional<FileOwnership> ownershipOf(const std::string& hostPath) {
@@ -268,28 +267,26 @@ std::optional<FileOwnership> ownershipOf(const std::string& hostPath) {
   return FileOwnership{static_cast<uint32_t>(st.st_mode & 07777), st.st_uid, st.st_gid};
 }
 
-bool giveOwnership(const std::string& hostPath, const FileOwnership& ownership) {
+Status giveOwnership(const std::string& hostPath, const FileOwnership& ownership) {
   // The owner comes first: a change of owner clears the set-id bits.
   uid_t self = geteuid();
   if ((self == 0 || self == ownership.user) &&
       chown(hostPath.c_str(), ownership.user, ownership.group) != 0 && errno != EPERM)
-    return false;
-  return chmod(hostPath.c_str(), ownership.mode) == 0;
+    return lastError(hostPath);
+  if (chmod(hostPath.c_str(), ownership.mode) != 0)
+    return lastError(hostPath);
+  return {};
 }
 
-bool syncHostDirectory(const std::string& hostDir) {
-  int fd;
-  do {
-    fd = ::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0)
-    return false;
+Status syncHostDirectory(const std::string& hostDir) {
+  Descriptor directory(
+      openRetrying(AT_FDCWD, hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory.fd < 0)
+    return lastError(hostDir);
   // A file system that keeps no directory data to push (EINVAL) has nothing to lose.
-  bool synced = fsync(fd) == 0 || errno == EINVAL;
-  int reason = errno;
-  ::close(fd);
-  errno = reason;
-  return synced;
+  if (fsync(directory.fd) != 0 && errno != EINVAL)
+    return lastError(hostDir);
+  return {};
 }
 
 } // namespace qb

@@ -1,5 +1,5 @@
 // Files as the system uses them: raw bytes, no newline translation, one owner per
-// descriptor. Every operation that changes a file reports whether it succeeded, and
+// descriptor. Every operation that can fail returns its Error (platform/error.h), and
 // the caller must look: a write, a seek, a sync or a close that failed and went
 // unnoticed would let a run go on as if the disk held what it does not.
 #pragma once
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/descriptor.h"
+#include "platform/error.h"
 
 namespace qb {
 
@@ -30,40 +31,33 @@ class File {
 public:
   File() = default;
 
-  // Opens a host path; empty when the file cannot be opened in that mode (errno then
-  // tells why: EISDIR for a directory, EINVAL for anything else that is no plain
-  // file).
-  static std::optional<File> open(const std::string& hostPath, OpenMode mode);
+  // Opens a host path; fails when the file cannot be opened in that mode (EISDIR for
+  // a directory, EINVAL for anything else that is no plain file).
+  static Result<File> open(const std::string& hostPath, OpenMode mode);
 
-  // Reads as many bytes as the file still holds, up to the buffer's size. A read that
-  // fails returns what came before the failure and leaves its errno in readError().
-  size_t read(std::span<uint8_t> buffer);
-  // The errno of the last read that failed, 0 when none has: a short read alone does
-  // not tell a failure from the end of the file.
-  int readError() const { return readError_; }
-  // Appends what the file holds from where it is read to its end; false when a read
-  // failed, `out` then holding what came before and readError() telling why (an
-  // earlier failure is forgotten: the answer is this read's).
-  [[nodiscard]] bool readRest(std::string& out);
-  [[nodiscard]] bool readRest(std::vector<uint8_t>& out);
+  // Reads as many bytes as the file still holds, up to the buffer's size: how many
+  // came, or the failure. A short read is the end of the file, never a failure.
+  Result<size_t> read(std::span<uint8_t> buffer);
+  // Appends what the file holds from where it is read to its end; on a failure `out`
+  // holds what came before it.
+  Status readRest(std::string& out);
+  Status readRest(std::vector<uint8_t>& out);
 
-  // Writes every byte or reports failure.
-  [[nodiscard]] bool write(std::span<const uint8_t> bytes);
-  [[nodiscard]] bool write(std::string_view text);
-  [[nodiscard]] bool seek(int64_t offset);
-  // The length of the file; empty when the system cannot tell it.
-  [[nodiscard]] std::optional<int64_t> size();
+  // Writes every byte or fails.
+  Status write(std::span<const uint8_t> bytes);
+  Status write(std::string_view text);
+  Status seek(int64_t offset);
+  // The length of the file.
+  Result<int64_t> size();
   // Pushes the written bytes to the disk itself, not only to the kernel.
-  [[nodiscard]] bool sync();
-  // Closes the descriptor; false when the system reports that written bytes may not
+  Status sync();
+  // Closes the descriptor; fails when the system reports that written bytes may not
   // have reached the file. Closing a closed file succeeds.
-  [[nodiscard]] bool close();
+  Status close();
   // Closes a file that was only read: there is nothing to learn from its close.
   void closeAfterRead();
   bool isOpen() const { return fd_.fd >= 0; }
 
-  // The errno of the last write, seek, size, sync or close that failed.
-  int error() const { return error_; }
   // The host path the file was opened under.
   std::string hostPath() const;
 
@@ -72,10 +66,9 @@ private:
   File(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
   File(int fd, std::shared_ptr<const std::string> directory, std::string_view name)
       : fd_(fd), directory_(std::move(directory)), path_(name) {}
-  bool failed();
+  // The failure of the call just made on this file.
+  Error failure() const;
   Descriptor fd_;
-  int readError_ = 0;
-  int error_ = 0;
   // A file opened by name in a Directory shares the directory's path and keeps its
   // name alone in path_: an open of a message builds no path that only a failure would
   // tell.
@@ -89,14 +82,13 @@ class Directory {
 public:
   Directory() = default;
 
-  // Empty when the host path names no directory that can be read (errno tells why).
-  static std::optional<Directory> open(const std::string& hostPath);
+  // Fails when the host path names no directory that can be read.
+  static Result<Directory> open(const std::string& hostPath);
 
   // Opens the file `name` of this directory as File::open does. `listedRegular` is
   // for a name that this directory's own listing gave as a regular file: such a file
   // is opened without the check that keeps out what is not a plain file.
-  std::optional<File> openFile(const std::string& name, OpenMode mode,
-                               bool listedRegular) const;
+  Result<File> openFile(const std::string& name, OpenMode mode, bool listedRegular) const;
   // The descriptor, for the listing that reads the directory's entries.
   int descriptor() const { return fd_.fd; }
 
@@ -107,8 +99,8 @@ private:
   std::shared_ptr<const std::string> path_; // shared by the files opened in it
 };
 
-// Removes a host file; false (errno set) when it could not be removed.
-[[nodiscard]] bool removeHostFile(const std::string& hostPath);
+// Removes a host file (ENOENT when there is none).
+Status removeHostFile(const std::string& hostPath);
 // Whether a name is taken in its directory, whatever stands there (a link that points
 // nowhere included).
 bool hostEntryExists(const std::string& hostPath);
@@ -121,18 +113,14 @@ std::string absoluteHostPath(const std::string& hostPath);
 std::string joinHostPath(std::string_view dir, std::string_view name);
 // The directory part of a host path: "." for a bare name, "/" for the root.
 std::string hostDirectoryOf(const std::string& hostPath);
-// The errno-like code of a symbolic link that ends at something other than a regular
-// file (a FIFO, a device, a directory, a socket): no errno of the system says so.
-inline constexpr int kLinkToNoFile = 0x10000;
-// The system's reason for errno `error`, or the text of kLinkToNoFile.
-std::string errorText(int error);
 
 // The file that a chain of symbolic links at `hostPath` ends at, for a run that is to
 // replace or remove it; the path itself when it is no link. A link that points nowhere
-// yet names the file it would be. Empty when the chain ends at something that is no
-// regular file (errno kLinkToNoFile) or does not end (ELOOP): what a link names is
-// replaced or removed only when it is a board's file.
-std::optional<std::string> replaceableFile(const std::string& hostPath);
+// yet names the file it would be. Refused when the chain ends at something that is no
+// regular file (Refusal::linkToNoFile), failed when it does not end (ELOOP): what a
+// link names is replaced or removed only when it is a board's file. The error is
+// `hostPath`'s.
+Result<std::string> replaceableFile(const std::string& hostPath);
 
 // A file's mode and owner, taken before it is removed, for the file that replaces it.
 struct FileOwnership {
@@ -143,10 +131,9 @@ struct FileOwnership {
 // Those of the file at `hostPath` (through links); empty when there is none.
 std::optional<FileOwnership> ownershipOf(const std::string& hostPath);
 // Gives the file at `hostPath` that mode, and that owner where the run may set it
-// (root, or the owner itself); false (errno set) when that fails.
-[[nodiscard]] bool giveOwnership(const std::string& hostPath,
-                                 const FileOwnership& ownership);
+// (root, or the owner itself).
+Status giveOwnership(const std::string& hostPath, const FileOwnership& ownership);
 // Pushes a directory's entries (a name created, renamed or removed) to the disk.
-[[nodiscard]] bool syncHostDirectory(const std::string& hostDir);
+Status syncHostDirectory(const std::string& hostDir);
 
 } // namespace qb

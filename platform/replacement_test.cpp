@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "tests/support/testsupport.h"
@@ -148,18 +149,21 @@ TEST(Replacement, ALinkToWhatIsNoFileIsRefused) {
   fs::create_symlink("L1.CTL", dir / "L2.CTL");
   fs::create_symlink("later/N.CTL", dir / "N.CTL");
   fs::create_directory(dir / "later");
+  const std::string kLinkToNoFile = "a symbolic link to what is no regular file";
   struct Case {
     const char* link;
-    int error;
-  } cases[] = {{"P.CTL", kLinkToNoFile}, {"D.CTL", kLinkToNoFile}, {"L1.CTL", ELOOP}};
+    std::string reason;
+  } cases[] = {{"P.CTL", kLinkToNoFile},
+               {"D.CTL", kLinkToNoFile},
+               {"L1.CTL", std::strerror(ELOOP)}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.link);
-    errno = 0;
-    EXPECT_FALSE(Replacement::begin(c.link));
-    EXPECT_EQ(errno, c.error);
+    auto refused = Replacement::begin(c.link);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().text(), c.reason);
+    EXPECT_EQ(refused.error().path, c.link);
   }
   EXPECT_TRUE(fs::is_fifo(dir / "pipe"));
-  EXPECT_EQ(errorText(kLinkToNoFile), "a symbolic link to what is no regular file");
   // A link that points nowhere yet makes the file it names.
   ASSERT_TRUE(replaceWith("N.CTL", "new"));
   EXPECT_EQ(dir.read("later/N.CTL"), "new");
@@ -200,7 +204,7 @@ TEST(CommitTogether, PutsEveryFileInPlaceAndLeavesNothingElse) {
   test::ScratchDir dir(true);
   dir.write("A.CTL", "old a");
   auto group = written({{"A.CTL", "new a"}, {"B.CTL", "new b"}});
-  EXPECT_FALSE(commitTogether(pointers(group), "."));
+  EXPECT_TRUE(commitTogether(pointers(group), "."));
   EXPECT_EQ(dir.read("A.CTL"), "new a");
   EXPECT_EQ(dir.read("B.CTL"), "new b");
   EXPECT_EQ(dir.list(), (std::vector<std::string>{"A.CTL", "B.CTL"}));
@@ -213,12 +217,12 @@ TEST(CommitTogether, AFirstRenameRefusedChangesNothing) {
   dir.write("B.CTL", "old b");
   auto group = written({{"A.CTL", "new a"}, {"B.CTL", "new b"}});
   auto failed = commitTogether(pointers(group), ".");
-  ASSERT_TRUE(failed);
-  EXPECT_EQ(failed->member, 0u);
-  EXPECT_EQ(failed->error, EISDIR);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().path, "A.CTL");
+  EXPECT_EQ(failed.error().code, EISDIR);
   EXPECT_EQ(dir.read("B.CTL"), "old b");
   EXPECT_EQ(dir.list(), (std::vector<std::string>{"A.CTL", "B.CTL"}));
-  EXPECT_FALSE(completeInterruptedCommit("."));
+  EXPECT_TRUE(completeInterruptedCommit("."));
 }
 
 // A later rename refused leaves the commit record and the temporary it names, and the
@@ -229,8 +233,8 @@ TEST(CommitTogether, ALaterRenameRefusedIsCompletedByTheNextRun) {
   fs::create_directory(dir / "B.CTL");
   auto group = written({{"A.CTL", "new a"}, {"B.CTL", "new b"}});
   auto failed = commitTogether(pointers(group), ".");
-  ASSERT_TRUE(failed);
-  EXPECT_EQ(failed->member, 1u);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().path, "B.CTL");
   group.clear();
   EXPECT_EQ(dir.read("A.CTL"), "new a");
   EXPECT_TRUE(dir.exists(kCommitRecordName));
@@ -238,9 +242,9 @@ TEST(CommitTogether, ALaterRenameRefusedIsCompletedByTheNextRun) {
   ASSERT_TRUE(keep);
   ASSERT_EQ(keep->size(), 2u);
 
-  EXPECT_TRUE(completeInterruptedCommit(".")); // still in the way
+  EXPECT_FALSE(completeInterruptedCommit(".")); // still in the way
   fs::remove(dir / "B.CTL");
-  EXPECT_FALSE(completeInterruptedCommit("."));
+  EXPECT_TRUE(completeInterruptedCommit("."));
   EXPECT_EQ(dir.read("A.CTL"), "new a");
   EXPECT_EQ(dir.read("B.CTL"), "new b");
   EXPECT_EQ(dir.list(), (std::vector<std::string>{"A.CTL", "B.CTL"}));
@@ -250,7 +254,7 @@ TEST(CommitTogether, ARecordThatIsNotOursIsDropped) {
   test::ScratchDir dir(true);
   dir.write(kCommitRecordName, "something else\n");
   dir.write("A.CTL", "old a");
-  EXPECT_FALSE(completeInterruptedCommit("."));
+  EXPECT_TRUE(completeInterruptedCommit("."));
   EXPECT_EQ(dir.list(), std::vector<std::string>{"A.CTL"});
 }
 

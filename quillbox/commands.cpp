@@ -1,6 +1,5 @@
 #include "quillbox/commands.h"
 
-#include <cerrno>
 #include <memory>
 #include <optional>
 
@@ -110,7 +109,7 @@ int runQuillbox(Console& console, Diagnostics& diagnostics,
   if (isCommandWord(word, "compile")) {
     auto lock = lockBoardForRun(state->diagnostics, "quillbox compile");
     if (!lock)
-      endUncreatedUserBase(*state, EROFS);
+      endUncreatedUserBase(*state, errorOf(std::errc::read_only_file_system, {}));
     recoverBoard(state->files);
     runCompile(*state);
     matched = true;
@@ -118,7 +117,7 @@ int runQuillbox(Console& console, Diagnostics& diagnostics,
   if (isCommandWord(word, "update")) {
     auto lock = lockBoardForRun(state->diagnostics, "quillbox update");
     if (!lock)
-      endUncreatedUserBase(*state, EROFS);
+      endUncreatedUserBase(*state, errorOf(std::errc::read_only_file_system, {}));
     recoverBoard(state->files);
     runUpdate(*state);
     matched = true;

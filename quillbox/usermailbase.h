@@ -11,6 +11,7 @@
 #include "common/bytes.h"
 #include "common/names.h"
 #include "common/userbasecodec.h"
+#include "platform/error.h"
 #include "quillbox/mailusers.h"
 
 namespace qb {
@@ -67,9 +68,9 @@ void loadUserBase(QuillboxState& state);
 // QUILLBOX.DAT (removeLogonFile): a run killed before that refreshes the same caller
 // again next time, which changes nothing.
 bool saveUserBase(QuillboxState& state, bool readCaller, bool writeWithoutCaller);
-// Ends the run as a USERBASE.CTL that cannot be made for errno `error` ends it; a
-// board on a read-only file system ends so before it is scanned.
-[[noreturn]] void endUncreatedUserBase(QuillboxState& state, int error);
+// Ends the run as a USERBASE.CTL that cannot be made for `error` ends it; a board on a
+// read-only file system ends so before it is scanned.
+[[noreturn]] void endUncreatedUserBase(QuillboxState& state, const Error& error);
 void removeLogonFile(QuillboxState& state);
 
 // The bytes of USERBASE.CTL for a base, handed to `sink` a block at a time

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <span>
 #include <vector>
 
@@ -222,7 +221,7 @@ const char* boardNameOf(NoticeStyle style) {
 
 // The run ends without a notice of an earlier caller left, whatever failed.
 [[noreturn]] void failedNotice(BoardFiles& files, NoticeStyle style,
-                               const std::string& hostPath, int error) {
+                               const std::string& hostPath, const Error& error) {
   std::string detail = fileProblem(fileNameOf(style), hostPath, error);
   if (auto stuck = removeOldNotices(files)) {
     fatal(formatText("\nCould not write %s, and could not remove %s of the last "
@@ -242,9 +241,12 @@ Replacement replaceNotice(BoardFiles& files, const QuillnoteState& state,
   const std::string& path = state.noticePaths[at];
   auto notice = Replacement::begin(path, state.noticeOwnership[at]);
   if (!notice)
-    failedNotice(files, style, path, errno);
-  if (!notice->write(asBytes(toDosText(text))) || !notice->finish())
-    failedNotice(files, style, notice->targetPath(), notice->error());
+    failedNotice(files, style, path, notice.error());
+  Status written = notice->write(asBytes(toDosText(text)));
+  if (written)
+    written = notice->finish();
+  if (!written)
+    failedNotice(files, style, notice->targetPath(), written.error());
   return std::move(*notice);
 }
 
@@ -253,8 +255,7 @@ std::optional<std::string> titleLine(File& file, std::string_view name) {
   // Only a CR LF line end reads as one character from two bytes, so the first 80
   // bytes hold the longest title.
   std::array<uint8_t, kTitleLimit + 1> raw{};
-  size_t n = file.read(raw);
-  endOnReadError(file, name);
+  size_t n = readOrEnd(file, name, raw);
   std::string text =
       fromDosText(std::string_view(reinterpret_cast<const char*>(raw.data()), n));
   std::string_view line = std::string_view(text).substr(0, kTitleLimit);
@@ -280,8 +281,8 @@ std::string directoryOf(const std::string& hostPath) {
 std::optional<File> openFirstOf(const std::string& dir,
                                 std::span<const std::string> names) {
   for (const std::string& name : names)
-    if (auto file = File::open(dir == "." ? name : dir + "/" + name, OpenMode::read))
-      return file;
+    if (auto file = File::open(joinHostPath(dir, name), OpenMode::read))
+      return std::move(*file);
   return std::nullopt;
 }
 
@@ -323,8 +324,8 @@ std::optional<std::string> readBoardText(BoardFiles& files, std::string_view boa
   if (!file)
     return std::nullopt;
   std::string raw;
-  if (!file->readRest(raw))
-    endOnReadError(*file, boardName);
+  if (Status read = file->readRest(raw); !read)
+    endUnread(boardName, read.error());
   return fromDosText(raw);
 }
 
@@ -399,23 +400,25 @@ std::optional<NoticeRemovalFailure> removeOldNotices(BoardFiles& files) {
     // remove.
     auto target = replaceableFile(*existing);
     if (!target) {
-      stuck = stuck.value_or(NoticeRemovalFailure{style, *existing, errno});
+      stuck = stuck.value_or(NoticeRemovalFailure{style, target.error()});
       continue;
     }
-    if (!removeHostFile(*target) && errno != ENOENT && errno != EISDIR) {
-      stuck = stuck.value_or(NoticeRemovalFailure{style, *target, errno});
+    if (Status removed = removeHostFile(*target);
+        !removed && !removed.error().is(std::errc::no_such_file_or_directory) &&
+        !removed.error().is(std::errc::is_a_directory)) {
+      stuck = stuck.value_or(NoticeRemovalFailure{style, removed.error()});
       continue;
     }
     noteRemoved(files, *existing);
   }
-  if (!syncHostDirectory(".") && !stuck)
-    stuck = NoticeRemovalFailure{NoticeStyle::plain, ".", errno};
+  if (Status synced = syncHostDirectory("."); !synced && !stuck)
+    stuck = NoticeRemovalFailure{NoticeStyle::plain, synced.error()};
   return stuck;
 }
 
 void commitNotice(BoardFiles& files, Replacement& notice, NoticeStyle style) {
-  if (!notice.commit())
-    failedNotice(files, style, notice.targetPath(), notice.error());
+  if (Status committed = notice.commit(); !committed)
+    failedNotice(files, style, notice.targetPath(), committed.error());
   noteCreated(files, notice.targetPath());
 }
 

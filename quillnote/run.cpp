@@ -62,7 +62,7 @@ void writeCallerNotices(Console& console, BoardFiles& files) {
     std::string name =
         stuck->style == NoticeStyle::colour ? "QUILLBOX.GBS" : "QUILLBOX.BBS";
     fatal("\nCould not remove " + name + " of the last logon.  Abort!\n\n",
-          fileProblem(name, stuck->hostPath, stuck->error));
+          fileProblem(name, stuck->error.path, stuck->error));
   }
   readControlAreas(files, state.header, state.areas);
   state.areaScan = readAreaScanHints(files);
