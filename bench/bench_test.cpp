@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "bench/boardshape.h"
-#include "common/logonrecord.h"
-#include "common/userbasereader.h"
+#include "records/logonrecord.h"
+#include "records/userbasereader.h"
 #include "tests/support/board.h"
 #include "tests/support/testsupport.h"
 

@@ -35,12 +35,12 @@
 #include <vector>
 
 #include "bench/boardshape.h"
-#include "common/areadefinition.h"
-#include "common/boardrecords.h"
-#include "common/controlcodec.h"
-#include "common/logonrecord.h"
-#include "common/names.h"
-#include "common/userbasecodec.h"
+#include "records/areadefinition.h"
+#include "records/boardrecords.h"
+#include "records/controlcodec.h"
+#include "records/logonrecord.h"
+#include "records/names.h"
+#include "records/userbasecodec.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/boardrecords.h"
 #include "platform/error.h"
+#include "records/boardrecords.h"
 
 namespace qb {
 

@@ -1,10 +1,10 @@
 // QUILLBOX.CTL through its three readers: the codec over bytes in memory, update's
 // reader of the whole file and the notice writer's reader of the header and the area
 // records. All three refuse the same files and read the same records from the rest.
-#include "common/controlfile.h"
-#include "common/fatal.h"
+#include "board/controlfile.h"
 #include "fuzz/support/scratchboard.h"
 #include "platform/boardfiles.h"
+#include "records/fatal.h"
 
 namespace {
 

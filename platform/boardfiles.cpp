@@ -10,8 +10,8 @@
 #include <charconv>
 #include <memory>
 
-#include "common/names.h"
 #include "platform/dirstream.h"
+#include "records/names.h"
 
 namespace qb {
 namespace {

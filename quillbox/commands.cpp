@@ -3,14 +3,11 @@
 #include <memory>
 #include <optional>
 
-#include "common/areascanfile.h"
-#include "common/boardlock.h"
-#include "common/diagnostics.h"
-#include "common/fatal.h"
-#include "common/names.h"
-#include "common/statefiles.h"
-#include "common/text.h"
-#include "common/version.h"
+#include "board/areascanfile.h"
+#include "board/boardlock.h"
+#include "board/diagnostics.h"
+#include "board/statefiles.h"
+#include "board/version.h"
 #include "editor/editor.h"
 #include "platform/console.h"
 #include "platform/interrupt.h"
@@ -22,6 +19,9 @@
 #include "quillbox/scan.h"
 #include "quillbox/state.h"
 #include "quillbox/usermailbase.h"
+#include "records/fatal.h"
+#include "records/names.h"
+#include "records/text.h"
 
 namespace qb {
 namespace {

@@ -7,18 +7,18 @@
 #include <string_view>
 #include <vector>
 
-#include "common/diagnostics.h"
-#include "common/filesource.h"
-#include "common/msgrange.h"
-#include "common/names.h"
-#include "common/scanprogress.h"
-#include "common/text.h"
+#include "board/diagnostics.h"
+#include "board/filesource.h"
+#include "board/msgrange.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
 #include "platform/file.h"
 #include "quillbox/forwarding.h"
 #include "quillbox/state.h"
 #include "quillbox/usermailbase.h"
+#include "records/names.h"
+#include "records/scanprogress.h"
+#include "records/text.h"
 
 namespace qb {
 namespace {

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "common/bytes.h"
-#include "common/names.h"
-#include "common/userbasecodec.h"
 #include "platform/error.h"
 #include "quillbox/mailusers.h"
+#include "records/bytes.h"
+#include "records/names.h"
+#include "records/userbasecodec.h"
 
 namespace qb {
 

@@ -4,13 +4,13 @@
 #include <set>
 #include <utility>
 
-#include "common/areascanfile.h"
-#include "common/messagefile.h"
-#include "common/names.h"
-#include "common/text.h"
+#include "board/areascanfile.h"
+#include "board/messagefile.h"
 #include "platform/console.h"
 #include "quillnote/callermail.h"
 #include "quillnote/notice.h"
+#include "records/names.h"
+#include "records/text.h"
 
 namespace qb {
 namespace {

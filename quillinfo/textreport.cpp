@@ -1,8 +1,8 @@
 #include "quillinfo/textreport.h"
 
-#include "common/names.h"
-#include "common/text.h"
-#include "common/userbasecodec.h"
+#include "records/names.h"
+#include "records/text.h"
+#include "records/userbasecodec.h"
 
 namespace qb {
 namespace {

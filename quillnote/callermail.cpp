@@ -2,13 +2,13 @@
 
 #include <new>
 
-#include "common/fatal.h"
-#include "common/filesource.h"
-#include "common/logonfile.h"
-#include "common/names.h"
-#include "common/userbasereader.h"
+#include "board/filesource.h"
+#include "board/logonfile.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
+#include "records/fatal.h"
+#include "records/names.h"
+#include "records/userbasereader.h"
 
 namespace qb {
 namespace {

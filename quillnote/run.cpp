@@ -2,16 +2,16 @@
 
 #include <optional>
 
-#include "common/areascanfile.h"
-#include "common/diagnostics.h"
-#include "common/fatal.h"
-#include "common/version.h"
+#include "board/areascanfile.h"
+#include "board/diagnostics.h"
+#include "board/version.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
 #include "platform/interrupt.h"
 #include "platform/replacement.h"
 #include "quillnote/callermail.h"
 #include "quillnote/notice.h"
+#include "records/fatal.h"
 
 namespace qb {
 namespace {

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "common/controlfile.h"
-#include "common/userbasecodec.h"
+#include "board/controlfile.h"
+#include "records/userbasecodec.h"
 #include "tests/support/board.h"
 #include "tests/support/testsupport.h"
 

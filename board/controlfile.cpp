@@ -1,0 +1,91 @@
+#include "board/controlfile.h"
+
+#include <algorithm>
+
+#include "board/createdfiles.h"
+#include "board/diagnostics.h"
+#include "board/filesource.h"
+#include "platform/boardfiles.h"
+#include "platform/console.h"
+#include "records/crc32.h"
+#include "records/fatal.h"
+
+namespace qb {
+namespace {
+
+constexpr std::string_view kControlBoardName = "QUILLBOX.CTL";
+
+// The area list must end within its 200 slots; what the file then holds is no
+// QUILLBOX.CTL of ours.
+void checkAreaListEnd(const File& file, const ControlHeader& header) {
+  if (!areaCount(header.areaList))
+    fatal("QUILLBOX.CTL holds no end to its area list.  Abort!\n\n",
+          namedFile(kControlBoardName, file.hostPath()) + ": no end to its area list");
+}
+
+} // namespace
+
+uint32_t writeControlFile(Console& console, BoardFiles& files, const ControlFile& control,
+                          StateFiles& pending) {
+  write(console, "\nWriting QUILLBOX.CTL....  ");
+  std::string path = pathForCreate(files, boardFileName(files, "QUILLBOX.CTL"));
+  auto replacement = Replacement::begin(path);
+  // A block at a time: the user index of a large board is not held a second time, nor
+  // encoded again for its digest.
+  uint32_t digest = 0;
+  Status written = replacement ? Status{} : replacement.error();
+  if (written) {
+    // The encoder stops at the first block that cannot be written: `written` tells why.
+    bool whole = encodeControlFile(control, [&](std::span<const uint8_t> block) {
+      digest = crc32(block, digest);
+      written = replacement->write(block);
+      return written.ok();
+    });
+    if (whole)
+      written = replacement->finish();
+  }
+  if (!written)
+    fatal("\nCould not write QUILLBOX.CTL.  Abort!\n\n",
+          fileProblem(kControlBoardName, written.error().path, written.error()));
+  pending.push_back({std::string(kControlBoardName), path, std::move(*replacement)});
+  return digest;
+}
+
+void readControlFile(BoardFiles& files, ControlFile& control, MailSysRecord& mailSys) {
+  readWholeControlFile(files, control);
+  File mail = openForReading(files, "MAIL.SYS", "Could not find MAIL.SYS.  Abort!\n\n");
+  mailSys = readMailSys(mail);
+}
+
+void readWholeControlFile(BoardFiles& files, ControlFile& control) {
+  File file = openForReading(files, kControlBoardName,
+                             "Could not find QUILLBOX.CTL.  Abort!\n\n");
+  Bytes bytes = readAll(file, kControlBoardName);
+  checkAreaListEnd(file, decodeControlHeader(std::span(bytes).first(
+                             std::min(bytes.size(), ControlHeader::kSize))));
+  control = decodeControlFile(bytes);
+}
+
+MailSysRecord readMailSys(File& mail) {
+  RecordBytes<MailSysRecord> record{};
+  size_t got = readOrEnd(mail, "MAIL.SYS", record);
+  return decodeMailSysRecord(std::span(record).first(got));
+}
+
+void readControlAreas(BoardFiles& files, ControlHeader& header,
+                      std::array<AreaRecord, kMaxAreas>& areas) {
+  File file = openForReading(files, kControlBoardName,
+                             "Could not find QUILLBOX.CTL.  Abort!\n\n");
+  FileSource source(file, kControlBoardName);
+  RecordBytes<ControlHeader> head{};
+  header = decodeControlHeader(std::span(head).first(source.read(head)));
+  checkAreaListEnd(file, header);
+  auto count = areaCount(header.areaList);
+  std::array<uint8_t, AreaRecord::kSize * kMaxAreas> records{};
+  size_t got = source.read(std::span(records).first(AreaRecord::kSize * *count));
+  RecordReader reader{std::span(records).first(got)};
+  for (size_t i = 0; i < *count; ++i)
+    areas[i] = decodeAreaRecord(reader.next(AreaRecord::kSize));
+}
+
+} // namespace qb
