@@ -619,9 +619,8 @@ void sayUnreadable(EditorState& state, const Error& error, std::string_view name
 }
 
 void sayBusy(EditorState& state, const EditLock& lock) {
-  state.note = lock.error != 0 ? failureNote("Could not lock", "the board",
-                                             Error{lock.error, Refusal::none, {}})
-                               : "Board busy (" + lock.holder + "); nothing was written";
+  state.note = lock.error ? failureNote("Could not lock", "the board", *lock.error)
+                          : "Board busy (" + lock.holder + "); nothing was written";
 }
 
 } // namespace qb

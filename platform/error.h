@@ -61,6 +61,11 @@ public:
   // The failure; only for a result that is not ok().
   const Error& error() const { return std::get<1>(outcome_); }
 
+  // Whether it holds that value: a failure equals none.
+  friend bool operator==(const Result& result, const T& value) {
+    return result.ok() && *result == value;
+  }
+
 private:
   std::variant<T, Error> outcome_;
 };

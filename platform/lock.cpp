@@ -108,7 +108,7 @@ BoardLock::~BoardLock() {
   release();
 }
 
-BoardLock::Outcome
+Result<BoardLock::Outcome>
 BoardLock::take(std::chrono::milliseconds wait, std::string_view command,
                 const std::function<void(const std::string&)>& onBusy) {
   if (held_)
@@ -119,7 +119,7 @@ BoardLock::take(std::chrono::milliseconds wait, std::string_view command,
     if (fd_ < 0)
       fd_ = openLockFile(path_, writable_);
     if (fd_ < 0)
-      return Outcome::failed;
+      return lastError(path_);
     if (tryLock(fd_)) {
       if (stillNamed(fd_, path_))
         break;
@@ -129,7 +129,7 @@ BoardLock::take(std::chrono::milliseconds wait, std::string_view command,
       continue;
     }
     if (errno != EWOULDBLOCK)
-      return Outcome::failed;
+      return lastError(path_);
     if (!told) {
       onBusy(readHolder(fd_));
       told = true;

@@ -39,7 +39,7 @@ int takeInChild(const std::string& path, std::chrono::milliseconds wait,
       ssize_t n = ::write(ends[1], text.data(), text.size());
       (void)n;
     }
-    _exit(static_cast<int>(outcome));
+    _exit(outcome ? static_cast<int>(*outcome) : 2);
   }
   close(ends[1]);
   char text[256];
@@ -144,8 +144,9 @@ TEST(BoardLock, EveryUserOfTheBoardLocksTheSameFile) {
 TEST(BoardLock, AFileThatCannotBeMadeFails) {
   test::ScratchDir dir;
   BoardLock lock((dir / "nowhere" / kLockFileName).string());
-  EXPECT_EQ(lock.take(0ms, "x", noBusy), BoardLock::Outcome::failed);
-  EXPECT_EQ(errno, ENOENT);
+  auto outcome = lock.take(0ms, "x", noBusy);
+  ASSERT_FALSE(outcome);
+  EXPECT_EQ(outcome.error().code, ENOENT);
 }
 
 } // namespace

@@ -109,7 +109,7 @@ int runQuillbox(Console& console, Diagnostics& diagnostics,
   if (isCommandWord(word, "compile")) {
     auto lock = lockBoardForRun(state->diagnostics, "quillbox compile");
     if (!lock)
-      endUncreatedUserBase(*state, errorOf(std::errc::read_only_file_system, {}));
+      endUncreatedUserBase(*state, lock.error());
     recoverBoard(state->files);
     runCompile(*state);
     matched = true;
@@ -117,7 +117,7 @@ int runQuillbox(Console& console, Diagnostics& diagnostics,
   if (isCommandWord(word, "update")) {
     auto lock = lockBoardForRun(state->diagnostics, "quillbox update");
     if (!lock)
-      endUncreatedUserBase(*state, errorOf(std::errc::read_only_file_system, {}));
+      endUncreatedUserBase(*state, lock.error());
     recoverBoard(state->files);
     runUpdate(*state);
     matched = true;
