@@ -17,10 +17,33 @@ constexpr std::string_view kControlBoardName = "QUILLBOX.CTL";
 
 // The area list must end within its 200 slots; what the file then holds is no
 // QUILLBOX.CTL of ours.
+[[noreturn]] void endWithoutAreaListEnd(const File& file) {
+  fatal("QUILLBOX.CTL holds no end to its area list.  Abort!\n\n",
+        namedFile(kControlBoardName, file.hostPath()) + ": no end to its area list");
+}
+
 void checkAreaListEnd(const File& file, const ControlHeader& header) {
   if (!areaCount(header.areaList))
-    fatal("QUILLBOX.CTL holds no end to its area list.  Abort!\n\n",
-          namedFile(kControlBoardName, file.hostPath()) + ": no end to its area list");
+    endWithoutAreaListEnd(file);
+}
+
+// The programs' words for a QUILLBOX.CTL that does not decode: no end to its area
+// list, or no room for one of its lists.
+[[noreturn]] void endUndecoded(const File& file, const DecodeFailure& failure) {
+  if (failure.error != DecodeError::noRoom)
+    endWithoutAreaListEnd(file);
+  switch (failure.part) {
+  case kControlNetmailRules:
+    fatal("Memory allocation error 201. Abort!\n");
+  case kControlAliases:
+    fatal("Memory allocation error 202. Abort!\n");
+  case kControlAlerts:
+    fatal("Memory allocation error 2021. Abort!\n");
+  case kControlGenerals:
+    fatal("Memory allocation error 203. Abort!\n");
+  default:
+    fatal("Memory allocation error 10. Abort!\n");
+  }
 }
 
 } // namespace
@@ -63,7 +86,10 @@ void readWholeControlFile(BoardFiles& files, ControlFile& control) {
   Bytes bytes = readAll(file, kControlBoardName);
   checkAreaListEnd(file, decodeControlHeader(std::span(bytes).first(
                              std::min(bytes.size(), ControlHeader::kSize))));
-  control = decodeControlFile(bytes);
+  auto decoded = decodeControlFile(bytes);
+  if (!decoded)
+    endUndecoded(file, decoded.error());
+  control = std::move(*decoded);
 }
 
 MailSysRecord readMailSys(File& mail) {

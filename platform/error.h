@@ -5,11 +5,11 @@
 // at what is no regular file); they carry a reason of their own instead of a number.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
-#include <variant>
+
+#include "records/outcome.h"
 
 namespace qb {
 
@@ -45,45 +45,9 @@ Error refused(Refusal refusal, std::string path);
 // A failure for a reason chosen by the caller (no free number is EEXIST).
 Error errorOf(std::errc reason, std::string path);
 
-// A value or the failure that kept it from being made.
-template <typename T> class [[nodiscard]] Result {
-public:
-  Result(T value) : outcome_(std::in_place_index<0>, std::move(value)) {}
-  Result(Error error) : outcome_(std::in_place_index<1>, std::move(error)) {}
-
-  bool ok() const { return outcome_.index() == 0; }
-  explicit operator bool() const { return ok(); }
-  T& operator*() & { return std::get<0>(outcome_); }
-  const T& operator*() const& { return std::get<0>(outcome_); }
-  T&& operator*() && { return std::get<0>(std::move(outcome_)); }
-  T* operator->() { return &std::get<0>(outcome_); }
-  const T* operator->() const { return &std::get<0>(outcome_); }
-  // The failure; only for a result that is not ok().
-  const Error& error() const { return std::get<1>(outcome_); }
-
-  // Whether it holds that value: a failure equals none.
-  friend bool operator==(const Result& result, const T& value) {
-    return result.ok() && *result == value;
-  }
-
-private:
-  std::variant<T, Error> outcome_;
-};
-
+// A value or the system's failure that kept it from being made.
+template <typename T> using Result = Outcome<T, Error>;
 // The outcome of a step that yields nothing but may fail.
-template <> class [[nodiscard]] Result<void> {
-public:
-  Result() = default;
-  Result(Error error) : error_(std::move(error)) {}
-
-  bool ok() const { return !error_; }
-  explicit operator bool() const { return ok(); }
-  const Error& error() const { return *error_; }
-
-private:
-  std::optional<Error> error_;
-};
-
-using Status = Result<void>;
+using Status = Outcome<void, Error>;
 
 } // namespace qb
