@@ -172,12 +172,12 @@ void loadUserBase(QuillboxState& state) {
   withStorage("Memory allocation error 302! Abort!\n",
               [&] { base.users.reserve(reader.header().userCount); });
   std::vector<MailEntry> general =
-      reader.entries("Memory allocation error 301! Abort!\n");
+      withRoom("Memory allocation error 301! Abort!\n", reader.entries());
   withStorage("Memory allocation error 301! Abort!\n",
               [&] { base.general.replace(std::move(general)); });
   while (auto record = reader.nextUser()) {
     std::vector<MailEntry> entries =
-        reader.entries("Memory allocation error 10. Abort!\n");
+        withRoom("Memory allocation error 10. Abort!\n", reader.entries());
     if (entries.empty())
       continue;
     // A file whose names repeat (under compareNames) gets one record per name, holding

@@ -7,6 +7,7 @@
 #include "board/messagefile.h"
 #include "quillnote/notice.h"
 #include "records/areadefinition.h"
+#include "records/fatal.h"
 #include "records/names.h"
 #include "records/scanprogress.h"
 #include "records/userbasereader.h"
@@ -40,9 +41,10 @@ void loadUserBase(QuillinfoState& state) {
   FileSource source(*file, "USERBASE.CTL");
   UserBaseReader reader(source);
   state.baseHeader = reader.header();
-  state.general = reader.entries(kNoRoom);
+  state.general = withRoom(kNoRoom, reader.entries());
   while (auto record = reader.nextUser())
-    state.users.push_back({std::string(record->name.text()), reader.entries(kNoRoom)});
+    state.users.push_back(
+        {std::string(record->name.text()), withRoom(kNoRoom, reader.entries())});
 }
 
 // The area's directory and its messages, as the directory search finds them.

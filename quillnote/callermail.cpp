@@ -34,7 +34,8 @@ bool findCallerMail(Console& console, BoardFiles& files, QuillnoteState& state) 
   UserBaseReader reader(source);
   state.baseHeader = reader.header();
   if (state.baseHeader.generalCount != 0)
-    state.generalMail = reader.entries("Memory Allocation error 401. Abort!\n");
+    state.generalMail =
+        withRoom("Memory Allocation error 401. Abort!\n", reader.entries());
 
   state.callerFound = false;
   // An empty name stands for no caller; it must not match a record without a name.
@@ -45,7 +46,8 @@ bool findCallerMail(Console& console, BoardFiles& files, QuillnoteState& state) 
       continue;
     write(console, "Found!\n");
     state.callerRecord = *record;
-    state.callerMail = reader.entries("Memory Allocation error 402. Abort!\n");
+    state.callerMail =
+        withRoom("Memory Allocation error 402. Abort!\n", reader.entries());
     state.callerFound = true;
     break;
   }
