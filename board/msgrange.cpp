@@ -83,21 +83,15 @@ void requireReadableDirectory(BoardFiles& files, std::string_view directoryText)
   endUnreadDirectory(directoryText, opened.error().at(dir));
 }
 
-std::vector<uint16_t> findMessageNumbers(BoardFiles& files,
-                                         std::string_view directoryText,
-                                         std::optional<Error>* unread) {
+Result<std::vector<uint16_t>> readMessageNumbers(BoardFiles& files,
+                                                 std::string_view directoryText) {
   SearchPattern pattern = searchPatternOf(files, directoryText);
   auto read = readAreaDirectory(files, pattern.directory);
-  if (!read) {
-    Error problem = read.error().at(pattern.directory);
-    if (!unread)
-      endUnreadDirectory(directoryText, problem);
-    *unread = std::move(problem);
-    return {};
-  }
+  if (!read)
+    return read.error().at(pattern.directory);
   const DirectoryListing* listing = *read;
   if (!listing)
-    return {};
+    return std::vector<uint16_t>{};
   std::vector<uint16_t> numbers;
   for (const std::vector<uint64_t>& set : listing->numbered.bits)
     addNumbered(numbers, set, pattern.prefix);
@@ -117,9 +111,23 @@ MessageRange rangeOf(const std::vector<uint16_t>& numbers) {
   return {numbers.front(), numbers.back()};
 }
 
-MessageRange findMessageRange(BoardFiles& files, std::string_view directoryText,
-                              std::optional<Error>* unread) {
-  return rangeOf(findMessageNumbers(files, directoryText, unread));
+std::vector<uint16_t> findMessageNumbers(BoardFiles& files,
+                                         std::string_view directoryText) {
+  auto numbers = readMessageNumbers(files, directoryText);
+  if (!numbers)
+    endUnreadDirectory(directoryText, numbers.error());
+  return std::move(*numbers);
+}
+
+MessageRange findMessageRange(BoardFiles& files, std::string_view directoryText) {
+  return rangeOf(findMessageNumbers(files, directoryText));
+}
+
+Result<MessageRange> readMessageRange(BoardFiles& files, std::string_view directoryText) {
+  auto numbers = readMessageNumbers(files, directoryText);
+  if (!numbers)
+    return numbers.error();
+  return rangeOf(*numbers);
 }
 
 void removeStaleCopies(BoardFiles& files, std::string_view directoryText) {

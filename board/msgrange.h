@@ -23,15 +23,18 @@ struct MessageRange {
 // in any case) of a board directory text; 0 and 0 when there are none or there is no
 // such directory. Reads the directory once and keeps it, as the listing of the area in
 // hand, for the file-name matches that follow. A directory that cannot be read ends
-// the run (endUnreadDirectory), unless `unread` is given to hear of it.
-MessageRange findMessageRange(BoardFiles& files, std::string_view directoryText,
-                              std::optional<Error>* unread = nullptr);
+// the run (endUnreadDirectory).
+MessageRange findMessageRange(BoardFiles& files, std::string_view directoryText);
+// The same for a caller that hears of a directory that cannot be read (its path the
+// one searched) and goes on.
+Result<MessageRange> readMessageRange(BoardFiles& files, std::string_view directoryText);
 
 // The numbers of those same files, ascending and each once (0 for a name that starts
 // with no digit); read from the directory as findMessageRange reads it.
 std::vector<uint16_t> findMessageNumbers(BoardFiles& files,
-                                         std::string_view directoryText,
-                                         std::optional<Error>* unread = nullptr);
+                                         std::string_view directoryText);
+Result<std::vector<uint16_t>> readMessageNumbers(BoardFiles& files,
+                                                 std::string_view directoryText);
 
 // Ends the run (endUnreadDirectory) when the directory that the search of a directory
 // text reads is there but cannot be opened: a run checks every area so before it

@@ -506,11 +506,11 @@ bool openArea(EditorState& state, int16_t area) {
   state.areaRead = true;
   paintAreaType(state.console, state.currentArea.areaType);
   file->closeAfterRead();
-  std::optional<Error> unread;
-  MessageRange range = findMessageRange(state.files, state.currentArea.msgPath, &unread);
+  auto read = readMessageRange(state.files, state.currentArea.msgPath);
   // Its messages are unknown: the area is shown without any, and the operator told.
-  if (unread)
-    state.note = failureNote("Could not read", state.currentArea.msgPath, *unread);
+  if (!read)
+    state.note = failureNote("Could not read", state.currentArea.msgPath, read.error());
+  MessageRange range = read ? *read : MessageRange{};
   state.lowNumber = static_cast<int16_t>(range.lowest);
   state.highNumber = static_cast<int16_t>(range.highest);
   state.currentNumber = state.lowNumber;

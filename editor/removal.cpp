@@ -62,12 +62,12 @@ bool moveMessage(EditorState& state, int16_t area) {
     return false;
   }
   // Under the lock the target's numbers are read afresh: a run may have added to it.
-  std::optional<Error> unread;
-  MessageRange range = findMessageRange(state.files, target.msgPath, &unread);
-  if (unread) {
-    state.note = failureNote("Could not read", target.msgPath, *unread);
+  auto read = readMessageRange(state.files, target.msgPath);
+  if (!read) {
+    state.note = failureNote("Could not read", target.msgPath, read.error());
     return false;
   }
+  MessageRange range = *read;
   if (range.highest == UINT16_MAX) {
     state.note = "That area has no free message number";
     return false;
