@@ -10,6 +10,7 @@
 #include "board/filesource.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
+#include "platform/file.h"
 #include "records/fatal.h"
 #include "records/text.h"
 
@@ -269,14 +270,6 @@ std::optional<std::string> titleLine(File& file, std::string_view name) {
   return std::string(line);
 }
 
-// The directory part of a host path: "." for a bare name.
-std::string directoryOf(const std::string& hostPath) {
-  size_t slash = hostPath.rfind('/');
-  if (slash == std::string::npos)
-    return ".";
-  return slash == 0 ? "/" : hostPath.substr(0, slash);
-}
-
 // The first of `names` in `dir` that opens as a file for reading.
 std::optional<File> openFirstOf(const std::string& dir,
                                 std::span<const std::string> names) {
@@ -353,7 +346,7 @@ std::optional<std::string> noticeTitle(BoardFiles& files, std::string_view msgPa
                                 std::string_view("dir.bbs"), std::string_view("Dir.bbs")})
     if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
       names.emplace_back(name);
-  std::string dir = directoryOf(hostPathOf(files, std::string(msgPath) + "DIR.BBS"));
+  std::string dir = hostDirectoryOf(hostPathOf(files, std::string(msgPath) + "DIR.BBS"));
   auto file = openFirstOf(dir, names);
   if (!file) {
     // A directory spelt otherwise on disk than on the board: its parent may be read,
