@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -69,7 +70,8 @@ TEST(Replacement, AWriteThatFailsHalfWayIsNeverCommitted) {
     test::ScratchDir dir(true);
     const std::string old(3000, 'o');
     dir.write("T.CTL", old);
-    // Exits 0 when a write was refused and the commit too.
+    // Exits 0 when a write was refused and the commit too, for the first failure's
+    // reason and told of the target.
     auto replaceUnderALimit = [&c] {
       std::signal(SIGXFSZ, SIG_IGN);
       rlimit limit{};
@@ -88,7 +90,13 @@ TEST(Replacement, AWriteThatFailsHalfWayIsNeverCommitted) {
           setrlimit(RLIMIT_FSIZE, &limit);
         }
       }
-      std::_Exit(!refused ? 3 : r->commit() ? 4 : 0);
+      if (!refused)
+        std::_Exit(3);
+      Status committed = r->commit();
+      if (committed)
+        std::_Exit(4);
+      std::_Exit(
+          committed.error().code == EFBIG && committed.error().path == "T.CTL" ? 0 : 5);
     };
     EXPECT_EXIT(replaceUnderALimit(), ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(dir.read("T.CTL"), old);
