@@ -54,7 +54,10 @@ build-release:
 	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
-demo: build
+# The demo builds only what it runs (the target demo-programs: the programs and the
+# sample board's maker), not the tests; `make test` builds the rest in the same tree.
+demo: configure
+	cmake --build $(BUILD) -j $(JOBS) --target demo-programs
 	sh examples/demo.sh $(BUILD)
 
 test: check build build-sanitize

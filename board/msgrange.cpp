@@ -132,7 +132,8 @@ Result<MessageRange> readMessageRange(BoardFiles& files, std::string_view direct
 
 void removeStaleCopies(BoardFiles& files, std::string_view directoryText) {
   auto dir = messageDirectoryOf(files, directoryText);
-  if (!dir)
+  // A removal is a write: none goes through a drive link that a write may not follow.
+  if (!dir || driveRefusal(files, *dir) != 0)
     return;
   // The listing that the search for the area's numbers read holds the temporaries
   // too: the directory is not read a second time for them.

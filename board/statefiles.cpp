@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "board/createdfiles.h"
 #include "board/diagnostics.h"
 #include "platform/boardfiles.h"
 #include "platform/temporaries.h"
@@ -53,6 +54,28 @@ void recoverBoard(BoardFiles& board) {
     if (auto existing = findExisting(board, name))
       stateFiles.push_back(*existing);
   removeStaleTemporariesBeside(".", stateFiles);
+}
+
+void requireReplaceableStateFiles(BoardFiles& board) {
+  struct Checked {
+    std::string_view name;
+    const char* message;
+  };
+  // In the order in which the run writes them; the commit record is named as a
+  // failure of the commit names it.
+  const Checked checked[] = {
+      {"USERBASE.CTL", "\nCould not create USERBASE.CTL.  Abort!\n\n"},
+      {"QUILLBOX.CTL", "\nCould not write QUILLBOX.CTL.  Abort!\n\n"},
+      {"AREASCAN.CTL", "\nCould not write AREASCAN.CTL.  Abort!\n\n"},
+      {kCommitRecordName, "\nCould not write .quillbox-commit.  Abort!\n\n"},
+  };
+  for (const Checked& file : checked) {
+    std::string path = file.name == kCommitRecordName
+                           ? std::string(kCommitRecordName)
+                           : pathForCreate(board, boardFileName(board, file.name));
+    if (auto target = replaceableFile(path); !target)
+      fatal(file.message, fileProblem(file.name, path, target.error()));
+  }
 }
 
 } // namespace qb

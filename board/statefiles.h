@@ -33,4 +33,11 @@ void commitStateFiles(BoardFiles& board, StateFiles& files);
 // cannot be completed.
 void recoverBoard(BoardFiles& board);
 
+// Made before a run that writes the state files changes anything (after
+// recoverBoard): ends the run as the write of the first of them would end it when one
+// of them, or the commit record, is a symbolic link that the run will not follow (one
+// to what is no regular file, one of another user: see replaceableFile), so that
+// a refused link leaves every file of the board as it was, messages included.
+void requireReplaceableStateFiles(BoardFiles& board);
+
 } // namespace qb

@@ -244,16 +244,39 @@ bool hasDriveLetter(std::string_view text) {
 }
 
 const std::string& driveEntry(BoardFiles& files, char letter) {
-  auto& drive =
-      files.drives[static_cast<size_t>(foldName(std::string(1, letter))[0] - 'a')];
+  auto index = static_cast<size_t>(foldName(std::string(1, letter))[0] - 'a');
+  auto& drive = files.drives[index];
   if (!drive) {
     std::string entry = "drive_" + foldName(std::string(1, letter));
     drive = matchInDirectory(files, ".", entry).value_or("");
+    if (!drive->empty() && !linkMayBeFollowed(AT_FDCWD, *drive))
+      files.driveRefusals[index] = errno - kLinkOfStranger + kDriveOfStranger;
   }
   return *drive;
 }
 
+// Sets errno to the refusal of a write to `hostPath`, if there is one.
+bool refusedForWrite(const BoardFiles& files, std::string_view hostPath,
+                     OpenMode mode = OpenMode::readWrite) {
+  if (mode == OpenMode::read)
+    return false;
+  int refusal = driveRefusal(files, hostPath);
+  if (refusal != 0)
+    errno = refusal;
+  return refusal != 0;
+}
+
 } // namespace
+
+int driveRefusal(const BoardFiles& files, std::string_view hostPath) {
+  for (size_t i = 0; i < files.drives.size(); ++i) {
+    const std::optional<std::string>& drive = files.drives[i];
+    if (files.driveRefusals[i] != 0 && hostPath.starts_with(*drive) &&
+        hostPath.substr(drive->size()).starts_with('/'))
+      return files.driveRefusals[i];
+  }
+  return 0;
+}
 
 bool NumberedFiles::has(size_t spelling, uint16_t number) const {
   const std::vector<uint64_t>& set = bits[spelling];
@@ -391,6 +414,8 @@ Result<File> openBoardFile(BoardFiles& files, std::string_view boardText, OpenMo
   hostPathInto(files, boardText, host);
   if (host.empty())
     return errorOf(std::errc::no_such_file_or_directory, host);
+  if (refusedForWrite(files, host, mode))
+    return lastError(host);
   auto [dir, name] = splitLast(host);
   // The files of the area in hand are opened by their listed names, relative to the
   // directory: no walk of the path, no check of a file known to be regular.
@@ -422,6 +447,8 @@ std::optional<Result<File>> openListedMessage(BoardFiles& files, std::string_vie
     NumberedNameText text{};
     std::string& name = files.openedPath; // its storage serves every open
     name.assign(text.data(), writeNumberedName(text, number, spelling));
+    if (refusedForWrite(files, listing->hostDir, mode))
+      return Result<File>(lastError(joinHostPath(listing->hostDir, name)));
     return listing->directory.openFile(name, mode, true);
   }
   return std::nullopt;
@@ -431,6 +458,8 @@ Status removeBoardFile(BoardFiles& files, std::string_view boardText) {
   auto existing = findExisting(files, boardText);
   if (!existing)
     return errorOf(std::errc::no_such_file_or_directory, hostPathOf(files, boardText));
+  if (refusedForWrite(files, *existing))
+    return lastError(*existing);
   Status removed = removeHostFile(*existing);
   if (removed)
     noteRemoved(files, *existing);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstring>
@@ -34,11 +35,77 @@ int openRetrying(int directoryFd, const char* path, int flags) {
   return fd;
 }
 
+// Where the chain of symbolic links at a path ends.
+struct ChainEnd {
+  std::string path;          // relative to the same directory as the chain's start
+  bool throughLink = false;  // a link was followed to get there
+  bool regularOrNone = true; // a regular file there, or nothing yet
+};
+
+int strangerCode(int base, uid_t owner) {
+  return base + static_cast<int>(std::min<uint32_t>(owner, kStrangerUids));
+}
+
+// The kernel's rule for links in sticky directories, applied in every directory a
+// write is to follow a link in: the link's owner is the runner or the directory's.
+bool mayFollow(int dirFd, const std::string& link, const struct stat& linkStat) {
+  if (linkStat.st_uid == geteuid())
+    return true;
+  struct stat dir {};
+  if (fstatat(dirFd, hostDirectoryOf(link).c_str(), &dir, 0) == 0 &&
+      dir.st_uid == linkStat.st_uid)
+    return true;
+  errno = strangerCode(kLinkOfStranger, linkStat.st_uid);
+  return false;
+}
+
+// Follows the chain of links at `path` (relative to `dirFd`) for a write; empty when a
+// link of it may not be followed (errno its kLinkOfStranger code) or it does not end
+// (ELOOP).
+std::optional<ChainEnd> endOfChain(int dirFd, const std::string& path) {
+  ChainEnd end{path};
+  for (int hops = 0; hops <= 40; ++hops) {
+    struct stat st {};
+    if (fstatat(dirFd, end.path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+      return end; // nothing there yet: the file the link would be
+    if (!S_ISLNK(st.st_mode)) {
+      end.regularOrNone = S_ISREG(st.st_mode);
+      return end;
+    }
+    if (!mayFollow(dirFd, end.path, st))
+      return std::nullopt;
+    char target[PATH_MAX];
+    ssize_t n = readlinkat(dirFd, end.path.c_str(), target, sizeof target - 1);
+    if (n <= 0)
+      return end;
+    end.path = joinHostPath(hostDirectoryOf(end.path),
+                            std::string_view(target, static_cast<size_t>(n)));
+    end.throughLink = true;
+  }
+  errno = ELOOP;
+  return std::nullopt;
+}
+
+bool isStrangerCode(int error) {
+  return error >= kLinkOfStranger &&
+         error <= kRecordOfStranger + static_cast<int>(kStrangerUids);
+}
+
 // Opens a file that may turn out to be anything. Without O_NONBLOCK, opening a FIFO
 // that stands where a board file should waits for a writer or a reader that never
-// comes; it is refused below like any other file that is not a plain one.
+// comes; it is refused below like any other file that is not a plain one. A file to be
+// written is opened without following a link first: only a name that is one (ELOOP)
+// costs the walk of its chain.
 int openChecked(int directoryFd, const char* path, OpenMode mode) {
-  int fd = openRetrying(directoryFd, path, openFlags(mode) | O_CLOEXEC | O_NONBLOCK);
+  int flags = openFlags(mode) | O_CLOEXEC | O_NONBLOCK;
+  int fd = openRetrying(directoryFd, path,
+                        mode == OpenMode::readWrite ? flags | O_NOFOLLOW : flags);
+  if (fd < 0 && errno == ELOOP && mode == OpenMode::readWrite) {
+    auto end = endOfChain(directoryFd, path);
+    if (!end)
+      return -1;
+    fd = openRetrying(directoryFd, end->path.c_str(), flags | O_NOFOLLOW);
+  }
   if (fd < 0)
     return fd;
   struct stat st {};
@@ -143,6 +210,13 @@ Result<int64_t> File::size() {
   return int64_t{st.st_size};
 }
 
+Result<uint32_t> File::owner() {
+  struct stat st {};
+  if (fstat(fd_.fd, &st) != 0)
+    return failure();
+  return uint32_t{st.st_uid};
+}
+
 Status File::sync() {
   if (fsync(fd_.fd) != 0)
     return failure();
@@ -237,27 +311,19 @@ std::string hostDirectoryOf(const std::string& hostPath) {
   return slash == 0 ? "/" : hostPath.substr(0, slash);
 }
 
+bool linkMayBeFollowed(int dirFd, const std::string& path) {
+  return endOfChain(dirFd, path) || !isStrangerCode(errno);
+}
+
 Result<std::string> replaceableFile(const std::string& hostPath) {
-  std::string current = hostPath;
-  for (int hops = 0; hops <= 40; ++hops) {
-    struct stat st {};
-    if (lstat(current.c_str(), &st) != 0)
-      return current; // nothing there yet: the file the link would be
-    if (!S_ISLNK(st.st_mode)) {
-      // The name itself, whatever it is, is the run's to replace; a link's end only
-      // when it is a regular file: a link to a FIFO or a device must not lose them.
-      if (hops > 0 && !S_ISREG(st.st_mode))
-        return refused(Refusal::linkToNoFile, hostPath);
-      return current;
-    }
-    char target[PATH_MAX];
-    ssize_t n = readlink(current.c_str(), target, sizeof target - 1);
-    if (n <= 0)
-      return current;
-    current = joinHostPath(hostDirectoryOf(current),
-                           std::string_view(target, static_cast<size_t>(n)));
-  }
-  return errorOf(std::errc::too_many_symbolic_link_levels, hostPath);
+  auto end = endOfChain(AT_FDCWD, hostPath);
+  if (!end)
+    return lastError(hostPath);
+  // The name itself, whatever it is, is the run's to replace; a link's end only when
+  // it is a regular file: a link to a FIFO or a device must not lose them.
+  if (end->throughLink && !end->regularOrNone)
+    return refused(Refusal::linkToNoFile, hostPath);
+  return std::move(end->path);
 }
 
 std::optional<FileOwnership> ownershipOf(const std::string& hostPath) {

@@ -32,7 +32,9 @@ public:
   File() = default;
 
   // Opens a host path; fails when the file cannot be opened in that mode (EISDIR for
-  // a directory, EINVAL for anything else that is no plain file).
+  // a directory, EINVAL for anything else that is no plain file). A file opened to be
+  // written is reached through a symbolic link only when linkMayBeFollowed says so
+  // (Refusal::linkOfStranger otherwise).
   static Result<File> open(const std::string& hostPath, OpenMode mode);
 
   // Reads as many bytes as the file still holds, up to the buffer's size: how many
@@ -49,6 +51,8 @@ public:
   Status seek(int64_t offset);
   // The length of the file.
   Result<int64_t> size();
+  // The uid of the file's owner.
+  Result<uint32_t> owner();
   // Pushes the written bytes to the disk itself, not only to the kernel.
   Status sync();
   // Closes the descriptor; fails when the system reports that written bytes may not
@@ -113,13 +117,20 @@ std::string absoluteHostPath(const std::string& hostPath);
 std::string joinHostPath(std::string_view dir, std::string_view name);
 // The directory part of a host path: "." for a bare name, "/" for the root.
 std::string hostDirectoryOf(const std::string& hostPath);
+// Whether a write may follow the symbolic link at `path` (relative to the directory
+// `dirFd`, AT_FDCWD for the current one) and each link it leads to: every one of them
+// owned by the user who runs the program or by the owner of its own directory. True
+// for a name that is no link or is not there. False, errno the kLinkOfStranger code of
+// the first link refused (platform/error.h), otherwise.
+bool linkMayBeFollowed(int dirFd, const std::string& path);
 
 // The file that a chain of symbolic links at `hostPath` ends at, for a run that is to
 // replace or remove it; the path itself when it is no link. A link that points nowhere
 // yet names the file it would be. Refused when the chain ends at something that is no
-// regular file (Refusal::linkToNoFile), failed when it does not end (ELOOP): what a
-// link names is replaced or removed only when it is a board's file. The error is
-// `hostPath`'s.
+// regular file (Refusal::linkToNoFile) or holds a link that may not be followed
+// (Refusal::linkOfStranger, see linkMayBeFollowed), failed when it does not end
+// (ELOOP): what a link names is replaced or removed only when it is a board's file.
+// The error is `hostPath`'s.
 Result<std::string> replaceableFile(const std::string& hostPath);
 
 // A file's mode and owner, taken before it is removed, for the file that replaces it.

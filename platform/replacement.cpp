@@ -1,8 +1,10 @@
 #include "platform/replacement.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace qb {
@@ -30,12 +32,26 @@ using Record = std::optional<std::vector<RecordEntry>>;
 // The entries of a commit record; empty when there is none. A record that is not one
 // of ours (it is only ever put in place whole) reads as none.
 Result<Record> readRecord(const std::string& path) {
+  // The record says what to rename over what: through a link it is obeyed only as a
+  // file that is written would be.
+  if (!linkMayBeFollowed(AT_FDCWD, path))
+    return lastError(path);
   auto file = File::open(path, OpenMode::read);
   if (!file) {
     if (file.error().is(std::errc::no_such_file_or_directory))
       return Record{};
     return file.error();
   }
+  // Only a run of root, of this user or of the directory's owner wrote a record that
+  // may be obeyed; another user who may write the directory could plant one that
+  // renames any file over any other.
+  auto owner = file->owner();
+  auto directory = ownershipOf(hostDirectoryOf(path));
+  if (!owner)
+    return owner.error();
+  if (*owner != 0 && *owner != geteuid() && (!directory || directory->user != *owner))
+    return errorOfCode(
+        kRecordOfStranger + static_cast<int>(std::min(*owner, kStrangerUids)), path);
   std::string text;
   if (Status read = file->readRest(text); !read)
     return read.error();

@@ -111,6 +111,7 @@ int runQuillbox(Console& console, Diagnostics& diagnostics,
     if (!lock)
       endUncreatedUserBase(*state, lock.error());
     recoverBoard(state->files);
+    requireReplaceableStateFiles(state->files);
     runCompile(*state);
     matched = true;
   }
@@ -119,6 +120,7 @@ int runQuillbox(Console& console, Diagnostics& diagnostics,
     if (!lock)
       endUncreatedUserBase(*state, lock.error());
     recoverBoard(state->files);
+    requireReplaceableStateFiles(state->files);
     runUpdate(*state);
     matched = true;
   }

@@ -3,9 +3,10 @@
 # Ninja, GoogleTest, tmux (the editor's terminal tests), groff (the man pages),
 # inotifywait (the example job that answers the board), clang-format and clang-tidy (the
 # gates of `make check`), strace (the tests that kill and interrupt runs at chosen system
-# calls), crashmail (the tosser that the interop tests run beside Quillbox) and clang++
-# with libFuzzer's runtime (`make fuzz`). Only root can install. Without crashmail the
-# build goes on and its tests are skipped; without clang++ only `make fuzz` cannot run.
+# calls), crashmail (the tosser that the interop tests run beside Quillbox), lintian (the
+# test of the Debian package) and clang++ with libFuzzer's runtime (`make fuzz`). Only
+# root can install. Without crashmail or lintian the build goes on and their tests are
+# skipped; without clang++ only `make fuzz` cannot run.
 missing=""
 command -v cmake >/dev/null 2>&1 || missing="$missing cmake"
 command -v ninja >/dev/null 2>&1 || missing="$missing ninja-build"
@@ -19,6 +20,7 @@ command -v strace >/dev/null 2>&1 || missing="$missing strace"
 [ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev"
 optional=""
 command -v crashmail >/dev/null 2>&1 || optional="$optional crashmail"
+command -v lintian >/dev/null 2>&1 || optional="$optional lintian"
 command -v clang++ >/dev/null 2>&1 || optional="$optional clang"
 # clang++ names the runtime's full path only when it is installed.
 case "$(clang++ -print-file-name="libclang_rt.fuzzer-$(uname -m).a" 2>/dev/null)" in
