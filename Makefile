@@ -91,6 +91,7 @@ install: build-release
 
 # The Debian package quillbox_VERSION_ARCH.deb, in the release build directory.
 package: build-release
+	@command -v nasm >/dev/null 2>&1 || { echo "make package needs nasm: the package holds QBREQ.COM" >&2; exit 1; }
 	cd $(RELEASE_BUILD) && cpack -G DEB
 	@ls $(RELEASE_BUILD)/quillbox_*.deb
 

@@ -93,7 +93,13 @@ TEST(Benchmark, QuickRunGetsThroughEveryRow) {
   for (size_t at = run.out.find("\n| 1"); at != std::string::npos;
        at = run.out.find("\n| 1", at + 1))
     ++rows;
-  EXPECT_EQ(rows, 6u) << run.out;
+  // The logon in DOSBox is a row of its own where DOSBox is there, and said to be left
+  // out where it is not.
+  bool dosRow = run.out.find("| logon in DOSBox") != std::string::npos;
+  EXPECT_EQ(rows, dosRow ? 7u : 6u) << run.out;
+  if (!dosRow) {
+    EXPECT_NE(run.err.find("the DOSBox logon is left out"), std::string::npos) << run.err;
+  }
   EXPECT_TRUE(dir.exists("TABLE.md"));
 }
 

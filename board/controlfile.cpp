@@ -98,11 +98,10 @@ MailSysRecord readMailSys(File& mail) {
   return decodeMailSysRecord(std::span(record).first(got));
 }
 
-void readControlAreas(BoardFiles& files, ControlHeader& header,
-                      std::array<AreaRecord, kMaxAreas>& areas) {
-  File file = openForReading(files, kControlBoardName,
-                             "Could not find QUILLBOX.CTL.  Abort!\n\n");
-  FileSource source(file, kControlBoardName);
+namespace {
+
+void readAreas(File& file, FileSource& source, ControlHeader& header,
+               std::array<AreaRecord, kMaxAreas>& areas) {
   RecordBytes<ControlHeader> head{};
   header = decodeControlHeader(std::span(head).first(source.read(head)));
   checkAreaListEnd(file, header);
@@ -112,6 +111,42 @@ void readControlAreas(BoardFiles& files, ControlHeader& header,
   RecordReader reader{std::span(records).first(got)};
   for (size_t i = 0; i < *count; ++i)
     areas[i] = decodeAreaRecord(reader.next(AreaRecord::kSize));
+}
+
+// The next `count` name pairs; a file that ends early gives the whole pairs it holds.
+std::vector<NamePair> readNamePairs(FileSource& source, size_t count) {
+  Bytes bytes(count * NamePair::kSize);
+  size_t got = source.read(bytes);
+  std::vector<NamePair> pairs;
+  pairs.reserve(got / NamePair::kSize);
+  for (size_t at = 0; at + NamePair::kSize <= got; at += NamePair::kSize)
+    pairs.push_back(decodeNamePair(std::span(bytes).subspan(at, NamePair::kSize)));
+  return pairs;
+}
+
+} // namespace
+
+void readControlAreas(BoardFiles& files, ControlHeader& header,
+                      std::array<AreaRecord, kMaxAreas>& areas) {
+  File file = openForReading(files, kControlBoardName,
+                             "Could not find QUILLBOX.CTL.  Abort!\n\n");
+  FileSource source(file, kControlBoardName);
+  readAreas(file, source, header, areas);
+}
+
+void readControlAreas(BoardFiles& files, ControlHeader& header,
+                      std::array<AreaRecord, kMaxAreas>& areas, MailRules& rules) {
+  File file = openForReading(files, kControlBoardName,
+                             "Could not find QUILLBOX.CTL.  Abort!\n\n");
+  // The lists follow the area records in one stretch; the rules of forwarding are no
+  // reason to list a message, and the user index behind the lists is not read.
+  // One read holds the header, the records and, on most boards, the lists.
+  FileSource source(file, kControlBoardName, size_t{16} * 1024);
+  readAreas(file, source, header, areas);
+  source.skip(size_t{header.netmailRuleCount} * NetmailRule::kSize);
+  rules.aliases = readNamePairs(source, header.aliasCount);
+  rules.alerts = readNamePairs(source, header.alertCount);
+  rules.generals = readNamePairs(source, header.generalCount);
 }
 
 } // namespace qb

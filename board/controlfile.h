@@ -7,6 +7,7 @@
 
 #include "board/statefiles.h"
 #include "records/controlcodec.h"
+#include "records/mailfit.h"
 #include "records/mailsys.h"
 
 namespace qb {
@@ -26,8 +27,13 @@ void readControlFile(BoardFiles& files, ControlFile& control, MailSysRecord& mai
 // MAIL.SYS from the file opened for it.
 void readWholeControlFile(BoardFiles& files, ControlFile& control);
 MailSysRecord readMailSys(File& mail);
-// The header and the area records only, as the notice writer needs them.
+// The header and the area records only.
 void readControlAreas(BoardFiles& files, ControlHeader& header,
                       std::array<AreaRecord, kMaxAreas>& areas);
+// The same and the rules that tell whose mail a message is, as the notice writer
+// needs them: the lists follow the area records, the user index behind them is not
+// read. A file that ends within the lists gives the whole pairs it holds.
+void readControlAreas(BoardFiles& files, ControlHeader& header,
+                      std::array<AreaRecord, kMaxAreas>& areas, MailRules& rules);
 
 } // namespace qb

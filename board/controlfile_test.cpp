@@ -10,6 +10,7 @@
 #include "records/crc32.h"
 #include "records/fatal.h"
 #include "tests/support/board.h"
+#include "tests/support/namepair.h"
 #include "tests/support/runend.h"
 #include "tests/support/testsupport.h"
 
@@ -51,6 +52,50 @@ TEST(ControlFileOperations, WriteThenReadBackWithMailSys) {
   std::array<AreaRecord, kMaxAreas> areas{};
   readControlAreas(files, header, areas);
   EXPECT_EQ(areas[1].areaType, kAreaMatrix);
+}
+
+// The notice writer's read: the header, the records and the rule lists behind them,
+// past a netmail rule; a file that ends within the lists gives the pairs it holds
+// whole.
+TEST(ControlFileOperations, TheAreasAndTheRulesWithoutTheUserIndex) {
+  test::ScratchDir dir(true);
+  ControlFile control = smallControl();
+  control.netmailRules.resize(1);
+  control.netmailRules[0].name.set("Bill Bond");
+  control.aliases = {test::namePair("Johnny", "John Smith")};
+  control.alerts = {test::namePair("John Smith", "Help Desk"),
+                    test::namePair("Jane Doe", "Moderator")};
+  control.generals = {test::namePair("Sysop", "All")};
+  control.userIndex.names.resize(1);
+  Bytes bytes = encodeControlFile(control);
+  size_t lists = 540 + 2 * 82 + 42 + 4 * 72;
+  struct Case {
+    const char* what;
+    size_t size;
+    size_t alerts;
+    size_t generals;
+  } cases[] = {
+      {"the whole file", bytes.size(), 2, 1},
+      {"the user index cut off", lists, 2, 1},
+      {"ending within the second alert pair", lists - 72 - 10, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.write("QUILLBOX.CTL",
+              Bytes(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(c.size)));
+    BoardFiles files;
+    ControlHeader header;
+    std::array<AreaRecord, kMaxAreas> areas{};
+    MailRules rules;
+    readControlAreas(files, header, areas, rules);
+    EXPECT_EQ(header, decodeControlFile(bytes)->header);
+    EXPECT_EQ(areas[1].msgPath.text(), "MSGS\\5\\");
+    EXPECT_EQ(rules.aliases, control.aliases);
+    EXPECT_EQ(rules.alerts, std::vector<NamePair>(control.alerts.begin(),
+                                                  control.alerts.begin() +
+                                                      static_cast<ptrdiff_t>(c.alerts)));
+    EXPECT_EQ(rules.generals.size(), c.generals);
+  }
 }
 
 // The digest comes from the bytes as they were written, over more than one block, and

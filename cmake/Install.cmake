@@ -37,7 +37,12 @@ install(FILES completion/quillbox completion/quillnote completion/quillinfo
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 # A starting point for a board's own QUILLBOX.CNF, and the jobs of the set-up guide.
 install(FILES examples/board/QUILLBOX.CNF DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
-install(DIRECTORY examples/systemd DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(DIRECTORY examples/systemd examples/dos DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+# The board's request program, for the board's drive (doc/setup.md): data for the DOS
+# side, not a program of this machine.
+if(QUILLBOX_QBREQ)
+  install(FILES ${QUILLBOX_QBREQ} DESTINATION ${CMAKE_INSTALL_DATADIR}/quillbox/dos)
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quillbox)

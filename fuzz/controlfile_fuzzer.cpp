@@ -54,7 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qb::ControlHeader header;
   std::array<qb::AreaRecord, qb::kMaxAreas> areas{};
   bool areasRefused = refuses([&] { qb::readControlAreas(files, header, areas); });
-  qb::fuzz::require(codecRefused == fileRefused && codecRefused == areasRefused,
+  qb::ControlHeader rulesHeader;
+  std::array<qb::AreaRecord, qb::kMaxAreas> rulesAreas{};
+  qb::MailRules rules;
+  bool rulesRefused =
+      refuses([&] { qb::readControlAreas(files, rulesHeader, rulesAreas, rules); });
+  qb::fuzz::require(codecRefused == fileRefused && codecRefused == areasRefused &&
+                        codecRefused == rulesRefused,
                     "the readers of QUILLBOX.CTL refuse the same files");
   if (codecRefused)
     return 0;
@@ -68,6 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                       "the notice writer reads the area records that the codec reads");
   // Counts that run past the end give zero records, as many as they say: writing
   // those back would only make a large file of zeros.
+  qb::fuzz::require(rulesHeader == header && rulesAreas == areas,
+                    "the notice writer reads the same header and records with the rules");
+  if (holdsEveryRecord(decoded, size))
+    qb::fuzz::require(rules.aliases == decoded.aliases &&
+                          rules.alerts == decoded.alerts &&
+                          rules.generals == decoded.generals,
+                      "the notice writer reads the rule lists that the codec reads");
   if (holdsEveryRecord(decoded, size))
     qb::fuzz::require(qb::decodeControlFile(qb::encodeControlFile(decoded)) == decoded,
                       "a table reads back from what its writer makes of it");

@@ -40,10 +40,14 @@ std::vector<std::string> expectedFiles(bool packaged = false) {
   for (const char* guide : kGuides)
     files.push_back(std::string("share/doc/quillbox/") + guide);
   files.push_back("share/doc/quillbox/examples/QUILLBOX.CNF");
-  for (const auto& entry :
-       fs::directory_iterator(fs::path(SOURCE_DIR) / "examples/systemd"))
-    files.push_back("share/doc/quillbox/examples/systemd/" +
-                    entry.path().filename().string());
+  for (const char* folder : {"systemd", "dos"})
+    for (const auto& entry :
+         fs::directory_iterator(fs::path(SOURCE_DIR) / "examples" / folder))
+      files.push_back(std::string("share/doc/quillbox/examples/") + folder + "/" +
+                      entry.path().filename().string());
+  // The board's request program, where nasm was there to assemble it.
+  if (!std::string_view(QBREQ_COM).empty())
+    files.push_back("share/quillbox/dos/QBREQ.COM");
   return files;
 }
 
@@ -117,6 +121,17 @@ TEST(Install, TheInstalledGuidesLinksLeadToTheirFiles) {
     }
   }
   EXPECT_GT(followed, 0);
+}
+
+// The DOS program goes to the board's drive as it was assembled: a copy, not a program
+// of this machine.
+TEST(Install, TheBoardsRequestProgramIsTheAssembledOne) {
+  if (std::string_view(QBREQ_COM).empty())
+    GTEST_SKIP() << "nasm was not there: QBREQ.COM was left out of the build";
+  const Staging& s = staging();
+  fs::path installed = s.root() / "share/quillbox/dos/QBREQ.COM";
+  EXPECT_EQ(readFile(installed), readFile(QBREQ_COM));
+  EXPECT_FALSE(isExecutable(installed));
 }
 
 TEST(Install, EachInstalledProgramNamesItsVersion) {
