@@ -10,21 +10,20 @@ namespace qb {
 AreaDefinitionRead readAreaDefinition(BoardFiles& files, int16_t area) {
   std::string name = areaDefinitionName(area);
   AreaDefinitionRead found;
-  auto file = openBoardFile(files, name, OpenMode::read, &found.error);
+  auto file = openBoardFile(files, name, OpenMode::read);
   if (!file) {
     found.outcome = AreaDefinitionRead::Outcome::unopened;
-    found.hostPath = hostPathOf(files, name);
+    found.error = file.error();
     return found;
   }
   std::array<uint8_t, BoardAreaRecord::kSize> record{};
-  size_t got = file->read(record);
-  if (file->readError() != 0) {
+  auto got = file->read(record);
+  if (!got) {
     found.outcome = AreaDefinitionRead::Outcome::unreadable;
-    found.error = file->readError();
-    found.hostPath = file->hostPath();
+    found.error = got.error();
     return found;
   }
-  found.definition = decodeBoardAreaRecord(std::span(record).first(got));
+  found.definition = decodeBoardAreaRecord(std::span(record).first(*got));
   return found;
 }
 

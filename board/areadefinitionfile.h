@@ -2,10 +2,9 @@
 // compile, the editor and the inspector share.
 #pragma once
 
-#include <cstdint>
-#include <string>
-
+#include "platform/error.h"
 #include "records/areadefinition.h"
+#include <cstdint>
 
 namespace qb {
 
@@ -20,8 +19,7 @@ struct AreaDefinitionRead {
   };
   Outcome outcome = Outcome::read;
   BoardAreaRecord definition;
-  int error = 0;        // the system's reason, when not read
-  std::string hostPath; // the path the failure concerns
+  Error error; // the system's reason and the path it concerns, when not read
 };
 
 // Area `area`'s definition: its first 212 bytes, a shorter file giving zeros for the

@@ -1,7 +1,5 @@
 #include "board/areadefinitionfile.h"
 
-#include <cerrno>
-
 #include <gtest/gtest.h>
 
 #include "platform/boardfiles.h"
@@ -29,8 +27,8 @@ TEST(ReadAreaDefinition, MissingFileOrDirectoryIsUnopened) {
   BoardFiles files;
   AreaDefinitionRead missing = readAreaDefinition(files, 2);
   EXPECT_EQ(missing.outcome, Outcome::unopened);
-  EXPECT_EQ(missing.error, ENOENT);
-  EXPECT_TRUE(missing.hostPath.ends_with("SYSTEM2.BBS")) << missing.hostPath;
+  EXPECT_TRUE(missing.error.is(std::errc::no_such_file_or_directory));
+  EXPECT_TRUE(missing.error.path.ends_with("SYSTEM2.BBS")) << missing.error.path;
   AreaDefinitionRead directory = readAreaDefinition(files, 3);
   EXPECT_EQ(directory.outcome, Outcome::unopened);
 }

@@ -31,7 +31,8 @@ bool findCallerMail(Console& console, BoardFiles& files, NoticeMail& mail) {
   UserBaseReader reader(source);
   mail.baseHeader = reader.header();
   if (mail.baseHeader.generalCount != 0)
-    mail.generalMail = reader.entries("Memory Allocation error 401. Abort!\n");
+    mail.generalMail =
+        withRoom("Memory Allocation error 401. Abort!\n", reader.entries());
 
   mail.callerFound = false;
   // An empty name stands for no caller; it must not match a record without a name.
@@ -42,7 +43,7 @@ bool findCallerMail(Console& console, BoardFiles& files, NoticeMail& mail) {
       continue;
     write(console, "Found!\n");
     mail.callerRecord = *record;
-    mail.callerMail = reader.entries("Memory Allocation error 402. Abort!\n");
+    mail.callerMail = withRoom("Memory Allocation error 402. Abort!\n", reader.entries());
     mail.callerFound = true;
     break;
   }

@@ -29,19 +29,16 @@ std::vector<std::string> spellingsOf(const std::string& name) {
   return names;
 }
 
-std::string joined(const std::string& directory, const std::string& name) {
-  return directory == "." ? name : directory + "/" + name;
-}
-
 // The first spelling that opens in the area's directory, the one that opened last
 // first.
 std::optional<File> openSpelling(ListedMessages::AreaFiles& area,
                                  const std::vector<std::string>& names) {
   for (size_t k = 0; k < names.size(); ++k) {
     size_t spelling = (area.spelling + k) % names.size();
-    if (auto file = File::open(joined(area.directory, names[spelling]), OpenMode::read)) {
+    if (auto file =
+            File::open(joinHostPath(area.directory, names[spelling]), OpenMode::read)) {
       area.spelling = spelling;
-      return file;
+      return std::move(*file);
     }
   }
   return std::nullopt;
@@ -54,9 +51,7 @@ std::optional<File> openMessage(ListedMessages& messages, ListedMessages::AreaFi
   std::string name = slash == std::string::npos ? host : host.substr(slash + 1);
   if (!area.known) {
     area.known = true;
-    area.directory = slash == std::string::npos ? "."
-                     : slash == 0               ? "/"
-                                                : host.substr(0, slash);
+    area.directory = hostDirectoryOf(host);
   }
   std::vector<std::string> names = spellingsOf(name);
   if (auto file = openSpelling(area, names))

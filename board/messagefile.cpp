@@ -8,28 +8,28 @@
 
 namespace qb {
 
-std::optional<HeaderExtent> readOpenHeader(File& file, MessageHeader& header) {
+Result<HeaderExtent> readOpenHeader(File& file, MessageHeader& header) {
   // Not cleared first: only the bytes read are decoded. The scan reads every message's
   // header through here.
   std::array<uint8_t, MessageHeader::kSize> head;
-  size_t got = file.read(head);
-  if (file.readError() != 0)
-    return std::nullopt;
-  header = decodeMessageHeader(std::span(head).first(got));
-  return got == head.size() ? HeaderExtent::whole : HeaderExtent::cut;
+  auto got = file.read(head);
+  if (!got)
+    return got.error();
+  header = decodeMessageHeader(std::span(head).first(*got));
+  return *got == head.size() ? HeaderExtent::whole : HeaderExtent::cut;
 }
 
 HeaderExtent readHeaderOrEnd(File& file, std::string_view name, MessageHeader& header) {
   auto extent = readOpenHeader(file, header);
   if (!extent)
-    endUnread(file, name, file.readError());
+    endUnread(name, extent.error());
   return *extent;
 }
 
 uint64_t messageLengthOf(File& file, std::string_view name) {
   auto length = file.size();
   if (!length)
-    endUnread(file, name, file.error());
+    endUnread(name, length.error());
   return static_cast<uint64_t>(*length);
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/error.h"
 #include "records/messageheader.h"
 
 namespace qb {
@@ -18,8 +19,8 @@ enum class HeaderExtent { whole, cut };
 
 // Reads the 190-byte header at the open file's position into `header`, decoding only
 // the bytes read: a file shorter than a header gives zeros for the bytes it lacks.
-// Empty when the read failed (File::readError); `header` is then not to be used.
-std::optional<HeaderExtent> readOpenHeader(File& file, MessageHeader& header);
+// The failure when the read failed; `header` is then not to be used.
+Result<HeaderExtent> readOpenHeader(File& file, MessageHeader& header);
 // The same, where a read that fails ends the run, naming the file: a read error is
 // never taken for a short header.
 HeaderExtent readHeaderOrEnd(File& file, std::string_view name, MessageHeader& header);

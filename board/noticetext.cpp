@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <span>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "board/filesource.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
+#include "platform/file.h"
 #include "records/fatal.h"
 #include "records/text.h"
 #include "records/version.h"
@@ -218,8 +218,7 @@ std::optional<std::string> titleLine(File& file, std::string_view name) {
   // Only a CR LF line end reads as one character from two bytes, so the first 80
   // bytes hold the longest title.
   std::array<uint8_t, kTitleLimit + 1> raw{};
-  size_t n = file.read(raw);
-  endOnReadError(file, name);
+  size_t n = readOrEnd(file, name, raw);
   std::string text =
       fromDosText(std::string_view(reinterpret_cast<const char*>(raw.data()), n));
   std::string_view line = std::string_view(text).substr(0, kTitleLimit);
@@ -233,20 +232,12 @@ std::optional<std::string> titleLine(File& file, std::string_view name) {
   return std::string(line);
 }
 
-// The directory part of a host path: "." for a bare name.
-std::string directoryOf(const std::string& hostPath) {
-  size_t slash = hostPath.rfind('/');
-  if (slash == std::string::npos)
-    return ".";
-  return slash == 0 ? "/" : hostPath.substr(0, slash);
-}
-
 // The first of `names` in `dir` that opens as a file for reading.
 std::optional<File> openFirstOf(const std::string& dir,
                                 std::span<const std::string> names) {
   for (const std::string& name : names)
-    if (auto file = File::open(dir == "." ? name : dir + "/" + name, OpenMode::read))
-      return file;
+    if (auto file = File::open(joinHostPath(dir, name), OpenMode::read))
+      return std::move(*file);
   return std::nullopt;
 }
 
@@ -288,8 +279,8 @@ std::optional<std::string> readBoardText(BoardFiles& files, std::string_view boa
   if (!file)
     return std::nullopt;
   std::string raw;
-  if (!file->readRest(raw))
-    endOnReadError(*file, boardName);
+  if (Status read = file->readRest(raw); !read)
+    endUnread(boardName, read.error());
   return fromDosText(raw);
 }
 
@@ -317,7 +308,7 @@ std::optional<std::string> noticeTitle(BoardFiles& files, std::string_view msgPa
                                 std::string_view("dir.bbs"), std::string_view("Dir.bbs")})
     if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
       names.emplace_back(name);
-  std::string dir = directoryOf(hostPathOf(files, std::string(msgPath) + "DIR.BBS"));
+  std::string dir = hostDirectoryOf(hostPathOf(files, std::string(msgPath) + "DIR.BBS"));
   auto file = openFirstOf(dir, names);
   if (!file) {
     // A directory spelt otherwise on disk than on the board: its parent may be read,

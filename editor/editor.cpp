@@ -1,7 +1,6 @@
 #include "editor/editor.h"
 
 #include <array>
-#include <cerrno>
 #include <optional>
 
 #include "board/areadefinitionfile.h"
@@ -356,9 +355,11 @@ void runCommand(EditorState& state, uint8_t key) {
       printMessage(state);
     return;
   case 'V':
-    if (haveMessage(state) &&
-        !viewText(state.console, state.keyboard, *state.messageFile))
-      sayUnreadable(state, *state.messageFile, messageFileOf(state, state.currentNumber));
+    if (haveMessage(state)) {
+      if (Status viewed = viewText(state.console, state.keyboard, *state.messageFile);
+          !viewed)
+        sayUnreadable(state, viewed.error(), messageFileOf(state, state.currentNumber));
+    }
     return;
   case '^':
     redraw(state);
@@ -505,7 +506,7 @@ std::optional<BoardAreaRecord> readDefinitionOf(EditorState& state, int16_t area
     sayAreaMissing(state);
     return std::nullopt;
   case AreaDefinitionRead::Outcome::unreadable:
-    state.note = failureNote("Could not read", areaDefinitionName(area), found.error);
+    sayUnreadable(state, found.error, areaDefinitionName(area));
     return std::nullopt;
   }
   return std::nullopt;
@@ -522,11 +523,11 @@ bool openArea(EditorState& state, int16_t area) {
   state.currentArea = *found;
   state.areaRead = true;
   paintAreaType(state.console, state.currentArea.areaType);
-  UnreadDirectory unread;
-  MessageRange range = findMessageRange(state.files, state.currentArea.msgPath, &unread);
+  auto read = readMessageRange(state.files, state.currentArea.msgPath);
   // Its messages are unknown: the area is shown without any, and the operator told.
-  if (unread.error != 0)
-    state.note = failureNote("Could not read", state.currentArea.msgPath, unread.error);
+  if (!read)
+    state.note = failureNote("Could not read", state.currentArea.msgPath, read.error());
+  MessageRange range = read ? *read : MessageRange{};
   state.lowNumber = static_cast<int16_t>(range.lowest);
   state.highNumber = static_cast<int16_t>(range.highest);
   state.currentNumber = state.lowNumber;
@@ -535,11 +536,13 @@ bool openArea(EditorState& state, int16_t area) {
   return true;
 }
 
-std::optional<MessageHeader> readHeaderOf(File& file) {
+Result<MessageHeader> readHeaderOf(File& file) {
   MessageHeader header;
+  if (auto read = readOpenHeader(file, header); !read)
+    return read.error();
   // A file shorter than its header still has its text start at offset 190.
-  if (!readOpenHeader(file, header) || !file.seek(MessageHeader::kSize))
-    return std::nullopt;
+  if (Status moved = file.seek(MessageHeader::kSize); !moved)
+    return moved.error();
   return header;
 }
 
@@ -552,10 +555,10 @@ bool openMessage(EditorState& state, int16_t number) {
     return false;
   auto header = readHeaderOf(*file);
   if (!header) {
-    sayUnreadable(state, *file, name);
+    sayUnreadable(state, header.error(), name);
     return false;
   }
-  state.messageFile = std::move(file);
+  state.messageFile = std::move(*file);
   state.currentNumber = number;
   state.currentHeader = *header;
   paintHeader(state.console, state.currentHeader, number, addressesOf(state),
@@ -574,26 +577,32 @@ bool changeHeader(EditorState& state, const std::function<void(MessageHeader&)>&
   std::string name = messageFileOf(state, state.currentNumber);
   auto file = openBoardFile(state.files, name, OpenMode::readWrite);
   if (!file) {
-    int error = errno;
-    state.note = error == ENOENT ? std::string(kMessageGone)
-                                 : failureNote("Could not open", name, error);
-    if (error == ENOENT)
+    bool gone = file.error().is(std::errc::no_such_file_or_directory);
+    state.note = gone ? std::string(kMessageGone)
+                      : failureNote("Could not open", name, file.error());
+    if (gone)
       state.messageFile.reset();
     return false;
   }
   auto header = readHeaderOf(*file);
   if (!header) {
-    sayUnreadable(state, *file, name);
+    sayUnreadable(state, header.error(), name);
     return false;
   }
   change(*header);
-  if (!file->seek(0) || !file->write(encodeMessageHeader(*header)) || !file->sync() ||
-      !file->seek(MessageHeader::kSize)) {
-    state.note = failureNote("Could not write", name, file->error());
+  Status written = file->seek(0);
+  if (written)
+    written = file->write(encodeMessageHeader(*header));
+  if (written)
+    written = file->sync();
+  if (written)
+    written = file->seek(MessageHeader::kSize);
+  if (!written) {
+    state.note = failureNote("Could not write", name, written.error());
     return false;
   }
   state.currentHeader = *header;
-  state.messageFile = std::move(file);
+  state.messageFile = std::move(*file);
   return true;
 }
 
@@ -616,18 +625,18 @@ void toggleBit(EditorState& state, uint16_t mask) {
     paintBits(state.console, state.currentHeader.attribute, state.painted);
 }
 
-std::string failureNote(std::string_view what, std::string_view name, int error) {
-  return std::string(what) + " " + std::string(name) + ": " + errorText(error);
+std::string failureNote(std::string_view what, std::string_view name,
+                        const Error& error) {
+  return std::string(what) + " " + std::string(name) + ": " + error.text();
 }
 
-void sayUnreadable(EditorState& state, const File& file, std::string_view name) {
-  state.note = failureNote("Could not read", name,
-                           file.readError() ? file.readError() : file.error());
+void sayUnreadable(EditorState& state, const Error& error, std::string_view name) {
+  state.note = failureNote("Could not read", name, error);
 }
 
 void sayBusy(EditorState& state, const EditLock& lock) {
-  state.note = lock.error != 0 ? failureNote("Could not lock", "the board", lock.error)
-                               : "Board busy (" + lock.holder + "); nothing was written";
+  state.note = lock.error ? failureNote("Could not lock", "the board", *lock.error)
+                          : "Board busy (" + lock.holder + "); nothing was written";
 }
 
 } // namespace qb

@@ -361,10 +361,10 @@ bool textFollows(std::string_view text, size_t from) {
   return false;
 }
 
-bool viewText(Console& console, Keyboard& keyboard, File& file) {
+Status viewText(Console& console, Keyboard& keyboard, File& file) {
   clearRows(console, kTextRow, kPromptRow);
   std::string text;
-  bool whole = file.readRest(text);
+  Status whole = file.readRest(text);
   size_t at = 0;
   bool escaped = false;
   // A terminal would scroll the frame away under a page that ran past its rows; a
@@ -392,7 +392,8 @@ bool viewText(Console& console, Keyboard& keyboard, File& file) {
     readKeyPress(console, keyboard);
   }
   redrawMenu(console);
-  return file.seek(MessageHeader::kSize) && whole;
+  Status back = file.seek(MessageHeader::kSize);
+  return whole ? back : whole;
 }
 
 } // namespace qb

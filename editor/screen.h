@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/error.h"
 #include "records/boardrecords.h"
 #include "records/version.h"
 
@@ -85,8 +86,8 @@ bool textFollows(std::string_view text, size_t from);
 
 // Pages through the text from the file's position in rows 12 to 23, then gives the
 // lower half back to the menu; the file is left just after the header. On a terminal a
-// page ends where its rows reach the prompt's row. False when the file could not be
+// page ends where its rows reach the prompt's row. Fails when the file could not be
 // read (what was read is shown, as far as it went).
-bool viewText(Console& console, Keyboard& keyboard, File& file);
+Status viewText(Console& console, Keyboard& keyboard, File& file);
 
 } // namespace qb

@@ -561,7 +561,7 @@ TEST(ViewText, AsksForMoreOnlyWhileMoreTextFollows) {
     MessageOnDisk message(c.text);
     Console console = memoryConsole();
     Keyboard keys = scriptKeyboard(c.keys + "!");
-    viewText(console, keys, message.file);
+    EXPECT_TRUE(viewText(console, keys, message.file));
     EXPECT_EQ(console.captured, clearRows(12, 23) + c.shown + menuAgain());
     EXPECT_EQ(keys.scriptAt, c.keys.size()); // one key per prompt, no more
   }
@@ -571,9 +571,9 @@ TEST(ViewText, TheTextStartsAgainNextTime) {
   MessageOnDisk message("Hello\r");
   Console console = memoryConsole();
   Keyboard keys = scriptKeyboard("  ");
-  viewText(console, keys, message.file);
+  EXPECT_TRUE(viewText(console, keys, message.file));
   Console again = memoryConsole();
-  viewText(again, keys, message.file);
+  EXPECT_TRUE(viewText(again, keys, message.file));
   EXPECT_EQ(again.captured, console.captured);
 }
 
@@ -582,7 +582,7 @@ TEST(ViewText, ACursorKeyIsOneKeyPress) {
   Console console = memoryConsole();
   // Down arrow turns the page; its second byte is not taken as the next key.
   Keyboard keys = scriptKeyboard(std::string("\0P\x1b", 3));
-  viewText(console, keys, message.file);
+  EXPECT_TRUE(viewText(console, keys, message.file));
   EXPECT_NE(console.captured.find("\x1b[12;1H" + std::string(100, 'x') +
                                   clearRows(23, 23) + kReturn),
             std::string::npos);
@@ -593,7 +593,7 @@ TEST(ViewText, LongRowsRunOnAt80Columns) {
   MessageOnDisk message(std::string(100, 'a') + "\nb\n" + std::string(900, 'c'));
   Console console = memoryConsole();
   Keyboard keys = scriptKeyboard("\x1b");
-  viewText(console, keys, message.file);
+  EXPECT_TRUE(viewText(console, keys, message.file));
   auto screen = renderScreen(console.captured.substr(0, console.captured.find(kMore)));
   EXPECT_EQ(test::rowText(screen, 12), std::string(80, 'a'));
   EXPECT_EQ(test::rowText(screen, 13), std::string(20, 'a'));
@@ -620,7 +620,7 @@ TEST(ViewText, CodePage437LettersShowOrBecomeQuestionMarks) {
     console.terminal = c.terminal;
     console.utf8 = c.utf8;
     Keyboard keys = scriptKeyboard(" ");
-    viewText(console, keys, message.file);
+    EXPECT_TRUE(viewText(console, keys, message.file));
     EXPECT_NE(console.captured.find("\x1b[12;1H" + c.shown + "\n"), std::string::npos)
         << c.shown;
   }
@@ -639,7 +639,7 @@ TEST(TerminalConsole, ClearsHomeAndTheRuleEndsItsRow) {
   Console view = memoryConsole();
   view.terminal = true;
   Keyboard keys = scriptKeyboard("\x1b");
-  viewText(view, keys, message.file);
+  EXPECT_TRUE(viewText(view, keys, message.file));
   EXPECT_NE(view.captured.find(std::string(80, 'a') + "\r\n\nb"), std::string::npos);
 }
 

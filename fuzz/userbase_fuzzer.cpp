@@ -35,9 +35,10 @@ WalkedBase walk(std::span<const uint8_t> bytes) {
   qb::SpanSource source{bytes};
   qb::UserBaseReader reader(source);
   WalkedBase base;
-  base.general = reader.entries("no room");
+  base.general = withRoom("no room", reader.entries());
   while (auto record = reader.nextUser())
-    base.users.push_back({std::string(record->name.text()), reader.entries("no room")});
+    base.users.push_back(
+        {std::string(record->name.text()), withRoom("no room", reader.entries())});
   return base;
 }
 

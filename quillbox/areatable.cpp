@@ -1,7 +1,6 @@
 #include "quillbox/areatable.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <new>
 #include <string>
 
@@ -87,9 +86,9 @@ void loadAreaRecord(QuillboxState& state, size_t index) {
   if (found.outcome == AreaDefinitionRead::Outcome::unopened)
     endRun(formatText("\nArea %d does not exist! Check confiuration file.  Abort!\n\n",
                       area),
-           1, fileProblem(upperCase(name), found.hostPath, found.error));
+           1, fileProblem(upperCase(name), found.error.path, found.error));
   if (found.outcome == AreaDefinitionRead::Outcome::unreadable)
-    endUnreadAt(upperCase(name), found.hostPath, found.error);
+    endUnread(upperCase(name), found.error);
   const BoardAreaRecord& definition = found.definition;
   checkDirectoryText(definition.msgPath, name);
   AreaRecord& record = state.control.areas[index];
@@ -100,14 +99,11 @@ void loadAreaRecord(QuillboxState& state, size_t index) {
 
 void loadMailSys(QuillboxState& state) {
   auto file = openBoardFile(state.files, "mail.sys", OpenMode::read);
-  if (!file) {
-    int error = errno;
+  if (!file)
     endRun("\nCould not find MAIL.SYS.  Abort!\n\n", 1,
-           fileProblem("MAIL.SYS", hostPathOf(state.files, "MAIL.SYS"), error));
-  }
+           fileProblem("MAIL.SYS", hostPathOf(state.files, "MAIL.SYS"), file.error()));
   Bytes bytes(MailSysRecord::kSize, 0);
-  file->read(bytes);
-  endOnReadError(*file, "MAIL.SYS");
+  readOrEnd(*file, "MAIL.SYS", bytes);
   state.mailSys = decodeMailSysRecord(bytes);
   checkDirectoryText(state.mailSys.netmailPath, "MAIL.SYS");
 }
@@ -140,16 +136,13 @@ void buildUserIndex(QuillboxState& state) {
   write(state.console, "\nCreating the user index :   ");
   std::string_view path = state.control.header.userFilePath.text();
   auto file = openBoardFile(state.files, path, OpenMode::read);
-  if (!file) {
-    int error = errno;
+  if (!file)
     fatal(formatText("%.*s not found. Abort!\n", static_cast<int>(path.size()),
                      path.data()),
-          fileProblem(path, hostPathOf(state.files, path), error));
-  }
+          fileProblem(path, hostPathOf(state.files, path), file.error()));
   Bytes block(UserFileRecord::kSize * kRecordsPerRead, 0);
   for (;;) {
-    size_t got = file->read(block);
-    endOnReadError(*file, path);
+    size_t got = readOrEnd(*file, path, block);
     takeNames(state, std::span(block).first(got), path);
     if (got < block.size())
       break;
@@ -157,7 +150,7 @@ void buildUserIndex(QuillboxState& state) {
   withStorage("Memory allocation error 1.  Abort!\n", [&] { sortNames(index.names); });
   auto length = file->size();
   if (!length)
-    endUnread(*file, path, file->error());
+    endUnread(path, length.error());
   index.userFileLength = static_cast<int32_t>(*length);
 }
 

@@ -1,6 +1,5 @@
 #include "quillbox/commands.h"
 
-#include <cerrno>
 #include <memory>
 #include <optional>
 
@@ -97,7 +96,7 @@ constexpr ScanCommand kScanCommands[] = {
 void runLocked(QuillboxState& state, const ScanCommand& command) {
   auto lock = lockBoardForRun(state.diagnostics, command.holder);
   if (!lock)
-    endUncreatedUserBase(state, EROFS);
+    endUncreatedUserBase(state, lock.error());
   recoverBoard(state.files);
   requireReplaceableStateFiles(state.files);
   command.run(state);

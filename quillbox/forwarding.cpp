@@ -1,7 +1,6 @@
 #include "quillbox/forwarding.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -35,23 +34,24 @@ void wipeNote(Console& console, std::string_view note) {
   write(console, wipe);
 }
 
-[[nodiscard]] bool writeHeaderAtStart(File& file, const MessageHeader& header) {
+Status writeHeaderAtStart(File& file, const MessageHeader& header) {
   auto bytes = encodeMessageHeader(header);
-  return file.seek(0) && file.write(bytes);
+  Status moved = file.seek(0);
+  return moved ? file.write(bytes) : moved;
 }
 
 // Everything behind the source's header. A read that fails ends the run.
 std::string readText(File& file, std::string_view name) {
   auto size = file.size();
   if (!size)
-    endUnread(file, name, file.error());
+    endUnread(name, size.error());
   if (*size <= static_cast<int64_t>(MessageHeader::kSize))
     return {};
-  if (!file.seek(MessageHeader::kSize))
-    endUnread(file, name, file.error());
+  if (Status moved = file.seek(MessageHeader::kSize); !moved)
+    endUnread(name, moved.error());
   std::string text(static_cast<size_t>(*size) - MessageHeader::kSize, '\0');
-  size_t got = file.read(std::span(reinterpret_cast<uint8_t*>(text.data()), text.size()));
-  endOnReadError(file, name);
+  size_t got = readOrEnd(file, name,
+                         std::span(reinterpret_cast<uint8_t*>(text.data()), text.size()));
   text.resize(got);
   return text;
 }
@@ -158,35 +158,36 @@ std::string copyContent(const MessageHeader& copy, std::string_view sourceText,
 
 // Closes the source after it was written to; a close that reports a failure is said.
 void closeWritten(QuillboxState& state, File& message, std::string_view sourceName) {
-  if (!message.close())
-    warn(state.diagnostics, fileProblem(sourceName, message.hostPath(), message.error()) +
+  if (Status closed = message.close(); !closed)
+    warn(state.diagnostics, fileProblem(sourceName, message.hostPath(), closed.error()) +
                                 "; its last change may be lost");
 }
 
 // The kept source with its received mark and the trailer that says where it went,
 // behind its last byte (its terminating NUL included), written whole beside it; it
 // takes the source's place when committed, in one rename: a kill leaves the source
-// marked and with its trailer, or as it was. Empty, with `error` set, when it cannot
-// be written.
-std::optional<Replacement> markedSource(File& message, const MessageHeader& source,
-                                        const NetmailRule& rule, std::string_view text,
-                                        int& error) {
+// marked and with its trailer, or as it was. Fails when it cannot be written.
+Result<Replacement> markedSource(File& message, const MessageHeader& source,
+                                 const NetmailRule& rule, std::string_view text) {
   MessageHeader kept = source;
   kept.attribute |= kAttrReceived;
   std::string note =
       formatText("----\r\n * Has been forwarded to %d/%d by Quillbox %s!\r\n", rule.net,
                  rule.node, kVersionText);
   auto replacement = Replacement::begin(message.hostPath());
-  if (!replacement) {
-    error = errno;
-    return std::nullopt;
-  }
-  auto head = encodeMessageHeader(kept);
-  if (replacement->write(head) && replacement->write(asBytes(text)) &&
-      replacement->write(asBytes(note)) && replacement->finish())
+  if (!replacement)
     return replacement;
-  error = replacement->error();
-  return std::nullopt;
+  auto head = encodeMessageHeader(kept);
+  Status written = replacement->write(head);
+  if (written)
+    written = replacement->write(asBytes(text));
+  if (written)
+    written = replacement->write(asBytes(note));
+  if (written)
+    written = replacement->finish();
+  if (!written)
+    return written.error();
+  return replacement;
 }
 
 // A failure of forwarding as the console and the error stream tell it.
@@ -196,7 +197,7 @@ struct ForwardingFailure {
 };
 
 ForwardingFailure notMarked(std::string_view sourceName, const std::string& hostPath,
-                            int error) {
+                            const Error& error) {
   return {formatText("\nCould not mark %.*s as forwarded.\n",
                      static_cast<int>(sourceName.size()), sourceName.data()),
           fileProblem(sourceName, hostPath, error)};
@@ -213,12 +214,13 @@ bool endForwarding(QuillboxState& state, File& message, std::string_view sourceN
   closeWritten(state, message, sourceName);
   bool removed = false;
   if (end == SourceEnd::deleted) {
-    removed = removeBoardFile(state.files, sourceName);
-    int error = errno;
-    if (!removed)
+    Status deleted = removeBoardFile(state.files, sourceName);
+    removed = deleted.ok();
+    if (!deleted)
       failure = {formatText("\nCould not delete %.*s after forwarding it.\n",
                             static_cast<int>(sourceName.size()), sourceName.data()),
-                 fileProblem(sourceName, pathForCreate(state.files, sourceName), error)};
+                 fileProblem(sourceName, pathForCreate(state.files, sourceName),
+                             deleted.error())};
   }
   wipeNote(state.console, kForwardingNote);
   if (failure) {
@@ -288,8 +290,11 @@ void writeSwitchedHeader(QuillboxState& state, File& message, const MessageHeade
   if (extent == HeaderExtent::whole && header == asRead)
     return;
   // Behind the header, where the caller expects the file to stand.
-  if (!writeHeaderAtStart(message, header) || !message.seek(MessageHeader::kSize))
-    warn(state.diagnostics, fileProblem(sourceName, message.hostPath(), message.error()) +
+  Status written = writeHeaderAtStart(message, header);
+  if (written)
+    written = message.seek(MessageHeader::kSize);
+  if (!written)
+    warn(state.diagnostics, fileProblem(sourceName, message.hostPath(), written.error()) +
                                 "; the addressee was not switched in the file");
 }
 
@@ -314,13 +319,14 @@ bool forwardNetmail(QuillboxState& state, File& message, MessageHeader& header,
 
   // A kept source is marked beside itself before the copy is made, so that only one
   // rename lies between the copy's appearance and the source's mark.
-  int markError = 0;
-  std::optional<Replacement> marked =
-      rule.move == 0 ? markedSource(message, source, rule, text, markError)
-                     : std::nullopt;
-  if (rule.move == 0 && !marked)
-    return endForwarding(state, message, sourceName, SourceEnd::kept,
-                         notMarked(sourceName, message.hostPath(), markError));
+  std::optional<Replacement> marked;
+  if (rule.move == 0) {
+    auto made = markedSource(message, source, rule, text);
+    if (!made)
+      return endForwarding(state, message, sourceName, SourceEnd::kept,
+                           notMarked(sourceName, message.hostPath(), made.error()));
+    marked.emplace(std::move(*made));
+  }
 
   // From the moment the copy appears to the moment its source is marked or deleted,
   // an interrupt waits: it would leave the message twice. Only a kill can, then.
@@ -328,28 +334,30 @@ bool forwardNetmail(QuillboxState& state, File& message, MessageHeader& header,
   // A 16-bit message number has no room above 65535: such a copy cannot be numbered.
   // The copy is whole on the disk before the source is touched: whatever happens
   // afterwards, the message exists at least once.
-  NumberedFile created = createNumberedFile(state.files, asBytes(copyBytes), first,
-                                            std::numeric_limits<uint16_t>::max(), nameOf);
-  if (!created.created)
+  auto created = createNumberedFile(state.files, asBytes(copyBytes), first,
+                                    std::numeric_limits<uint16_t>::max(), nameOf);
+  if (!created) {
+    const Error& failed = created.error();
     return endForwarding(
         state, message, sourceName, SourceEnd::kept,
         ForwardingFailure{
             formatText(
                 "\nCould not write the forwarded copy %s; %.*s is left as it was.\n",
                 copyName.c_str(), static_cast<int>(sourceName.size()), sourceName.data()),
-            created.error == EEXIST
-                ? copyName + " (" + absoluteHostPath(created.hostPath) +
+            failed.is(std::errc::file_exists)
+                ? copyName + " (" + absoluteHostPath(failed.path) +
                       "): no message number above it is free"
-                : fileProblem(copyName, created.hostPath, created.error)});
-  state.netmailHigh = static_cast<uint16_t>(created.number);
+                : fileProblem(copyName, failed.path, failed)});
+  }
+  state.netmailHigh = static_cast<uint16_t>(created->number);
   header = copy;
 
   if (!marked)
     return endForwarding(state, message, sourceName, SourceEnd::deleted, std::nullopt);
 
   std::optional<ForwardingFailure> failure;
-  if (!marked->commit())
-    failure = notMarked(sourceName, message.hostPath(), marked->error());
+  if (Status committed = marked->commit(); !committed)
+    failure = notMarked(sourceName, message.hostPath(), committed.error());
   return endForwarding(state, message, sourceName, SourceEnd::kept, std::move(failure));
 }
 

@@ -113,7 +113,7 @@ protected:
     auto file = openBoardFile(state->files, name, OpenMode::readWrite);
     EXPECT_TRUE(file);
     std::array<uint8_t, MessageHeader::kSize> head{};
-    file->read(head);
+    EXPECT_TRUE(file->read(head));
     header = decodeMessageHeader(head);
     bool moved = forwardNetmail(*state, *file, header, 0, name, areaIndex);
     lastFileOpen = file->isOpen();
@@ -282,7 +282,9 @@ TEST_F(Forwarding, SwitchAliasRewritesTheAddresseeInPlace) {
   switchAlias(*state, header, 0);
   writeSwitchedHeader(*state, *file, header, h, HeaderExtent::whole, "MSGS\\1\\3.msg");
   std::array<uint8_t, 5> behind{};
-  EXPECT_EQ(file->read(behind), 5u); // the file stands right behind the header
+  auto got = file->read(behind);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(*got, 5u); // the file stands right behind the header
   EXPECT_TRUE(file->close());
 
   MessageHeader expected = h;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <optional>
 #include <string_view>
@@ -99,7 +98,7 @@ struct AreaScan {
   bool recompile = false;
   // The reasons for which a message of the area could not be opened, each with the
   // messages passed over for it after the first, which was warned of by name.
-  std::vector<std::pair<int, unsigned>> unopened{};
+  std::vector<std::pair<Error, unsigned>> unopened{};
   // The board name of the message in hand; its storage serves the next one. A name
   // made afresh for each message is an allocation and a free: 7.4 M instructions on
   // 20 x 1,250 and some 35 ms of the compile of 80 x 6,250 with 65,535 users, 2 % of
@@ -230,43 +229,40 @@ bool isGeneral(const MessageHeader& header, std::string_view toName,
 // once an area, with the file it was first met at; the others it kept out are counted
 // (warnUnopenedRest): a board whose files all refuse is told in a few lines.
 void warnUnopened(QuillboxState& state, AreaScan& area, const std::string& fileName,
-                  int error) {
-  if (error == ENOENT || error == ENOTDIR)
+                  const Error& error) {
+  if (error.missing())
     return;
   for (auto& [reason, more] : area.unopened)
-    if (reason == error) {
+    if (reason.code == error.code && reason.refusal == error.refusal) {
       ++more;
       return;
     }
   area.unopened.emplace_back(error, 0);
   std::string host =
       findExisting(state.files, fileName).value_or(hostPathOf(state.files, fileName));
-  warn(state.diagnostics, namedFile(fileName, host) + ": " + errorText(error) +
+  warn(state.diagnostics, namedFile(fileName, host) + ": " + error.text() +
                               "; the scan passes the message over");
 }
 
 void warnUnopenedRest(QuillboxState& state, const AreaScan& area) {
-  for (auto [reason, more] : area.unopened)
+  for (const auto& [reason, more] : area.unopened)
     if (more > 0)
       warn(state.diagnostics,
            formatText("area %d: %u more message%s passed over for the same reason (%s)",
-                      area.number, more, more == 1 ? "" : "s",
-                      errorText(reason).c_str()));
+                      area.number, more, more == 1 ? "" : "s", reason.text().c_str()));
 }
 
 // Message N of the area, opened from the area's listing where that tells, else by its
 // board name.
-std::optional<File> openAreaMessage(QuillboxState& state, const AreaScan& area,
-                                    uint16_t number, int& error) {
+Result<File> openAreaMessage(QuillboxState& state, const AreaScan& area,
+                             uint16_t number) {
   if (!area.hostDir.empty()) {
-    ListedMessage listed =
+    auto listed =
         openListedMessage(state.files, area.hostDir, number, OpenMode::readWrite);
-    if (listed.listed) {
-      error = listed.error;
-      return std::move(listed.file);
-    }
+    if (listed)
+      return std::move(*listed);
   }
-  return openBoardFile(state.files, area.fileName, OpenMode::readWrite, &error);
+  return openBoardFile(state.files, area.fileName, OpenMode::readWrite);
 }
 
 // Examines message N, whose header is read into `header` and changed there by the
@@ -279,11 +275,10 @@ bool examineMessage(QuillboxState& state, const RuleNames& rules, AreaScan& area
   const std::string& fileName = area.fileName;
   if (area.pending.waiting && !area.pending.general)
     state.base.users.prefetchTarget(area.pending.key);
-  int error = 0;
-  auto file = openAreaMessage(state, area, number, error);
+  auto file = openAreaMessage(state, area, number);
   recordPendingMail(state, rules, area);
   if (!file) {
-    warnUnopened(state, area, fileName, error);
+    warnUnopened(state, area, fileName, file.error());
     return false;
   }
   showNumber(state.console, number);

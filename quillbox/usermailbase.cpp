@@ -1,7 +1,6 @@
 #include "quillbox/usermailbase.h"
 
 #include <algorithm>
-#include <cerrno>
 
 #include "board/createdfiles.h"
 #include "board/diagnostics.h"
@@ -176,12 +175,12 @@ void loadUserBase(QuillboxState& state) {
   withStorage("Memory allocation error 302! Abort!\n",
               [&] { base.users.reserve(reader.header().userCount); });
   std::vector<MailEntry> general =
-      reader.entries("Memory allocation error 301! Abort!\n");
+      withRoom("Memory allocation error 301! Abort!\n", reader.entries());
   withStorage("Memory allocation error 301! Abort!\n",
               [&] { base.general.replace(std::move(general)); });
   while (auto record = reader.nextUser()) {
     std::vector<MailEntry> entries =
-        reader.entries("Memory allocation error 10. Abort!\n");
+        withRoom("Memory allocation error 10. Abort!\n", reader.entries());
     if (entries.empty())
       continue;
     // A file whose names repeat (under compareNames) gets one record per name, holding
@@ -205,7 +204,7 @@ void loadUserBase(QuillboxState& state) {
   state.base = std::move(base);
 }
 
-void endUncreatedUserBase(QuillboxState& state, int error) {
+void endUncreatedUserBase(QuillboxState& state, const Error& error) {
   std::string path = pathForCreate(state.files, boardFileName(state.files, kBaseName));
   fatal("\nCould not create USERBASE.CTL.  Abort!\n\n",
         fileProblem(kBaseName, path, error));
@@ -232,27 +231,32 @@ bool saveUserBase(QuillboxState& state, CallerRefresh refresh) {
   std::string path = pathForCreate(state.files, boardFileName(state.files, kBaseName));
   auto replacement = Replacement::begin(path);
   if (!replacement)
-    endUncreatedUserBase(state, errno);
+    endUncreatedUserBase(state, replacement.error());
   write(state.console, "\n\nWriting USERBASE.CTL...");
   state.base.users.dropLookups();
   // A block at a time: the mail base of a large board is never held twice.
-  bool written = encodeUserBase(state.base, [&](std::span<const uint8_t> block) {
-    return replacement->write(block);
-  });
-  if (!written || !replacement->finish())
+  // The encoder stops at the first block that cannot be written: `written` tells why.
+  Status written;
+  if (encodeUserBase(state.base, [&](std::span<const uint8_t> block) {
+        written = replacement->write(block);
+        return written.ok();
+      }))
+    written = replacement->finish();
+  if (!written)
     fatal("\nCould not write USERBASE.CTL.  Abort!\n\n",
-          fileProblem(kBaseName, replacement->targetPath(), replacement->error()));
+          fileProblem(kBaseName, replacement->targetPath(), written.error()));
   state.pendingState.push_back({std::string(kBaseName), path, std::move(*replacement)});
   return true;
 }
 
 void removeLogonFile(QuillboxState& state) {
-  if (removeBoardFile(state.files, "QUILLBOX.DAT") || errno == ENOENT)
+  Status removed = removeBoardFile(state.files, "QUILLBOX.DAT");
+  if (removed || removed.error().is(std::errc::no_such_file_or_directory))
     return;
-  int error = errno;
   // The next update refreshes the same caller again: a warning, not a failure.
   warn(state.diagnostics,
-       fileProblem("QUILLBOX.DAT", hostPathOf(state.files, "QUILLBOX.DAT"), error) +
+       fileProblem("QUILLBOX.DAT", hostPathOf(state.files, "QUILLBOX.DAT"),
+                   removed.error()) +
            "; it was not deleted");
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/error.h"
 #include "quillbox/mailusers.h"
 #include "records/bytes.h"
 #include "records/names.h"
@@ -74,9 +75,9 @@ enum class CallerRefresh {
 // are committed, the run deletes QUILLBOX.DAT (removeLogonFile): a run killed before
 // that refreshes the same caller again next time, which changes nothing.
 bool saveUserBase(QuillboxState& state, CallerRefresh refresh);
-// Ends the run as a USERBASE.CTL that cannot be made for errno `error` ends it; a
-// board on a read-only file system ends so before it is scanned.
-[[noreturn]] void endUncreatedUserBase(QuillboxState& state, int error);
+// Ends the run as a USERBASE.CTL that cannot be made for `error` ends it; a board on a
+// read-only file system ends so before it is scanned.
+[[noreturn]] void endUncreatedUserBase(QuillboxState& state, const Error& error);
 void removeLogonFile(QuillboxState& state);
 
 // The bytes of USERBASE.CTL for a base, handed to `sink` a block at a time

@@ -8,6 +8,7 @@
 #include "board/messagefile.h"
 #include "board/noticetext.h"
 #include "records/areadefinition.h"
+#include "records/fatal.h"
 #include "records/names.h"
 #include "records/scanprogress.h"
 #include "records/userbasereader.h"
@@ -41,9 +42,10 @@ void loadUserBase(QuillinfoState& state) {
   FileSource source(*file, "USERBASE.CTL");
   UserBaseReader reader(source);
   state.baseHeader = reader.header();
-  state.general = reader.entries(kNoRoom);
+  state.general = withRoom(kNoRoom, reader.entries());
   while (auto record = reader.nextUser())
-    state.users.push_back({std::string(record->name.text()), reader.entries(kNoRoom)});
+    state.users.push_back(
+        {std::string(record->name.text()), withRoom(kNoRoom, reader.entries())});
 }
 
 // The area's directory and its messages, as the directory search finds them.
@@ -110,7 +112,7 @@ std::vector<AreaView> otherBoardAreas(QuillinfoState& state) {
     if (found.outcome == AreaDefinitionRead::Outcome::unopened)
       continue;
     if (found.outcome == AreaDefinitionRead::Outcome::unreadable)
-      endUnreadAt(areaDefinitionName(number), found.hostPath, found.error);
+      endUnread(areaDefinitionName(number), found.error);
     const BoardAreaRecord& definition = found.definition;
     AreaView view;
     view.number = number;

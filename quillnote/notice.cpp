@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <span>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "board/filesource.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
+#include "platform/file.h"
 #include "records/fatal.h"
 #include "records/text.h"
 #include "records/version.h"
@@ -28,7 +28,7 @@ const char* boardNameOf(NoticeStyle style) {
 
 // The run ends without a notice of an earlier caller left, whatever failed.
 [[noreturn]] void failedNotice(BoardFiles& files, NoticeStyle style,
-                               const std::string& hostPath, int error) {
+                               const std::string& hostPath, const Error& error) {
   std::string detail = fileProblem(fileNameOf(style), hostPath, error);
   if (auto stuck = removeOldNotices(files)) {
     fatal(formatText("\nCould not write %s, and could not remove %s of the last "
@@ -48,9 +48,12 @@ Replacement replaceNotice(BoardFiles& files, const QuillnoteState& state,
   const std::string& path = state.noticePaths[at];
   auto notice = Replacement::begin(path, state.noticeOwnership[at]);
   if (!notice)
-    failedNotice(files, style, path, errno);
-  if (!notice->write(asBytes(toDosText(text))) || !notice->finish())
-    failedNotice(files, style, notice->targetPath(), notice->error());
+    failedNotice(files, style, path, notice.error());
+  Status written = notice->write(asBytes(toDosText(text)));
+  if (written)
+    written = notice->finish();
+  if (!written)
+    failedNotice(files, style, notice->targetPath(), written.error());
   return std::move(*notice);
 }
 
@@ -88,23 +91,25 @@ std::optional<NoticeRemovalFailure> removeOldNotices(BoardFiles& files) {
     // remove.
     auto target = replaceableFile(*existing);
     if (!target) {
-      stuck = stuck.value_or(NoticeRemovalFailure{style, *existing, errno});
+      stuck = stuck.value_or(NoticeRemovalFailure{style, target.error()});
       continue;
     }
-    if (!removeHostFile(*target) && errno != ENOENT && errno != EISDIR) {
-      stuck = stuck.value_or(NoticeRemovalFailure{style, *target, errno});
+    if (Status removed = removeHostFile(*target);
+        !removed && !removed.error().is(std::errc::no_such_file_or_directory) &&
+        !removed.error().is(std::errc::is_a_directory)) {
+      stuck = stuck.value_or(NoticeRemovalFailure{style, removed.error()});
       continue;
     }
     noteRemoved(files, *existing);
   }
-  if (!syncHostDirectory(".") && !stuck)
-    stuck = NoticeRemovalFailure{NoticeStyle::plain, ".", errno};
+  if (Status synced = syncHostDirectory("."); !synced && !stuck)
+    stuck = NoticeRemovalFailure{NoticeStyle::plain, synced.error()};
   return stuck;
 }
 
 void commitNotice(BoardFiles& files, Replacement& notice, NoticeStyle style) {
-  if (!notice.commit())
-    failedNotice(files, style, notice.targetPath(), notice.error());
+  if (Status committed = notice.commit(); !committed)
+    failedNotice(files, style, notice.targetPath(), committed.error());
   noteCreated(files, notice.targetPath());
 }
 

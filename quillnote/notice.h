@@ -25,8 +25,7 @@ Replacement writeColourNotice(Console& console, BoardFiles& files,
 
 struct NoticeRemovalFailure {
   NoticeStyle style;
-  std::string hostPath;
-  int error = 0;
+  Error error; // of the file that stays
 };
 // Where the notices are to go (QuillnoteState::noticePaths): taken before the old
 // ones are removed, so that a notice stored under another letter case is replaced

@@ -63,7 +63,7 @@ void writeCallerNotices(Console& console, BoardFiles& files) {
     std::string name =
         stuck->style == NoticeStyle::colour ? "QUILLBOX.GBS" : "QUILLBOX.BBS";
     fatal("\nCould not remove " + name + " of the last logon.  Abort!\n\n",
-          fileProblem(name, stuck->hostPath, stuck->error));
+          fileProblem(name, stuck->error.path, stuck->error));
   }
   NoticeMail& mail = state.mail;
   readControlAreas(files, mail.header, mail.areas, mail.rules);
