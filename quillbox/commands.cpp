@@ -134,6 +134,19 @@ int runQuillbox(Console& console, Diagnostics& diagnostics,
   return 0;
 }
 
+namespace {
+
+// What the scan changed in messages that stay (a switched addressee, a removed source)
+// reaches the disk before the state files that record the area as scanned past it: a
+// power cut after their commit must not leave the message as it was.
+void makeChangesDurable(QuillboxState& state) {
+  if (auto failed = state.changedMessages.syncAll())
+    fatal(formatText("\nCould not write %s.  Abort!\n\n", failed->name.c_str()),
+          fileProblem(failed->name, failed->hostPath, failed->error));
+}
+
+} // namespace
+
 void runCompile(QuillboxState& state) {
   withStorage("\nMemory allocation error 1001!  ABort!\n", [&] {
     makeEmptyUserBase(state);
@@ -149,6 +162,7 @@ void runCompile(QuillboxState& state) {
   scanAreas(state);
   saveUserBase(state, false, true);
   writeScanProgress(state);
+  makeChangesDurable(state);
   commitStateFiles(state.files, state.pendingState);
   removeLogonFile(state);
   write(state.console, "We're all done!\n");
@@ -163,6 +177,7 @@ void runUpdate(QuillboxState& state) {
   bool saved = saveUserBase(state, true, changed);
   if (changed)
     writeScanProgress(state);
+  makeChangesDurable(state);
   commitStateFiles(state.files, state.pendingState);
   if (saved)
     removeLogonFile(state);

@@ -254,10 +254,16 @@ void writeSwitchedHeader(QuillboxState& state, File& message, const MessageHeade
   // The bytes would come out as they stand; a short header is still made whole.
   if (readWhole && state.currentHeader == asRead)
     return;
+  std::string hostPath = message.hostPath();
+  if (auto refused = state.changedMessages.aboutToChange(hostPath, sourceName)) {
+    warn(state.diagnostics, fileProblem(sourceName, hostPath, refused->error) +
+                                "; the addressee was not switched in the file");
+    return;
+  }
   // Behind the header, where the caller expects the file to stand.
   if (!writeHeaderAtStart(message, state.currentHeader) ||
       !message.seek(MessageHeader::kSize))
-    warn(state.diagnostics, fileProblem(sourceName, message.hostPath(), message.error()) +
+    warn(state.diagnostics, fileProblem(sourceName, hostPath, message.error()) +
                                 "; the addressee was not switched in the file");
 }
 
@@ -319,9 +325,13 @@ bool forwardNetmail(QuillboxState& state, File& message, size_t ruleIndex,
   state.currentHeader = copy;
 
   if (!marked) {
+    std::string hostPath = message.hostPath();
     closeWritten(state, message, sourceName);
-    bool removed = removeBoardFile(state.files, sourceName);
-    int error = errno;
+    // The removal is made durable with the run's other changes, before its commit: a
+    // source that came back after a power cut would stand behind the scanned progress.
+    auto refused = state.changedMessages.aboutToChange(hostPath, sourceName);
+    bool removed = !refused && removeBoardFile(state.files, sourceName);
+    int error = refused ? refused->error : errno;
     wipeNote(state.console, kForwardingNote);
     if (!removed) {
       write(state.console,

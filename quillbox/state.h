@@ -14,6 +14,7 @@
 #include "common/diagnostics.h"
 #include "common/statefiles.h"
 #include "platform/boardfiles.h"
+#include "platform/writeahead.h"
 #include "quillbox/configuration.h"
 #include "quillbox/usermailbase.h"
 
@@ -48,6 +49,9 @@ struct QuillboxState {
   std::array<AreaScanRecord, kMaxAreas> areaScan{};
   // The state files written by this run, put in place together at its end.
   StateFiles pendingState;
+  // The messages changed in place or removed, pushed to the disk before the state
+  // files that record them are committed.
+  WriteAhead changedMessages;
 };
 
 } // namespace qb

@@ -5,7 +5,8 @@
 // QB_FAULTS holds rules separated by ";", each "CALL:TEXT:ERRNO[:SKIP]": the call
 // (open-create; open, any open without O_CREAT, and open-write, one of those that opens
 // for writing; opendir, an open of a directory; readdir, a read of a directory's
-// entries, its SKIP counting entries; read, write, fsync, close, rename, link, unlink),
+// entries, its SKIP counting entries; read, write, fsync, syncfs (the path of the
+// descriptor it syncs through), close, rename, link, unlink),
 // a text that the
 // file's path must contain (for rename and link, either path), the errno to fail with,
 // and how many matching calls go through first. A write rule's SKIP counts bytes: that
@@ -196,6 +197,12 @@ int fsync(int fd) {
   if (Rule* rule = failing("fsync", pathOf(fd)))
     return fail(rule);
   return real<int (*)(int)>("fsync")(fd);
+}
+
+int syncfs(int fd) {
+  if (Rule* rule = failing("syncfs", pathOf(fd)))
+    return fail(rule);
+  return real<int (*)(int)>("syncfs")(fd);
 }
 
 int close(int fd) {
