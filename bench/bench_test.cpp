@@ -84,6 +84,30 @@ TEST(SyntheticBoard, EveryRuleFiresAndTheBoardThenStaysAsItIs) {
   EXPECT_EQ(dir.list("MSGS/NET").size(), 185u); // 180, four copies, DIR.BBS
 }
 
+// Every message of the switched board has its header rewritten by a compile, and
+// genboard run again addresses them to the alias again, for the next timed compile.
+TEST(SyntheticBoard, ASwitchedBoardIsRewrittenEveryTime) {
+  ScratchDir dir;
+  auto generate = [&] {
+    RunResult made = qb::test::runProgram(
+        GENBOARD_BIN, {"--switched", dir.path().string(), "4"}, dir.path());
+    ASSERT_EQ(made.status, 0) << made.err;
+  };
+  for (int round = 0; round < 2; ++round) {
+    generate();
+    for (int n = 1; n <= 4; ++n)
+      EXPECT_EQ(qb::test::readHeader(dir, "MSGS/AREA0/" + std::to_string(n) + ".MSG")
+                    .toName.text(),
+                kAliasedName);
+    RunResult compiled = qb::test::runProgram(QUILLBOX_BIN, {"compile"}, dir.path());
+    ASSERT_EQ(compiled.status, 0) << compiled.out;
+    for (int n = 1; n <= 4; ++n)
+      EXPECT_EQ(qb::test::readHeader(dir, "MSGS/AREA0/" + std::to_string(n) + ".MSG")
+                    .toName.text(),
+                kSysop);
+  }
+}
+
 TEST(Benchmark, QuickRunGetsThroughEveryRow) {
   ScratchDir dir;
   RunResult run = qb::test::runProgram(
@@ -93,7 +117,7 @@ TEST(Benchmark, QuickRunGetsThroughEveryRow) {
   for (size_t at = run.out.find("\n| 1"); at != std::string::npos;
        at = run.out.find("\n| 1", at + 1))
     ++rows;
-  EXPECT_EQ(rows, 6u) << run.out;
+  EXPECT_EQ(rows, 7u) << run.out;
   EXPECT_TRUE(dir.exists("TABLE.md"));
 }
 

@@ -24,7 +24,9 @@ WriteAhead& WriteAhead::operator=(WriteAhead&& other) noexcept {
   return *this;
 }
 
-WriteAhead::~WriteAhead() { closeAll(); }
+WriteAhead::~WriteAhead() {
+  closeAll();
+}
 
 void WriteAhead::closeAll() {
   for (FileSystem& fileSystem : fileSystems_)

@@ -40,7 +40,7 @@ public:
   // change can be made; otherwise the change must not be made, since it could not be
   // made durable: the file system cannot be opened for its sync.
   [[nodiscard]] std::optional<SyncFailure> aboutToChange(const std::string& hostPath,
-                                                       std::string_view name);
+                                                         std::string_view name);
   // Pushes every change announced since the last call to the disk; empty when all of
   // them are there.
   [[nodiscard]] std::optional<SyncFailure> syncAll();

@@ -1,0 +1,30 @@
+// The checks of a board that a run left part way, by a kill or a power cut, and of the
+// board that the next run makes of it.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "tests/support/testsupport.h"
+
+namespace qb::test {
+
+// What a kill or a power cut leaves, before any other run: no message torn or empty,
+// the state files of one run (or a commit under way), no notices of two callers.
+// `before` and `after` are the board before and after an uninterrupted run.
+void checkKilledBoard(const std::map<std::string, std::string>& before,
+                      const std::map<std::string, std::string>& after,
+                      const std::map<std::string, std::string>& now);
+
+// The board after the next run, where the cut left copies twice: every message of the
+// uninterrupted run is there, and each one more is a forwarded copy that stands twice
+// in the netmail directory. Returns how many more there are.
+size_t checkDuplicates(const ScratchDir& dir,
+                       const std::map<std::string, std::string>& after);
+
+// The paths at which two boards differ, one a line ("NAME: only in the first", "only
+// in the second", "differs"); empty when they are the same.
+std::string boardDifference(const std::map<std::string, std::string>& have,
+                            const std::map<std::string, std::string>& want);
+
+} // namespace qb::test
