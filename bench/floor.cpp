@@ -131,7 +131,9 @@ uint16_t numberOf(std::string_view name) {
   return number;
 }
 
-// One directory read: the message files it holds.
+// One directory read: the message files it holds, in the order of their numbers, as
+// the programs take them (headers changed in that order are written back in the order
+// the files lie on the disk).
 std::vector<Listed> listMessages(const std::string& dir) {
   DIR* d = opendir(dir.c_str());
   if (!d)
@@ -141,6 +143,8 @@ std::vector<Listed> listMessages(const std::string& dir) {
     if (entry->d_type == DT_REG && isMessageName(entry->d_name))
       found.push_back({numberOf(entry->d_name), entry->d_name});
   closedir(d);
+  std::sort(found.begin(), found.end(),
+            [](const Listed& a, const Listed& b) { return a.number < b.number; });
   return found;
 }
 

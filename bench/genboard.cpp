@@ -266,8 +266,10 @@ void makeBoard(const fs::path& dir, int areas, long messages, size_t users) {
   writeShape(dir, "standard", areas, messages, users);
 }
 
-// Every message of area 0 is forwarded and deleted by the first compile.
-void makeMovedBoard(const fs::path& dir, long messages) {
+// One area (area 0) of messages from others, all to `to`, beside an empty netmail area:
+// `kind` names the board in BOARD.SHAPE, `title` is area 0's DIR.BBS.
+void makeOneAreaBoard(const fs::path& dir, long messages, std::string_view kind,
+                      std::string_view to, const std::string& title) {
   if (messages < 1 || messages > 65535)
     throw GenError("1 to 65535 messages");
   constexpr size_t kUsers = 100;
@@ -275,38 +277,27 @@ void makeMovedBoard(const fs::path& dir, long messages) {
   writeBoardFiles(dir, 2, people);
   emptyDirectory(dir / directoryOnDisk(0));
   emptyDirectory(dir / directoryOnDisk(kNetmailArea));
-  writeFile((dir / directoryOnDisk(0) / kTitleFile).string(),
-            dosLines({"Area 0 - messages on their way"}));
+  writeFile((dir / directoryOnDisk(0) / kTitleFile).string(), dosLines({title}));
   writeFile((dir / directoryOnDisk(kNetmailArea) / kTitleFile).string(),
             dosLines({"Netmail"}));
   for (long n = 1; n <= messages; ++n) {
     const std::string& writer =
         people.others[static_cast<size_t>(n) % people.others.size()];
-    writeMessage(dir, 0, n, makeMessage(0, n, writer, kMovedName, 0));
+    writeMessage(dir, 0, n, makeMessage(0, n, writer, to, 0));
   }
-  writeShape(dir, "moved", 2, messages, kUsers);
+  writeShape(dir, kind, 2, messages, kUsers);
+}
+
+// Every message of area 0 is forwarded and deleted by the first compile.
+void makeMovedBoard(const fs::path& dir, long messages) {
+  makeOneAreaBoard(dir, messages, "moved", kMovedName, "Area 0 - messages on their way");
 }
 
 // Every message of area 0 is addressed to the alias that the second pair switches: each
 // compile rewrites every header.
 void makeSwitchedBoard(const fs::path& dir, long messages) {
-  if (messages < 1 || messages > 65535)
-    throw GenError("1 to 65535 messages");
-  constexpr size_t kUsers = 100;
-  People people = peopleOf(kUsers);
-  writeBoardFiles(dir, 2, people);
-  emptyDirectory(dir / directoryOnDisk(0));
-  emptyDirectory(dir / directoryOnDisk(kNetmailArea));
-  writeFile((dir / directoryOnDisk(0) / kTitleFile).string(),
-            dosLines({"Area 0 - mail for the sysop's alias"}));
-  writeFile((dir / directoryOnDisk(kNetmailArea) / kTitleFile).string(),
-            dosLines({"Netmail"}));
-  for (long n = 1; n <= messages; ++n) {
-    const std::string& writer =
-        people.others[static_cast<size_t>(n) % people.others.size()];
-    writeMessage(dir, 0, n, makeMessage(0, n, writer, kAliasedName, 0));
-  }
-  writeShape(dir, "switched", 2, messages, kUsers);
+  makeOneAreaBoard(dir, messages, "switched", kAliasedName,
+                   "Area 0 - mail for the sysop's alias");
 }
 
 long numberArg(const char* text) {

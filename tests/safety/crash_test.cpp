@@ -21,16 +21,6 @@
 namespace qb::test {
 namespace {
 
-struct Scenario {
-  const char* what;
-  std::function<void(const ScratchDir&)> prepare;
-  std::string program;
-  std::vector<std::string> args;
-  // Received messages are not listed (rmsgs nodisplay): a kept source marked received
-  // by a run killed before its commit is passed over by the next run.
-  bool receivedHidden = false;
-};
-
 void compiledBoard(const ScratchDir& dir) {
   writeRuleBoard(dir);
   EXPECT_EQ(runQuillbox(dir, {"compile"}).status, 0);

@@ -25,7 +25,12 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/safety/shimcalls.h"
+
 namespace {
+
+using qb::shim::pathOf;
+using qb::shim::real;
 
 struct Rule {
   std::string call;
@@ -61,18 +66,6 @@ std::vector<Rule>& rules() {
     return out;
   }();
   return parsed;
-}
-
-template <typename F> F real(const char* name) {
-  return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
-}
-
-std::string pathOf(int fd) {
-  char link[64];
-  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  char target[4096];
-  ssize_t n = readlink(link, target, sizeof target - 1);
-  return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
 }
 
 std::string absolute(const char* path) {

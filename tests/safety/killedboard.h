@@ -2,12 +2,25 @@
 // board that the next run makes of it.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tests/support/testsupport.h"
 
 namespace qb::test {
+
+// A run to interrupt: the board it starts from, and the program with its arguments.
+struct Scenario {
+  const char* what;
+  std::function<void(const ScratchDir&)> prepare;
+  std::string program;
+  std::vector<std::string> args;
+  // Received messages are not listed (rmsgs nodisplay): a kept source marked received
+  // by a run killed before its commit is passed over by the next run.
+  bool receivedHidden = false;
+};
 
 // What a kill or a power cut leaves, before any other run: no message torn or empty,
 // the state files of one run (or a commit under way), no notices of two callers.

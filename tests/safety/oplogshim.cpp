@@ -24,11 +24,12 @@
 
 #include <string>
 
+#include "tests/safety/shimcalls.h"
+
 namespace {
 
-template <typename F> F real(const char* name) {
-  return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
-}
+using qb::shim::pathOf;
+using qb::shim::real;
 
 int logFd() {
   static int fd = [] {
@@ -55,14 +56,6 @@ void logLine(const std::string& line) {
       return;
     done += static_cast<size_t>(n);
   }
-}
-
-std::string pathOf(int fd) {
-  char link[64];
-  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  char target[4096];
-  ssize_t n = readlink(link, target, sizeof target - 1);
-  return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
 }
 
 std::string absolute(int dirfd, const char* path) {
@@ -156,8 +149,8 @@ ssize_t write(int fd, const void* buffer, size_t size) {
 }
 
 ssize_t pwrite(int fd, const void* buffer, size_t size, off_t offset) {
-  ssize_t n =
-      real<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite")(fd, buffer, size, offset);
+  ssize_t n = real<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite")(fd, buffer,
+                                                                           size, offset);
   int error = errno;
   logWrite(fd, static_cast<long>(offset), buffer, n);
   errno = error;

@@ -113,10 +113,10 @@ RunLog loggedRun(const std::string& program, const std::vector<std::string>& arg
   }
   ScratchDir logDir;
   std::string logPath = (logDir / "calls").string();
-  RunResult run = runWithEnvironment(
-      {"LD_PRELOAD=" OPLOGSHIM_LIB, "QB_OPLOG=" + logPath,
-       "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"},
-      program, args, directory.path());
+  RunResult run =
+      runWithEnvironment({"LD_PRELOAD=" OPLOGSHIM_LIB, "QB_OPLOG=" + logPath,
+                          "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"},
+                         program, args, directory.path());
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   log.calls = readLog(logDir.exists("calls") ? logDir.read("calls") : "");
   return log;

@@ -32,8 +32,8 @@ struct LoggedCall {
 
 // The board before a run and the calls the run made on it.
 struct RunLog {
-  std::filesystem::path root; // the board's directory, as the calls name it
-  std::vector<std::string> directories;      // relative to the root
+  std::filesystem::path root;           // the board's directory, as the calls name it
+  std::vector<std::string> directories; // relative to the root
   std::map<std::string, unsigned long> files; // relative path -> inode
   std::map<unsigned long, std::string> contents;
   std::vector<LoggedCall> calls;

@@ -19,13 +19,6 @@
 namespace qb::test {
 namespace {
 
-struct Scenario {
-  const char* what;
-  std::function<void(const ScratchDir&)> prepare;
-  std::string program;
-  std::vector<std::string> args;
-};
-
 // Two rounds of new mail, two of each rule's messages in one run, and one more that is
 // moved with no kept source behind it, whose mark would sync the area's directory: its
 // source's removal is made durable by the run's sync before the commit.
@@ -34,9 +27,11 @@ void compiledBoardWithNewMail(const ScratchDir& dir) {
   EXPECT_EQ(runQuillbox(dir, {"compile"}).status, 0);
   addRoundOfMail(dir, 1);
   addRoundOfMail(dir, 2);
-  writeMessage(dir, "MSGS/1/15.msg", makeHeader("Fred", "Mary Major", kAttrPrivate, "moved last"),
+  writeMessage(dir, "MSGS/1/15.msg",
+               makeHeader("Fred", "Mary Major", kAttrPrivate, "moved last"),
                "Text of the moved one\r\n");
-  writeMessage(dir, "MSGS/1/16.msg", makeHeader("Fred", "Jane Doe", kAttrPrivate, "after"),
+  writeMessage(dir, "MSGS/1/16.msg",
+               makeHeader("Fred", "Jane Doe", kAttrPrivate, "after"),
                "Text behind it\r\n");
 }
 
@@ -111,7 +106,9 @@ TEST(PowerCuts, LeaveNothingLostTornOrMixed) {
         }
         EXPECT_EQ(boardDifference(boardFiles(disk), after), "");
         if (HasFailure())
-          return; // one disk's findings say it; the same fault on every later one does not // one disk's findings say it; the same fault on every later one does not
+          return; // one disk's findings say it; the same fault on every later one does
+                  // not // one disk's findings say it; the same fault on every later one
+                  // does not
       }
     }
     std::cout << scenario.what << ": " << disks << " disks, " << disksWithDuplicates
