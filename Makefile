@@ -55,7 +55,10 @@ build-release:
 	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
-demo: build
+# The demo builds only what it runs (the target demo-programs: the programs and the
+# sample board's maker), not the tests; `make test` builds the rest in the same tree.
+demo: configure
+	cmake --build $(BUILD) -j $(JOBS) --target demo-programs
 	sh examples/demo.sh $(BUILD)
 
 test: check build build-sanitize
@@ -89,6 +92,7 @@ install: build-release
 
 # The Debian package quillbox_VERSION_ARCH.deb, in the release build directory.
 package: build-release
+	@command -v nasm >/dev/null 2>&1 || { echo "make package needs nasm: the package holds QBREQ.COM" >&2; exit 1; }
 	cd $(RELEASE_BUILD) && cpack -G DEB
 	@ls $(RELEASE_BUILD)/quillbox_*.deb
 

@@ -15,6 +15,8 @@
 // time other builds of the programs (an older one, say).
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
@@ -46,6 +48,10 @@
 #define GENBOARD_BIN "genboard"
 #define FLOOR_BIN "qbfloor"
 #define SPAWN_BIN "qbspawn"
+#endif
+#ifndef QBREQ_COM
+#define QBREQ_COM ""
+#define SOURCE_DIR "."
 #endif
 
 namespace {
@@ -286,9 +292,11 @@ struct Table {
   void row(const std::string& size, const std::string& run, const Result& r) {
     char ratio[32];
     std::snprintf(ratio, sizeof ratio, "%.2f", r.ratio);
+    // A row timed from outside (the DOSBox logon) has no CPU time or RSS of its own.
+    bool measured = r.rssKiB > 0;
     add("| " + size + " | " + run + " | " + duration(r.program) + " | " +
-        duration(r.floor) + " | " + ratio + " | " + duration(r.user) + " | " +
-        mebibytes(r.rssKiB) + " |");
+        duration(r.floor) + " | " + ratio + " | " + (measured ? duration(r.user) : "–") +
+        " | " + (measured ? mebibytes(r.rssKiB) : "–") + " |");
   }
 };
 
@@ -465,6 +473,180 @@ struct Bench {
     fs::remove_all(dir / "HELD");
   }
 
+  // The logon as the caller waits for it in DOSBox: the board's batch file writes a
+  // mark, calls the shipped LOGON.BAT (QBREQ NOTICE) and writes another once DOS goes
+  // on; the watcher of the set-up guide answers on the Linux side. The marks are timed
+  // here as their writes reach the directory. Beside it, quillnote's own run on the
+  // same board and caller, whose time the DOS side may exceed by at most 150 ms.
+  void dosLogon(const BoardShape& shape) {
+    std::string size = shape.label();
+    std::string run = "logon in DOSBox (floor: quillnote's own run)";
+    if (!wanted(size, run))
+      return;
+    std::string dosbox = onPath("dosbox");
+    if (dosbox.empty() || std::string_view(QBREQ_COM).empty() ||
+        onPath("inotifywait").empty()) {
+      std::fputs(
+          "qbbench: the DOSBox logon is left out (it needs dosbox, inotifywait and "
+          "QBREQ.COM, which needs nasm)\n",
+          stderr);
+      return;
+    }
+    fs::path dir = ensureBoard(shape);
+    runOnce(quillbox("compile"), dir);
+    const int logons = quick ? 2 : 20;
+    fs::copy_file(QBREQ_COM, dir / "QBREQ.COM", fs::copy_options::overwrite_existing);
+    fs::copy_file(fs::path(SOURCE_DIR) / "examples/dos/LOGON.BAT", dir / "LOGON.BAT",
+                  fs::copy_options::overwrite_existing);
+    fs::copy_file(dir / kLogonFile, dir / "QUILLBOX.DAT",
+                  fs::copy_options::overwrite_existing);
+    // One logon first, to warm DOSBox and the cache; it is not counted.
+    std::string calls = "@echo off\r\nset QBWAIT=30\r\n";
+    for (int k = 0; k <= logons; ++k) {
+      std::string n = std::to_string(k);
+      calls +=
+          "echo ask>ASK" + n + ".MRK\r\ncall LOGON.BAT\r\necho go>GO" + n + ".MRK\r\n";
+    }
+    writeText(dir / "CALLS.BAT", calls);
+    fs::path emulator = work / "dosbox";
+    fs::create_directories(emulator);
+    writeText(emulator / "dosbox.conf",
+              "[sdl]\noutput=surface\n[dosbox]\nmemsize=4\n[cpu]\ncore=normal\n"
+              "cycles=fixed 10000\n[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
+              "[autoexec]\nmount c \"" +
+                  dir.string() + "\"\nc:\ncall CALLS.BAT\nexit\n");
+
+    std::vector<double> waits = timeDosLogons(dir, emulator, dosbox, logons);
+    std::vector<double> own;
+    for (int k = 0; k < logons; ++k) {
+      fs::copy_file(dir / kLogonFile, dir / "QUILLBOX.DAT",
+                    fs::copy_options::overwrite_existing);
+      settleDisk(dir);
+      own.push_back(runOnce({programs.quillnote, {}}, dir).seconds);
+    }
+    for (const auto& entry : fs::directory_iterator(dir))
+      if (entry.path().extension() == ".MRK")
+        fs::remove(entry.path());
+    for (const char* file : {"CALLS.BAT", "LOGON.BAT", "QBREQ.COM"})
+      fs::remove(dir / file);
+    Result result;
+    result.program = median(waits);
+    result.floor = median(own);
+    result.ratio = result.program / result.floor;
+    table.row(size, run, result);
+    char note[160];
+    std::snprintf(note, sizeof note,
+                  "qbbench: the DOSBox logon took %.1f ms more than quillnote's own run "
+                  "(median of %d; goal: at most 150 ms)\n",
+                  (result.program - result.floor) * 1000, logons);
+    std::fputs(note, stderr);
+  }
+
+  static std::string onPath(std::string_view name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "/usr/bin:/bin");
+    for (std::string d; std::getline(dirs, d, ':');) {
+      std::string candidate = (d.empty() ? "." : d) + "/" + std::string(name);
+      if (access(candidate.c_str(), X_OK) == 0)
+        return candidate;
+    }
+    return "";
+  }
+
+  // Starts the watcher with this run's programs first on the PATH.
+  pid_t startWatcher(const fs::path& dir) const {
+    const char* inherited = std::getenv("PATH");
+    std::string path = fs::absolute(programs.quillnote).parent_path().string() + ":" +
+                       fs::absolute(programs.quillbox).parent_path().string() + ":" +
+                       (inherited ? inherited : "/usr/bin:/bin");
+    std::string script =
+        (fs::path(SOURCE_DIR) / "examples/systemd/quillbox-watch.sh").string();
+    pid_t pid = fork();
+    if (pid == 0) {
+      setpgid(0, 0);
+      setenv("PATH", path.c_str(), 1);
+      int null = ::open("/dev/null", O_WRONLY);
+      int log =
+          ::open((work / "dosbox/watch.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (null < 0 || log < 0 || dup2(null, 1) < 0 || dup2(log, 2) < 0)
+        _exit(126);
+      execl("/bin/sh", "sh", script.c_str(), dir.c_str(), nullptr);
+      _exit(127);
+    }
+    setpgid(pid, pid);
+    return pid;
+  }
+
+  // Runs DOSBox headless on CALLS.BAT and times, from the directory's events, each
+  // logon from its ASK mark to its GO mark; the first logon is left out.
+  std::vector<double> timeDosLogons(const fs::path& dir, const fs::path& emulator,
+                                    const std::string& dosbox, int logons) const {
+    int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (watch < 0 || inotify_add_watch(watch, dir.c_str(), IN_CLOSE_WRITE) < 0)
+      throw BenchError("inotify failed");
+    pid_t watcher = startWatcher(dir);
+    // The watcher is ready once it has answered a request of its own.
+    writeText(dir / "QBNOTICE.FLG", "notice\r\n");
+    for (int tries = 0;
+         fs::exists(dir / "QBNOTICE.FLG") || fs::exists(dir / "QBNOTICE.RUN"); ++tries) {
+      if (tries > 2000)
+        throw BenchError("the watcher does not answer (" +
+                         (work / "dosbox/watch.log").string() + ")");
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    pid_t emulatorPid = fork();
+    if (emulatorPid == 0) {
+      setenv("HOME", emulator.c_str(), 1);
+      setenv("SDL_VIDEODRIVER", "dummy", 1);
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
+      int null = ::open("/dev/null", O_WRONLY);
+      if (null < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0)
+        _exit(126);
+      std::string conf = (emulator / "dosbox.conf").string();
+      execl(dosbox.c_str(), "dosbox", "-conf", conf.c_str(), nullptr);
+      _exit(127);
+    }
+    std::vector<double> ask(static_cast<size_t>(logons) + 1, -1);
+    std::vector<double> go(ask.size(), -1);
+    auto start = std::chrono::steady_clock::now();
+    alignas(inotify_event) char buffer[4096];
+    int status = 0;
+    bool ended = false;
+    while (!ended) {
+      pollfd p{watch, POLLIN, 0};
+      poll(&p, 1, 20);
+      double now =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;)
+        for (char* at = buffer; at < buffer + n;) {
+          auto* event = reinterpret_cast<inotify_event*>(at);
+          std::string name = event->len ? event->name : "";
+          unsigned k = 0;
+          if (std::sscanf(name.c_str(), "ASK%u.MRK", &k) == 1 && k < ask.size())
+            ask[k] = now;
+          else if (std::sscanf(name.c_str(), "GO%u.MRK", &k) == 1 && k < go.size())
+            go[k] = now;
+          at += sizeof(inotify_event) + event->len;
+        }
+      ended = waitpid(emulatorPid, &status, WNOHANG) == emulatorPid;
+      if (now > 300) {
+        kill(emulatorPid, SIGKILL);
+        waitpid(emulatorPid, &status, 0);
+        break;
+      }
+    }
+    ::close(watch);
+    kill(-watcher, SIGTERM);
+    waitpid(watcher, nullptr, 0);
+    std::vector<double> waits;
+    for (size_t k = 1; k < ask.size(); ++k) {
+      if (ask[k] < 0 || go[k] < ask[k])
+        throw BenchError("DOSBox did not make logon " + std::to_string(k));
+      waits.push_back(go[k] - ask[k]);
+    }
+    return waits;
+  }
+
   void oneAreaBoard(const BoardShape& shape) {
     fs::path dir = fs::absolute(work / shape.name());
     // Every run finds the messages as genboard wrote them: in place again and the
@@ -546,10 +728,12 @@ int main(int argc, char** argv) {
     if (bench.quick) {
       bench.rounds = 1;
       bench.standardBoard({BoardKind::standard, 12, 30, 40}, true);
+      bench.dosLogon({BoardKind::standard, 12, 30, 40});
       bench.oneAreaBoard({BoardKind::moved, 2, 30, 100});
       bench.oneAreaBoard({BoardKind::switched, 2, 30, 100});
     } else {
       bench.standardBoard({BoardKind::standard, 10, 100, 1800}, false);
+      bench.dosLogon({BoardKind::standard, 10, 100, 1800});
       bench.standardBoard({BoardKind::standard, 20, 1250, 1800}, false);
       bench.standardBoard({BoardKind::standard, 40, 3125, 1800}, true);
       bench.standardBoard({BoardKind::standard, 80, 6250, 1800}, false);

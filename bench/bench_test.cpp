@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "bench/boardshape.h"
-#include "common/logonrecord.h"
-#include "common/userbasereader.h"
+#include "records/logonrecord.h"
+#include "records/userbasereader.h"
 #include "tests/support/board.h"
 #include "tests/support/testsupport.h"
 
@@ -117,7 +117,13 @@ TEST(Benchmark, QuickRunGetsThroughEveryRow) {
   for (size_t at = run.out.find("\n| 1"); at != std::string::npos;
        at = run.out.find("\n| 1", at + 1))
     ++rows;
-  EXPECT_EQ(rows, 7u) << run.out;
+  // The logon in DOSBox is a row of its own where DOSBox is there, and said to be left
+  // out where it is not.
+  bool dosRow = run.out.find("| logon in DOSBox") != std::string::npos;
+  EXPECT_EQ(rows, dosRow ? 8u : 7u) << run.out;
+  if (!dosRow) {
+    EXPECT_NE(run.err.find("the DOSBox logon is left out"), std::string::npos) << run.err;
+  }
   EXPECT_TRUE(dir.exists("TABLE.md"));
 }
 

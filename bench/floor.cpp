@@ -14,9 +14,10 @@
 //                      directory read and the last known message, then every newer
 //                      one; the caller's messages when QUILLBOX.DAT is there; write the
 //                      two state files when anything was new or a caller was named
-//   qbfloor quillnote  read the QUILLBOX.CTL header and area records, walk USERBASE.CTL
-//                      to the caller, open one DIR.BBS per listed area, write the two
-//                      notices
+//   qbfloor quillnote  read the QUILLBOX.CTL header, area records and rule lists, walk
+//                      USERBASE.CTL to the caller, open one DIR.BBS per listed area,
+//                      open each listed message and read its 190-byte header, write
+//                      the two notices
 //
 // It runs in the board's directory and knows the board's spelling of every name (the
 // benchmark made them), so it never matches a name without regard to case. Its state
@@ -37,12 +38,12 @@
 #include <vector>
 
 #include "bench/boardshape.h"
-#include "common/areadefinition.h"
-#include "common/boardrecords.h"
-#include "common/controlcodec.h"
-#include "common/logonrecord.h"
-#include "common/names.h"
-#include "common/userbasecodec.h"
+#include "records/areadefinition.h"
+#include "records/boardrecords.h"
+#include "records/controlcodec.h"
+#include "records/logonrecord.h"
+#include "records/names.h"
+#include "records/userbasecodec.h"
 
 namespace {
 
@@ -408,7 +409,12 @@ void floorQuillnote() {
     failed("read QUILLBOX.CTL");
   qb::ControlHeader header = qb::decodeControlHeader(head);
   size_t areas = qb::areaCount(header.areaList).value_or(0);
-  std::vector<uint8_t> records(qb::AreaRecord::kSize * areas);
+  // The area records and, behind them, the rule lists that tell whose mail a message
+  // is, in one read.
+  size_t rules = size_t{header.netmailRuleCount} * qb::NetmailRule::kSize +
+                 (size_t{header.aliasCount} + header.alertCount + header.generalCount) *
+                     qb::NamePair::kSize;
+  std::vector<uint8_t> records(qb::AreaRecord::kSize * areas + rules);
   if (::read(control.fd, records.data(), records.size()) !=
       static_cast<ssize_t>(records.size()))
     failed("read QUILLBOX.CTL");
@@ -454,6 +460,24 @@ void floorQuillnote() {
     if (got < 0)
       failed("read " + path);
     titles.append(line.data(), static_cast<size_t>(got));
+  }
+  // Each listed message's header, which tells whether it is still the mail it was
+  // listed for: one open and one read of 190 bytes.
+  for (const qb::MailEntry& entry : mail) {
+    auto position = qb::areaPosition(header.areaList, entry.area);
+    if (entry.number == 0 || entry.area < 0 || entry.area >= 100 || !position)
+      continue;
+    qb::AreaRecord record = qb::decodeAreaRecord(std::span(records).subspan(
+        *position * qb::AreaRecord::kSize, qb::AreaRecord::kSize));
+    std::string path = hostDirectory(record.msgPath.text()) +
+                       std::to_string(entry.number) +
+                       std::string(messageExtension(entry.area));
+    Fd message(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (message.fd < 0)
+      failed("open " + path);
+    std::array<uint8_t, 190> head{};
+    if (::read(message.fd, head.data(), head.size()) < 0)
+      failed("read " + path);
   }
   std::string plain = readWhole("MAILHEAD.BBS") + noticeOf(mail, titles);
   std::string colour = readWhole("MAILHEAD.GBS") + noticeOf(mail, titles);

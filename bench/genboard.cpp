@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "bench/boardshape.h"
-#include "common/boardrecords.h"
-#include "common/names.h"
+#include "records/boardrecords.h"
+#include "records/names.h"
 
 namespace {
 

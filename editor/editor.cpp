@@ -2,12 +2,9 @@
 
 #include <cerrno>
 
-#include "common/boardlock.h"
-#include "common/fatal.h"
-#include "common/filesource.h"
-#include "common/msgrange.h"
-#include "common/names.h"
-#include "common/text.h"
+#include "board/boardlock.h"
+#include "board/filesource.h"
+#include "board/msgrange.h"
 #include "editor/input.h"
 #include "editor/print.h"
 #include "editor/removal.h"
@@ -17,6 +14,9 @@
 #include "platform/file.h"
 #include "platform/keys.h"
 #include "platform/terminal.h"
+#include "records/fatal.h"
+#include "records/names.h"
+#include "records/text.h"
 
 namespace qb {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "common/boardlock.h"
-#include "common/boardrecords.h"
+#include "board/boardlock.h"
 #include "editor/screen.h"
 #include "platform/file.h"
+#include "records/boardrecords.h"
 
 namespace qb {
 

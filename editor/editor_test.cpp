@@ -6,12 +6,12 @@
 #include <fstream>
 #include <limits>
 
-#include "common/fatal.h"
 #include "editor/screen.h"
 #include "editor/session_test.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
 #include "platform/keys.h"
+#include "records/fatal.h"
 #include "tests/editor/screenmodel.h"
 #include "tests/support/board.h"
 

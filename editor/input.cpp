@@ -1,9 +1,9 @@
 #include "editor/input.h"
 
-#include "common/text.h"
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "platform/terminal.h"
+#include "records/text.h"
 
 namespace qb {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "common/boardrecords.h"
-#include "common/text.h"
 #include "editor/editor.h"
 #include "editor/screen.h"
 #include "platform/printer.h"
+#include "records/boardrecords.h"
+#include "records/text.h"
 
 namespace qb {
 namespace {

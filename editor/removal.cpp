@@ -5,16 +5,16 @@
 #include <cerrno>
 #include <optional>
 
-#include "common/boardlock.h"
-#include "common/boardrecords.h"
-#include "common/createdfiles.h"
-#include "common/msgrange.h"
+#include "board/boardlock.h"
+#include "board/createdfiles.h"
+#include "board/msgrange.h"
 #include "editor/editor.h"
 #include "editor/screen.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
 #include "platform/interrupt.h"
 #include "platform/numberedfile.h"
+#include "records/boardrecords.h"
 
 namespace qb {
 namespace {

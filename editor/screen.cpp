@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "common/text.h"
 #include "editor/input.h"
 #include "platform/console.h"
 #include "platform/file.h"
 #include "platform/keys.h"
+#include "records/text.h"
 
 namespace qb {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/boardrecords.h"
+#include "records/boardrecords.h"
 
 namespace qb {
 

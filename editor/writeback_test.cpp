@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "common/boardlock.h"
+#include "board/boardlock.h"
 #include "editor/editor.h"
 #include "editor/removal.h"
 #include "platform/boardfiles.h"

@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/boardrecords.h"
-#include "common/bytes.h"
+#include "records/boardrecords.h"
+#include "records/bytes.h"
 
 #ifndef QB_EXAMPLES_DIR
 #define QB_EXAMPLES_DIR "."

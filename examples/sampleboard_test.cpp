@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "common/boardrecords.h"
-#include "common/controlfile.h"
-#include "common/names.h"
-#include "common/text.h"
-#include "common/userbasecodec.h"
+#include "board/controlfile.h"
+#include "records/boardrecords.h"
+#include "records/names.h"
+#include "records/text.h"
+#include "records/userbasecodec.h"
 #include "tests/support/json.h"
 #include "tests/support/testsupport.h"
 

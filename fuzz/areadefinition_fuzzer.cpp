@@ -4,14 +4,14 @@
 // QUILLBOX.CNF does not name.
 #include <memory>
 
-#include "common/diagnostics.h"
-#include "common/fatal.h"
-#include "common/names.h"
+#include "board/diagnostics.h"
 #include "fuzz/support/scratchboard.h"
 #include "platform/console.h"
 #include "quillbox/areatable.h"
 #include "quillbox/state.h"
 #include "quillinfo/run.h"
+#include "records/fatal.h"
+#include "records/names.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 // reach the scan. The board is read only: no rule fires on it.
 #include <memory>
 
-#include "common/areascanfile.h"
-#include "common/diagnostics.h"
-#include "common/fatal.h"
+#include "board/areascanfile.h"
+#include "board/diagnostics.h"
 #include "fuzz/support/scratchboard.h"
 #include "platform/console.h"
 #include "quillbox/scan.h"
 #include "quillbox/state.h"
 #include "quillbox/usermailbase.h"
 #include "quillinfo/run.h"
+#include "records/fatal.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 // wrote.
 #include <memory>
 
-#include "common/controlcodec.h"
-#include "common/diagnostics.h"
-#include "common/fatal.h"
+#include "board/diagnostics.h"
 #include "fuzz/support/scratchboard.h"
 #include "platform/console.h"
 #include "quillbox/configuration.h"
 #include "quillbox/state.h"
+#include "records/controlcodec.h"
+#include "records/fatal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qb::Console console = qb::memoryConsole();

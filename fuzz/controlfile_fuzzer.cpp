@@ -1,10 +1,10 @@
 // QUILLBOX.CTL through its three readers: the codec over bytes in memory, update's
 // reader of the whole file and the notice writer's reader of the header and the area
 // records. All three refuse the same files and read the same records from the rest.
-#include "common/controlfile.h"
-#include "common/fatal.h"
+#include "board/controlfile.h"
 #include "fuzz/support/scratchboard.h"
 #include "platform/boardfiles.h"
+#include "records/fatal.h"
 
 namespace {
 
@@ -51,7 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qb::ControlHeader header;
   std::array<qb::AreaRecord, qb::kMaxAreas> areas{};
   bool areasRefused = refuses([&] { qb::readControlAreas(files, header, areas); });
-  qb::fuzz::require(codecRefused == fileRefused && codecRefused == areasRefused,
+  qb::ControlHeader rulesHeader;
+  std::array<qb::AreaRecord, qb::kMaxAreas> rulesAreas{};
+  qb::MailRules rules;
+  bool rulesRefused =
+      refuses([&] { qb::readControlAreas(files, rulesHeader, rulesAreas, rules); });
+  qb::fuzz::require(codecRefused == fileRefused && codecRefused == areasRefused &&
+                        codecRefused == rulesRefused,
                     "the readers of QUILLBOX.CTL refuse the same files");
   if (codecRefused)
     return 0;
@@ -65,6 +71,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                       "the notice writer reads the area records that the codec reads");
   // Counts that run past the end give zero records, as many as they say: writing
   // those back would only make a large file of zeros.
+  qb::fuzz::require(rulesHeader == header && rulesAreas == areas,
+                    "the notice writer reads the same header and records with the rules");
+  if (holdsEveryRecord(decoded, size))
+    qb::fuzz::require(rules.aliases == decoded.aliases &&
+                          rules.alerts == decoded.alerts &&
+                          rules.generals == decoded.generals,
+                      "the notice writer reads the rule lists that the codec reads");
   if (holdsEveryRecord(decoded, size))
     qb::fuzz::require(qb::decodeControlFile(qb::encodeControlFile(decoded)) == decoded,
                       "a table reads back from what its writer makes of it");

@@ -4,7 +4,7 @@
 // spooler here). The board is put back before each input.
 #include <cstdlib>
 
-#include "common/fatal.h"
+#include "records/fatal.h"
 
 #include "editor/editor.h"
 #include "fuzz/support/scratchboard.h"

@@ -1,6 +1,6 @@
 // QUILLBOX.DAT, the logon record, through the reader that update and the notice writer
 // share: it names the caller by its first line alone.
-#include "common/logonfile.h"
+#include "board/logonfile.h"
 #include "fuzz/support/scratchboard.h"
 #include "platform/boardfiles.h"
 

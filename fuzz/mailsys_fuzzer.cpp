@@ -2,15 +2,15 @@
 // the configured ones, and update's, beside QUILLBOX.CTL. Both read the same record.
 #include <memory>
 
-#include "common/controlfile.h"
-#include "common/diagnostics.h"
-#include "common/fatal.h"
-#include "common/names.h"
+#include "board/controlfile.h"
+#include "board/diagnostics.h"
 #include "fuzz/support/scratchboard.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
 #include "quillbox/areatable.h"
 #include "quillbox/state.h"
+#include "records/fatal.h"
+#include "records/names.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // header reads as if zeros followed it.
 #include <algorithm>
 
-#include "common/messageheader.h"
 #include "fuzz/support/scratchboard.h"
+#include "records/messageheader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::span<const uint8_t> bytes(data, size);

@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <memory>
 
-#include "common/diagnostics.h"
-#include "common/fatal.h"
+#include "board/diagnostics.h"
 #include "fuzz/support/scratchboard.h"
 #include "platform/console.h"
 #include "quillbox/scan.h"
 #include "quillbox/state.h"
 #include "quillbox/usermailbase.h"
+#include "records/fatal.h"
 
 namespace {
 

@@ -5,10 +5,7 @@
 // again unchanged.
 #include <memory>
 
-#include "common/diagnostics.h"
-#include "common/fatal.h"
-#include "common/logonrecord.h"
-#include "common/userbasereader.h"
+#include "board/diagnostics.h"
 #include "fuzz/support/scratchboard.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
@@ -18,6 +15,9 @@
 #include "quillinfo/run.h"
 #include "quillnote/callermail.h"
 #include "quillnote/notice.h"
+#include "records/fatal.h"
+#include "records/logonrecord.h"
+#include "records/userbasereader.h"
 
 namespace {
 

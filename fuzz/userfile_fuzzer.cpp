@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <memory>
 
-#include "common/controlcodec.h"
-#include "common/diagnostics.h"
-#include "common/fatal.h"
-#include "common/names.h"
+#include "board/diagnostics.h"
 #include "fuzz/support/scratchboard.h"
 #include "platform/console.h"
 #include "quillbox/areatable.h"
 #include "quillbox/state.h"
+#include "records/controlcodec.h"
+#include "records/fatal.h"
+#include "records/names.h"
 
 namespace {
 

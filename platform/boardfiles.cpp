@@ -10,8 +10,8 @@
 #include <charconv>
 #include <memory>
 
-#include "common/names.h"
 #include "platform/dirstream.h"
+#include "records/names.h"
 
 namespace qb {
 namespace {
@@ -245,16 +245,39 @@ bool hasDriveLetter(std::string_view text) {
 }
 
 const std::string& driveEntry(BoardFiles& files, char letter) {
-  auto& drive =
-      files.drives[static_cast<size_t>(foldName(std::string(1, letter))[0] - 'a')];
+  auto index = static_cast<size_t>(foldName(std::string(1, letter))[0] - 'a');
+  auto& drive = files.drives[index];
   if (!drive) {
     std::string entry = "drive_" + foldName(std::string(1, letter));
     drive = matchInDirectory(files, ".", entry).value_or("");
+    if (!drive->empty() && !linkMayBeFollowed(AT_FDCWD, *drive))
+      files.driveRefusals[index] = errno - kLinkOfStranger + kDriveOfStranger;
   }
   return *drive;
 }
 
+// Sets errno to the refusal of a write to `hostPath`, if there is one.
+bool refusedForWrite(const BoardFiles& files, std::string_view hostPath,
+                     OpenMode mode = OpenMode::readWrite) {
+  if (mode == OpenMode::read)
+    return false;
+  int refusal = driveRefusal(files, hostPath);
+  if (refusal != 0)
+    errno = refusal;
+  return refusal != 0;
+}
+
 } // namespace
+
+int driveRefusal(const BoardFiles& files, std::string_view hostPath) {
+  for (size_t i = 0; i < files.drives.size(); ++i) {
+    const std::optional<std::string>& drive = files.drives[i];
+    if (files.driveRefusals[i] != 0 && hostPath.starts_with(*drive) &&
+        hostPath.substr(drive->size()).starts_with('/'))
+      return files.driveRefusals[i];
+  }
+  return 0;
+}
 
 bool NumberedFiles::has(size_t spelling, uint16_t number) const {
   const std::vector<uint64_t>& set = bits[spelling];
@@ -394,7 +417,8 @@ std::optional<File> openBoardFile(BoardFiles& files, std::string_view boardText,
   std::string& host = opened.path();
   hostPathInto(files, boardText, host);
   failure = ENOENT;
-  if (host.empty()) {
+  if (host.empty() || refusedForWrite(files, host, mode)) {
+    failure = host.empty() ? failure : errno;
     errno = failure;
     return std::nullopt;
   }
@@ -442,6 +466,10 @@ ListedMessage openListedMessage(BoardFiles& files, std::string_view hostDir,
     std::string& name = files.openedPath; // its storage serves every open
     name.assign(text.data(), writeNumberedName(text, number, spelling));
     opened.listed = true;
+    if (refusedForWrite(files, listing->hostDir, mode)) {
+      opened.error = errno;
+      break;
+    }
     opened.file = listing->directory.openFile(name, mode, true);
     if (!opened.file)
       opened.error = errno;
@@ -456,7 +484,7 @@ bool removeBoardFile(BoardFiles& files, std::string_view boardText) {
     errno = ENOENT;
     return false;
   }
-  if (!removeHostFile(*existing))
+  if (refusedForWrite(files, *existing) || !removeHostFile(*existing))
     return false;
   noteRemoved(files, *existing);
   return true;

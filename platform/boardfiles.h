@@ -58,8 +58,11 @@ struct DirectoryListing {
 
 struct BoardFiles {
   std::vector<DirectoryListing> listings; // at most two, as said above
-  // Where each drive letter leads, found once per run.
+  // Where each drive letter leads, found once per run, and for each one whose entry is
+  // a link that a write may not follow (see linkMayBeFollowed) its kDriveOfStranger
+  // code, 0 for the others.
   std::array<std::optional<std::string>, 26> drives;
+  std::array<int, 26> driveRefusals{};
   unsigned directoryReads = 0; // how often a directory was read; tests watch it
   // The storage of the host path of the last file opened, reused by the next open.
   std::string openedPath;
@@ -76,6 +79,11 @@ void hostPathInto(BoardFiles& files, std::string_view boardText, std::string& ou
 // empty for a text without a drive letter and for a mapped one.
 std::optional<char> unmappedDrive(BoardFiles& files, std::string_view boardText);
 
+// The refusal of a write to `hostPath` that leads through a drive_x link which a write
+// may not follow (its kDriveOfStranger code), or 0. Only the drives that a board text
+// of the run has named are known: the others lead nowhere yet.
+int driveRefusal(const BoardFiles& files, std::string_view hostPath);
+
 // The host path of an existing file or directory matched without regard to case,
 // or empty when there is none.
 std::optional<std::string> findExisting(BoardFiles& files, std::string_view boardText);
@@ -86,7 +94,10 @@ std::optional<std::string> findExisting(BoardFiles& files, std::string_view boar
 std::string pathForCreate(BoardFiles& files, std::string_view boardText);
 
 // Opens an existing board file, matched in any case. When it cannot be opened, errno
-// and `error` (if given) tell why: ENOENT when there is no such file.
+// and `error` (if given) tell why: ENOENT when there is no such file. A file opened to
+// be written refuses a drive_x link on its way that a write may not follow (its
+// kDriveOfStranger code), as the opens of a message, the creation of a numbered file
+// and the removal of a board file do: reading through it is left free.
 std::optional<File> openBoardFile(BoardFiles& files, std::string_view boardText,
                                   OpenMode mode, int* error = nullptr);
 // Message `number` of a directory whose listing is kept (`hostDir` as the listing's

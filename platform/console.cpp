@@ -17,10 +17,6 @@
 namespace qb {
 namespace {
 
-constexpr std::array<const char*, 128> kHighHalf = {
-#include "platform/cp437.inc"
-};
-
 constexpr size_t kBlock = 8192;
 
 // Progress held back from a terminal (writeProgress). It is static storage, since the
@@ -69,56 +65,6 @@ bool localeUsesUtf8() {
               (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
   std::setlocale(LC_CTYPE, "C");
   return utf8;
-}
-
-std::string_view cp437ToUtf8(unsigned char byte) {
-  static constexpr std::array<char, 128> kLowHalf = [] {
-    std::array<char, 128> bytes{};
-    for (size_t i = 0; i < bytes.size(); ++i)
-      bytes[i] = static_cast<char>(i);
-    return bytes;
-  }();
-  if (byte < 0x80)
-    return std::string_view(&kLowHalf[byte], 1);
-  return kHighHalf[byte - 0x80];
-}
-
-std::string cp437TextToUtf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (char c : bytes) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80)
-      out.push_back(c);
-    else
-      out.append(kHighHalf[byte - 0x80]);
-  }
-  return out;
-}
-
-std::optional<unsigned char> cp437ByteOf(std::string_view utf8) {
-  for (size_t i = 0; i < kHighHalf.size(); ++i)
-    if (utf8 == kHighHalf[i])
-      return static_cast<unsigned char>(0x80 + i);
-  return std::nullopt;
-}
-
-std::string cp437TextToAscii(std::string_view bytes) {
-  std::string out(bytes);
-  for (char& c : out) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80)
-      continue;
-    if (byte == 0xB3 || byte == 0xBA)
-      c = '|';
-    else if (byte == 0xC4 || byte == 0xCD)
-      c = '-';
-    else if (byte >= 0xB4 && byte <= 0xDA)
-      c = '+'; // corners and crossings of single and double lines
-    else
-      c = '?';
-  }
-  return out;
 }
 
 Console openStandardConsole() {

@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstring>
@@ -56,11 +58,98 @@ int openRetrying(int directoryFd, const char* path, int flags) {
   return fd;
 }
 
+// Where the chain of symbolic links at a path ends.
+struct ChainEnd {
+  std::string path;          // relative to the same directory as the chain's start
+  bool throughLink = false;  // a link was followed to get there
+  bool regularOrNone = true; // a regular file there, or nothing yet
+};
+
+// The text of a link at `link`, read as a path from the directory that holds it.
+std::string linkedPath(const std::string& link, std::string_view text) {
+  std::string dir = hostDirectoryOf(link);
+  if (text.starts_with('/') || dir == ".")
+    return std::string(text);
+  return (dir == "/" ? dir : dir + "/").append(text);
+}
+
+int strangerCode(int base, uid_t owner) {
+  return base + static_cast<int>(std::min<uint32_t>(owner, kStrangerUids));
+}
+
+// The kernel's rule for links in sticky directories, applied in every directory a
+// write is to follow a link in: the link's owner is the runner or the directory's.
+bool mayFollow(int dirFd, const std::string& link, const struct stat& linkStat) {
+  if (linkStat.st_uid == geteuid())
+    return true;
+  struct stat dir {};
+  if (fstatat(dirFd, hostDirectoryOf(link).c_str(), &dir, 0) == 0 &&
+      dir.st_uid == linkStat.st_uid)
+    return true;
+  errno = strangerCode(kLinkOfStranger, linkStat.st_uid);
+  return false;
+}
+
+// Follows the chain of links at `path` (relative to `dirFd`) for a write; empty when a
+// link of it may not be followed (errno its kLinkOfStranger code) or it does not end
+// (ELOOP).
+std::optional<ChainEnd> endOfChain(int dirFd, const std::string& path) {
+  ChainEnd end{path};
+  for (int hops = 0; hops <= 40; ++hops) {
+    struct stat st {};
+    if (fstatat(dirFd, end.path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+      return end; // nothing there yet: the file the link would be
+    if (!S_ISLNK(st.st_mode)) {
+      end.regularOrNone = S_ISREG(st.st_mode);
+      return end;
+    }
+    if (!mayFollow(dirFd, end.path, st))
+      return std::nullopt;
+    char target[PATH_MAX];
+    ssize_t n = readlinkat(dirFd, end.path.c_str(), target, sizeof target - 1);
+    if (n <= 0)
+      return end;
+    end.path = linkedPath(end.path, std::string_view(target, static_cast<size_t>(n)));
+    end.throughLink = true;
+  }
+  errno = ELOOP;
+  return std::nullopt;
+}
+
+bool isStrangerCode(int error) {
+  return error >= kLinkOfStranger &&
+         error <= kRecordOfStranger + static_cast<int>(kStrangerUids);
+}
+
+// "nobody (uid 65534)", or the uid alone for a user the system cannot name.
+std::string ownerText(uint32_t uid) {
+  if (uid >= kStrangerUids)
+    return "a user of uid " + std::to_string(kStrangerUids) + " or more";
+  std::array<char, 4096> buffer{};
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  std::string id = "uid " + std::to_string(uid);
+  if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+      found->pw_name)
+    return std::string(found->pw_name) + " (" + id + ")";
+  return id;
+}
+
 // Opens a file that may turn out to be anything. Without O_NONBLOCK, opening a FIFO
 // that stands where a board file should waits for a writer or a reader that never
-// comes; it is refused below like any other file that is not a plain one.
+// comes; it is refused below like any other file that is not a plain one. A file to be
+// written is opened without following a link first: only a name that is one (ELOOP)
+// costs the walk of its chain.
 int openChecked(int directoryFd, const char* path, OpenMode mode) {
-  int fd = openRetrying(directoryFd, path, openFlags(mode) | O_CLOEXEC | O_NONBLOCK);
+  int flags = openFlags(mode) | O_CLOEXEC | O_NONBLOCK;
+  int fd = openRetrying(directoryFd, path,
+                        mode == OpenMode::readWrite ? flags | O_NOFOLLOW : flags);
+  if (fd < 0 && errno == ELOOP && mode == OpenMode::readWrite) {
+    auto end = endOfChain(directoryFd, path);
+    if (!end)
+      return -1;
+    fd = openRetrying(directoryFd, end->path.c_str(), flags | O_NOFOLLOW);
+  }
   if (fd < 0)
     return fd;
   struct stat st {};
@@ -193,6 +282,15 @@ std::optional<int64_t> File::size() {
   return st.st_size;
 }
 
+std::optional<uint32_t> File::owner() {
+  struct stat st {};
+  if (fstat(fd_, &st) != 0) {
+    failed();
+    return std::nullopt;
+  }
+  return st.st_uid;
+}
+
 bool File::sync() {
   return fsync(fd_) == 0 || failed();
 }
@@ -284,37 +382,35 @@ std::string hostDirectoryOf(const std::string& hostPath) {
 std::string errorText(int error) {
   if (error == kLinkToNoFile)
     return "a symbolic link to what is no regular file";
+  if (isStrangerCode(error)) {
+    int kind = error & ~static_cast<int>(kStrangerUids);
+    auto uid = static_cast<uint32_t>(error - kind);
+    if (kind == kRecordOfStranger)
+      return "a record owned by " + ownerText(uid) +
+             ", neither root, this user nor the directory's owner";
+    return std::string(kind == kDriveOfStranger ? "a drive link on its way"
+                                                : "a symbolic link") +
+           " owned by " + ownerText(uid) +
+           ", neither this user nor the directory's owner";
+  }
   return std::strerror(error);
 }
 
+bool linkMayBeFollowed(int dirFd, const std::string& path) {
+  return endOfChain(dirFd, path) || !isStrangerCode(errno);
+}
+
 std::optional<std::string> replaceableFile(const std::string& hostPath) {
-  std::string current = hostPath;
-  for (int hops = 0; hops <= 40; ++hops) {
-    struct stat st {};
-    if (lstat(current.c_str(), &st) != 0)
-      return current; // nothing there yet: the file the link would be
-    if (!S_ISLNK(st.st_mode)) {
-      // The name itself, whatever it is, is the run's to replace; a link's end only
-      // when it is a regular file: a link to a FIFO or a device must not lose them.
-      if (hops > 0 && !S_ISREG(st.st_mode)) {
-        errno = kLinkToNoFile;
-        return std::nullopt;
-      }
-      return current;
-    }
-    char target[PATH_MAX];
-    ssize_t n = readlink(current.c_str(), target, sizeof target - 1);
-    if (n <= 0)
-      return current;
-    std::string next(target, static_cast<size_t>(n));
-    std::string dir = hostDirectoryOf(current);
-    if (next.starts_with('/') || dir == ".")
-      current = next;
-    else
-      current = (dir == "/" ? dir : dir + "/") + next;
+  auto end = endOfChain(AT_FDCWD, hostPath);
+  if (!end)
+    return std::nullopt;
+  // The name itself, whatever it is, is the run's to replace; a link's end only when
+  // it is a regular file: a link to a FIFO or a device must not lose them.
+  if (end->throughLink && !end->regularOrNone) {
+    errno = kLinkToNoFile;
+    return std::nullopt;
   }
-  errno = ELOOP;
-  return std::nullopt;
+  return std::move(end->path);
 }
 
 std::optional<FileOwnership> ownershipOf(const std::string& hostPath) {

@@ -34,7 +34,8 @@ public:
 
   // Opens a host path; empty when the file cannot be opened in that mode (errno then
   // tells why: EISDIR for a directory, EINVAL for anything else that is no plain
-  // file).
+  // file). A file opened to be written is reached through a symbolic link only when
+  // linkMayBeFollowed says so (errno a kLinkOfStranger code otherwise).
   static std::optional<File> open(const std::string& hostPath, OpenMode mode);
 
   // Reads as many bytes as the file still holds, up to the buffer's size. A read that
@@ -55,6 +56,8 @@ public:
   [[nodiscard]] bool seek(int64_t offset);
   // The length of the file; empty when the system cannot tell it.
   [[nodiscard]] std::optional<int64_t> size();
+  // The uid of the file's owner; empty when the system cannot tell it.
+  [[nodiscard]] std::optional<uint32_t> owner();
   // Pushes the written bytes to the disk itself, not only to the kernel.
   [[nodiscard]] bool sync();
   // Closes the descriptor; false when the system reports that written bytes may not
@@ -131,13 +134,36 @@ std::string hostDirectoryOf(const std::string& hostPath);
 // The errno-like code of a symbolic link that ends at something other than a regular
 // file (a FIFO, a device, a directory, a socket): no errno of the system says so.
 inline constexpr int kLinkToNoFile = 0x10000;
-// The system's reason for errno `error`, or the text of kLinkToNoFile.
+// The errno-like codes of a symbolic link that a write does not follow: its owner is
+// neither the user who runs the program nor the owner of the directory the link stands
+// in (the rule the kernel applies in sticky directories), so that a user who may only
+// add names to the board's directory cannot make a run of root write where that user
+// could not. The code carries the link's owner: kLinkOfStranger for the link a file's
+// name is, kDriveOfStranger for the drive_x link a board path leads through, each
+// plus the owner's uid (a uid from kStrangerUids on shares the last code).
+inline constexpr int kLinkOfStranger = 0x40000000;
+inline constexpr int kDriveOfStranger = 0x50000000;
+// The same for a commit record that another user wrote: what it says to rename over
+// what is obeyed only from root, the runner or the directory's owner.
+inline constexpr int kRecordOfStranger = 0x60000000;
+inline constexpr uint32_t kStrangerUids = 0x0FFFFFFF;
+// The system's reason for errno `error`, or the text of kLinkToNoFile or of a link of
+// a stranger ("a symbolic link owned by nobody (uid 65534), neither this user nor the
+// directory's owner").
 std::string errorText(int error);
+
+// Whether a write may follow the symbolic link at `path` (relative to the directory
+// `dirFd`, AT_FDCWD for the current one) and each link it leads to: every one of them
+// owned by the user who runs the program or by the owner of its own directory. True
+// for a name that is no link or is not there. False, errno the kLinkOfStranger code of
+// the first link refused, otherwise.
+bool linkMayBeFollowed(int dirFd, const std::string& path);
 
 // The file that a chain of symbolic links at `hostPath` ends at, for a run that is to
 // replace or remove it; the path itself when it is no link. A link that points nowhere
 // yet names the file it would be. Empty when the chain ends at something that is no
-// regular file (errno kLinkToNoFile) or does not end (ELOOP): what a link names is
+// regular file (errno kLinkToNoFile), does not end (ELOOP) or holds a link that may not
+// be followed (a kLinkOfStranger code, see linkMayBeFollowed): what a link names is
 // replaced or removed only when it is a board's file.
 std::optional<std::string> replaceableFile(const std::string& hostPath);
 

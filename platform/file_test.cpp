@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,6 +65,80 @@ TEST(FileRead, TheRestOfAFileOrItsFailure) {
   EXPECT_FALSE(failing->readRest(bytes));
   EXPECT_EQ(failing->readError(), EIO);
   EXPECT_EQ(bytes, std::vector<uint8_t>{1});
+}
+
+// A write follows a symbolic link only when its owner is the user who runs it or the
+// owner of the directory the link stands in, link by link along a chain; a read
+// follows any. A refused link names its owner, and what it names is not touched.
+TEST(FileLinks, AWriteFollowsOnlyTheRunnersOrTheDirectorysLinks) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << test::kNeedsRoot;
+  struct Case {
+    const char* what;
+    uint32_t dirOwner;
+    uint32_t linkOwner;
+    uint32_t nextOwner; // the owner of a second link in the chain, when not 0
+    bool followed;
+    uint32_t refused; // the owner the refusal names
+  } cases[] = {
+      {"the runner's link in the runner's directory", 0, 0, 0, true, 0},
+      {"a stranger's link in the runner's directory", 0, test::kStranger, 0, false,
+       test::kStranger},
+      {"the directory owner's link", test::kStranger, test::kStranger, 0, true, 0},
+      {"the runner's link in a stranger's directory", test::kStranger, 0, 0, true, 0},
+      {"a third user's link in a stranger's directory", test::kStranger, 4321, 0, false,
+       4321},
+      {"a chain with a stranger's second link", 0, 0, test::kStranger, false,
+       test::kStranger},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ScratchDir dir;
+    dir.write("elsewhere/T.CTL", "theirs");
+    ASSERT_TRUE(test::giveDirectoryTo(dir / "board", c.dirOwner));
+    std::string link = (dir / "board/T.CTL").string();
+    if (c.nextOwner != 0) {
+      ASSERT_TRUE(test::makeLinkOwnedBy("../elsewhere/T.CTL", dir / "board/NEXT.CTL",
+                                        c.nextOwner));
+      ASSERT_TRUE(test::makeLinkOwnedBy("NEXT.CTL", link, c.linkOwner));
+    } else {
+      ASSERT_TRUE(test::makeLinkOwnedBy("../elsewhere/T.CTL", link, c.linkOwner));
+    }
+    bool mayFollow = linkMayBeFollowed(AT_FDCWD, link);
+    auto written = File::open(link, OpenMode::readWrite);
+    int openError = errno;
+    auto replaced = replaceableFile(link);
+    int refusal = errno;
+    EXPECT_EQ(mayFollow, c.followed);
+    EXPECT_EQ(written.has_value(), c.followed);
+    EXPECT_EQ(replaced.has_value(), c.followed);
+    if (c.followed) {
+      EXPECT_EQ(*replaced, (dir / "board/../elsewhere/T.CTL").string());
+    } else {
+      EXPECT_EQ(errorText(openError), test::strangerLinkReason(c.refused));
+      EXPECT_EQ(errorText(refusal), test::strangerLinkReason(c.refused));
+    }
+    EXPECT_TRUE(File::open(link, OpenMode::read)); // reading follows any link
+    EXPECT_EQ(dir.read("elsewhere/T.CTL"), "theirs");
+  }
+}
+
+// The owner's name where the system knows one, the uid always; a drive link says so.
+TEST(FileLinks, TheRefusalNamesTheOwner) {
+  EXPECT_EQ(errorText(kLinkOfStranger + 4321),
+            "a symbolic link owned by uid 4321, neither this user nor the directory's "
+            "owner");
+  EXPECT_EQ(errorText(kDriveOfStranger + 4321),
+            "a drive link on its way owned by uid 4321, neither this user nor the "
+            "directory's owner");
+  EXPECT_EQ(errorText(kLinkOfStranger + 0), test::strangerLinkReason(0));
+  EXPECT_EQ(errorText(kLinkOfStranger + static_cast<int>(kStrangerUids)),
+            "a symbolic link owned by a user of uid 268435455 or more, neither this user "
+            "nor the directory's owner");
+  EXPECT_EQ(errorText(kRecordOfStranger + 4321),
+            "a record owned by uid 4321, neither root, this user nor the directory's "
+            "owner");
+  EXPECT_EQ(errorText(ENOENT), "No such file or directory");
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 
 #include <thread>
 
+#include "platform/file.h"
+
 namespace qb {
 namespace {
 
@@ -113,6 +115,13 @@ BoardLock::take(std::chrono::milliseconds wait, std::string_view command,
                 const std::function<void(const std::string&)>& onBusy) {
   if (held_)
     return Outcome::taken;
+  // A lock file that is a symbolic link (to a lock on another file system) is the file
+  // it names, if a write may follow it: the holder's text is written there, and it is
+  // that file that goes at the end. Every run resolves it alike and meets there.
+  auto named = replaceableFile(path_);
+  if (!named)
+    return Outcome::failed;
+  path_ = std::move(*named);
   auto deadline = std::chrono::steady_clock::now() + wait;
   bool told = false;
   for (;;) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/file.h"
 #include "tests/support/testsupport.h"
 
 namespace qb {
@@ -139,6 +140,50 @@ TEST(BoardLock, EveryUserOfTheBoardLocksTheSameFile) {
   EXPECT_EQ(takeInChild(path, 0ms, &seen, kNobody),
             static_cast<int>(BoardLock::Outcome::taken));
   EXPECT_EQ(seen, "taken:");
+}
+
+// A lock file that is a symbolic link is the file it names when its owner is the
+// runner or the directory's owner: the holder's text goes there and the file goes at
+// the end, the link stays. A stranger's link is refused and nothing is written there.
+TEST(BoardLock, ALinkIsFollowedOnlyWhenTheRunnerOrTheDirectoryOwnsIt) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << test::kNeedsRoot;
+  struct Case {
+    const char* what;
+    uint32_t dirOwner;
+    uint32_t linkOwner;
+    bool taken;
+  } cases[] = {
+      {"the runner's link", 0, 0, true},
+      {"the directory owner's link", test::kStranger, test::kStranger, true},
+      {"a stranger's link", 0, test::kStranger, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ScratchDir dir;
+    dir.write("run/board.lock", "");
+    ASSERT_TRUE(test::giveDirectoryTo(dir / "board", c.dirOwner));
+    std::string path = (dir / "board" / kLockFileName).string();
+    ASSERT_TRUE(test::makeLinkOwnedBy("../run/board.lock", path, c.linkOwner));
+    {
+      BoardLock lock(path);
+      auto outcome = lock.take(0ms, "quillbox update", noBusy);
+      int error = errno;
+      if (!c.taken) {
+        EXPECT_EQ(outcome, BoardLock::Outcome::failed);
+        EXPECT_EQ(errorText(error), test::strangerLinkReason(c.linkOwner));
+        EXPECT_EQ(dir.read("run/board.lock"), "");
+        continue;
+      }
+      ASSERT_EQ(outcome, BoardLock::Outcome::taken);
+      EXPECT_EQ(dir.read("run/board.lock"),
+                std::to_string(getpid()) + " quillbox update\n");
+      // Another run meets it there.
+      EXPECT_EQ(takeInChild(path, 0ms), static_cast<int>(BoardLock::Outcome::busy));
+    }
+    EXPECT_FALSE(dir.exists("run/board.lock"));
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+  }
 }
 
 TEST(BoardLock, AFileThatCannotBeMadeFails) {

@@ -60,6 +60,10 @@ createNumberedFile(BoardFiles& files, std::span<const uint8_t> bytes, uint32_t f
   if (first > last)
     return failed(first, pathForCreate(files, boardNameFor(first)), EEXIST);
   std::string firstPath = pathForCreate(files, boardNameFor(first));
+  // The copy's own names are never followed (link and O_EXCL refuse a link there like
+  // any name that is taken); a drive_x link on the way to them may be refused.
+  if (int refusal = driveRefusal(files, firstPath); refusal != 0)
+    return failed(first, firstPath, refusal);
   auto temp = createTemporaryFile(hostDirectoryOf(firstPath));
   if (!temp)
     return failed(first, firstPath, errno);

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "common/bytes.h"
 #include "platform/boardfiles.h"
+#include "records/bytes.h"
 #include "tests/support/testsupport.h"
 
 namespace qb {

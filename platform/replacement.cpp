@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace qb {
@@ -27,9 +29,26 @@ std::string recordPath(const std::string& runDir) {
 // The entries of a commit record; empty when there is none. A record that is not one
 // of ours (it is only ever put in place whole) reads as none.
 std::optional<std::vector<RecordEntry>> readRecord(const std::string& path, int& error) {
+  // The record says what to rename over what: through a link it is obeyed only as a
+  // file that is written would be.
+  if (!linkMayBeFollowed(AT_FDCWD, path)) {
+    error = errno;
+    return std::nullopt;
+  }
   auto file = File::open(path, OpenMode::read);
   if (!file) {
     error = errno == ENOENT ? 0 : errno;
+    return std::nullopt;
+  }
+  // Only a run of root, of this user or of the directory's owner wrote a record that
+  // may be obeyed; another user who may write the directory could plant one that
+  // renames any file over any other.
+  auto owner = file->owner();
+  auto directory = ownershipOf(hostDirectoryOf(path));
+  if (!owner ||
+      (*owner != 0 && *owner != geteuid() && (!directory || directory->user != *owner))) {
+    error = owner ? kRecordOfStranger + static_cast<int>(std::min(*owner, kStrangerUids))
+                  : file->error();
     return std::nullopt;
   }
   std::string text;

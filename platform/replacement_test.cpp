@@ -167,6 +167,82 @@ TEST(Replacement, ALinkToWhatIsNoFileIsRefused) {
                                                   "P.CTL", "folder", "later", "pipe"}));
 }
 
+// A file replaced through a stranger's link is refused before anything is made: the
+// file the link names keeps its bytes and no temporary is left beside it or in the
+// board. The runner's link is followed as before.
+TEST(Replacement, AStrangersLinkIsRefusedAndNothingIsWrittenThroughIt) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << test::kNeedsRoot;
+  struct Case {
+    uint32_t linkOwner;
+    const char* after; // what the linked file holds after the replacement
+  } cases[] = {{0, "new"}, {test::kStranger, "theirs"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.linkOwner);
+    test::ScratchDir dir(true);
+    dir.write("elsewhere/T.CTL", "theirs");
+    ASSERT_TRUE(test::makeLinkOwnedBy("elsewhere/T.CTL", dir / "T.CTL", c.linkOwner));
+    bool replaced = replaceWith("T.CTL", "new");
+    int error = errno;
+    EXPECT_EQ(replaced, c.linkOwner == 0);
+    if (c.linkOwner != 0) {
+      EXPECT_EQ(errorText(error), test::strangerLinkReason(c.linkOwner));
+    }
+    EXPECT_EQ(dir.read("elsewhere/T.CTL"), c.after);
+    EXPECT_EQ(dir.list("elsewhere"), std::vector<std::string>{"T.CTL"});
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"T.CTL", "elsewhere"}));
+  }
+}
+
+// A commit record that another user planted, or that a stranger's link names, is not
+// obeyed: the renames it lists would be that user's to choose. One of the directory's
+// owner is.
+TEST(CommitTogether, ARecordOfAStrangerIsNotObeyed) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << test::kNeedsRoot;
+  struct Case {
+    const char* what;
+    bool link; // the record is a link to the stranger's file
+    uint32_t dirOwner;
+    std::string reason; // empty: obeyed
+  } cases[] = {
+      {"a stranger's link", true, 0, test::strangerLinkReason()},
+      {"a stranger's file", false, 0,
+       "a record owned by nobody (uid 65534), neither root, this user nor the "
+       "directory's owner"},
+      {"the directory owner's file", false, test::kStranger, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ScratchDir dir(true);
+    ASSERT_TRUE(test::giveDirectoryTo(dir.path(), c.dirOwner));
+    std::string record =
+        std::string("quillbox commit 1\n") + "theirs/new" + '\0' + "T.CTL" + '\0';
+    dir.write("theirs/new", "planted");
+    dir.write("T.CTL", "ours");
+    if (c.link) {
+      dir.write("theirs/record", record);
+      ASSERT_TRUE(test::makeLinkOwnedBy("theirs/record", dir / kCommitRecordName,
+                                        test::kStranger));
+    } else {
+      dir.write(kCommitRecordName, record);
+      ASSERT_EQ(lchown(kCommitRecordName, test::kStranger, test::kStranger), 0);
+    }
+    auto failed = completeInterruptedCommit(".");
+    if (c.reason.empty()) {
+      EXPECT_FALSE(failed);
+      EXPECT_EQ(dir.read("T.CTL"), "planted");
+      continue;
+    }
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->hostPath, kCommitRecordName);
+    EXPECT_EQ(errorText(failed->error), c.reason);
+    EXPECT_EQ(dir.read("T.CTL"), "ours");
+    EXPECT_TRUE(dir.exists("theirs/new"));
+    EXPECT_FALSE(temporariesOfCommitRecord("."));
+  }
+}
+
 // A rename that cannot be made (a directory in the file's place) leaves the old files
 // as they were and no temporary.
 TEST(Replacement, ARefusedRenameLeavesNoTemporary) {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "common/diagnostics.h"
-#include "common/fatal.h"
+#include "board/diagnostics.h"
 #include "platform/console.h"
 #include "quillbox/state.h"
+#include "records/fatal.h"
 #include "tests/support/board.h"
 
 namespace qb {

@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "common/diagnostics.h"
-#include "common/names.h"
+#include "board/diagnostics.h"
 #include "platform/console.h"
 #include "quillbox/state.h"
+#include "records/names.h"
 #include "tests/support/board.h"
 
 namespace qb::test {

@@ -4,14 +4,11 @@
 #include <memory>
 #include <optional>
 
-#include "common/areascanfile.h"
-#include "common/boardlock.h"
-#include "common/diagnostics.h"
-#include "common/fatal.h"
-#include "common/names.h"
-#include "common/statefiles.h"
-#include "common/text.h"
-#include "common/version.h"
+#include "board/areascanfile.h"
+#include "board/boardlock.h"
+#include "board/diagnostics.h"
+#include "board/statefiles.h"
+#include "board/version.h"
 #include "editor/editor.h"
 #include "platform/console.h"
 #include "platform/interrupt.h"
@@ -23,6 +20,9 @@
 #include "quillbox/scan.h"
 #include "quillbox/state.h"
 #include "quillbox/usermailbase.h"
+#include "records/fatal.h"
+#include "records/names.h"
+#include "records/text.h"
 
 namespace qb {
 namespace {
@@ -112,6 +112,7 @@ int runQuillbox(Console& console, Diagnostics& diagnostics,
     if (!lock)
       endUncreatedUserBase(*state, EROFS);
     recoverBoard(state->files);
+    requireReplaceableStateFiles(state->files);
     runCompile(*state);
     matched = true;
   }
@@ -120,6 +121,7 @@ int runQuillbox(Console& console, Diagnostics& diagnostics,
     if (!lock)
       endUncreatedUserBase(*state, EROFS);
     recoverBoard(state->files);
+    requireReplaceableStateFiles(state->files);
     runUpdate(*state);
     matched = true;
   }

@@ -20,7 +20,7 @@ inline constexpr std::string_view kInterruptText =
     "Abnormal program termination. Operator pressed Cntrl-C\n\n";
 
 // Runs the program for its arguments (without the program name); returns the exit
-// status of a normal end. Fatal ends are thrown (see common/fatal.h).
+// status of a normal end. Fatal ends are thrown (see records/fatal.h).
 int runQuillbox(Console& console, Diagnostics& diagnostics,
                 const std::vector<std::string_view>& args);
 

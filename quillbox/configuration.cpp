@@ -6,14 +6,14 @@
 #include <string_view>
 #include <vector>
 
-#include "common/diagnostics.h"
-#include "common/fatal.h"
-#include "common/filesource.h"
-#include "common/names.h"
-#include "common/text.h"
+#include "board/diagnostics.h"
+#include "board/filesource.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
 #include "quillbox/state.h"
+#include "records/fatal.h"
+#include "records/names.h"
+#include "records/text.h"
 
 namespace qb {
 namespace {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "common/controlfile.h"
-#include "common/diagnostics.h"
-#include "common/fatal.h"
+#include "board/controlfile.h"
+#include "board/diagnostics.h"
 #include "platform/console.h"
 #include "quillbox/state.h"
+#include "records/fatal.h"
 #include "tests/support/testsupport.h"
 
 namespace qb {

@@ -1,9 +1,9 @@
 #include "quillbox/drives.h"
 
-#include "common/diagnostics.h"
-#include "common/text.h"
+#include "board/diagnostics.h"
 #include "platform/boardfiles.h"
 #include "quillbox/state.h"
+#include "records/text.h"
 
 namespace qb {
 

@@ -6,17 +6,17 @@
 #include <optional>
 #include <vector>
 
-#include "common/boardrecords.h"
-#include "common/crc32.h"
-#include "common/diagnostics.h"
-#include "common/filesource.h"
-#include "common/text.h"
+#include "board/diagnostics.h"
+#include "board/filesource.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
 #include "platform/interrupt.h"
 #include "platform/numberedfile.h"
 #include "platform/replacement.h"
 #include "quillbox/state.h"
+#include "records/boardrecords.h"
+#include "records/crc32.h"
+#include "records/text.h"
 
 namespace qb {
 namespace {

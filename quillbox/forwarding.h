@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/bytes.h"
+#include "records/bytes.h"
 
 namespace qb {
 

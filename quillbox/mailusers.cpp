@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "common/names.h"
+#include "records/names.h"
 
 namespace qb {
 namespace {

@@ -10,8 +10,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "common/controlcodec.h"
-#include "common/userbasecodec.h"
+#include "records/controlcodec.h"
+#include "records/userbasecodec.h"
 
 namespace qb {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "common/names.h"
+#include "records/names.h"
 
 namespace qb {
 namespace {

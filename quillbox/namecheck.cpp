@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "common/diagnostics.h"
-#include "common/names.h"
-#include "common/text.h"
+#include "board/diagnostics.h"
 #include "quillbox/state.h"
+#include "records/names.h"
+#include "records/text.h"
 
 namespace qb {
 namespace {

@@ -8,18 +8,18 @@
 #include <string_view>
 #include <vector>
 
-#include "common/diagnostics.h"
-#include "common/filesource.h"
-#include "common/msgrange.h"
-#include "common/names.h"
-#include "common/scanprogress.h"
-#include "common/text.h"
+#include "board/diagnostics.h"
+#include "board/filesource.h"
+#include "board/msgrange.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
 #include "platform/file.h"
 #include "quillbox/forwarding.h"
 #include "quillbox/state.h"
 #include "quillbox/usermailbase.h"
+#include "records/names.h"
+#include "records/scanprogress.h"
+#include "records/text.h"
 
 namespace qb {
 namespace {
@@ -265,7 +265,8 @@ void warnUnopenedRest(QuillboxState& state, const AreaScan& area) {
     if (more > 0)
       warn(state.diagnostics,
            formatText("area %d: %u more message%s passed over for the same reason (%s)",
-                      area.number, more, more == 1 ? "" : "s", std::strerror(reason)));
+                      area.number, more, more == 1 ? "" : "s",
+                      errorText(reason).c_str()));
 }
 
 // Message N of the area, opened from the area's listing where that tells, else by its

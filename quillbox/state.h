@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "common/areascan.h"
-#include "common/boardrecords.h"
-#include "common/controlfile.h"
-#include "common/createdfiles.h"
-#include "common/diagnostics.h"
-#include "common/statefiles.h"
+#include "board/controlfile.h"
+#include "board/createdfiles.h"
+#include "board/diagnostics.h"
+#include "board/statefiles.h"
 #include "platform/boardfiles.h"
 #include "platform/writeahead.h"
 #include "quillbox/configuration.h"
 #include "quillbox/usermailbase.h"
+#include "records/areascan.h"
+#include "records/boardrecords.h"
 
 namespace qb {
 

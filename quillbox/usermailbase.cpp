@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "common/createdfiles.h"
-#include "common/diagnostics.h"
-#include "common/fatal.h"
-#include "common/filesource.h"
-#include "common/logonfile.h"
-#include "common/messagefile.h"
-#include "common/text.h"
-#include "common/userbasereader.h"
+#include "board/createdfiles.h"
+#include "board/diagnostics.h"
+#include "board/filesource.h"
+#include "board/logonfile.h"
+#include "board/messagefile.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
 #include "platform/replacement.h"
 #include "quillbox/state.h"
+#include "records/fatal.h"
+#include "records/text.h"
+#include "records/userbasereader.h"
 
 namespace qb {
 namespace {

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "common/bytes.h"
-#include "common/names.h"
-#include "common/userbasecodec.h"
 #include "quillbox/mailusers.h"
+#include "records/bytes.h"
+#include "records/names.h"
+#include "records/userbasecodec.h"
 
 namespace qb {
 

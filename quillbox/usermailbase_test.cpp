@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "common/fatal.h"
 #include "quillbox/boardstate_test.h"
+#include "records/fatal.h"
 #include "tests/support/runend.h"
 
 namespace qb {

@@ -4,13 +4,15 @@
 #include <set>
 #include <utility>
 
-#include "common/areascanfile.h"
-#include "common/messagefile.h"
-#include "common/names.h"
-#include "common/text.h"
+#include "board/areascanfile.h"
+#include "board/messagefile.h"
 #include "platform/console.h"
 #include "quillnote/callermail.h"
+#include "quillnote/listedmail.h"
 #include "quillnote/notice.h"
+#include "records/mailfit.h"
+#include "records/names.h"
+#include "records/text.h"
 
 namespace qb {
 namespace {
@@ -26,34 +28,31 @@ const StoredUser* recordOf(const QuillinfoState& state, std::string_view name) {
   return nullptr;
 }
 
-// The notice quillnote would write for him now, from the same tables.
-std::string noticeFor(QuillinfoState& state, const StoredUser* record) {
-  QuillnoteState note;
+// What quillnote would make his notice from now: the same tables, and the same entries
+// left out (returned) whose messages no longer fit.
+std::vector<LeftOutEntry> noteFor(QuillinfoState& state, const StoredUser* record,
+                                  QuillnoteState& note) {
   note.header = state.control.header;
   note.areas = state.control.areas;
+  note.rules = {state.control.aliases, state.control.alerts, state.control.generals};
   note.baseHeader = state.baseHeader;
   note.generalMail = state.general;
   // The names the titles are found under, taken as quillnote takes them.
   note.areaScan = readAreaScanHints(state.files);
   note.callerFound = record != nullptr;
-  if (record) {
-    note.callerName = record->name;
-    note.callerMail = record->entries;
-    buildAreaMailTable(note);
-  }
+  if (!record)
+    return {};
+  note.callerName = record->name;
+  note.callerMail = record->entries;
+  std::vector<LeftOutEntry> leftOut = leaveOutUnfitting(state.files, note);
+  buildAreaMailTable(note);
+  return leftOut;
+}
+
+std::string noticeOf(QuillinfoState& state, const QuillnoteState& note) {
   // The notice's console notes (a sysop text that is missing) are not the caller's.
   Console quiet = memoryConsole();
   return noticeText(NoticeStyle::plain, quiet, state.files, note, note.callerFound);
-}
-
-// The name a message's addressee becomes through the alias pairs, in their order, as
-// the scan rewrites it.
-std::string afterAliases(const ControlFile& control, std::string_view toName) {
-  std::string name(toName);
-  for (const NamePair& pair : control.aliases)
-    if (sameName(name, pair.firstName.text()))
-      name = std::string(pair.secondName.text());
-  return name;
 }
 
 bool isGeneralPair(const ControlFile& control, const MessageHeader& header) {
@@ -75,6 +74,85 @@ const NetmailRule* forwardingRule(const ControlFile& control, const AreaView& ar
   return nullptr;
 }
 
+// Why the notice leaves out an entry of his list or of the general list.
+std::string staleDetail(const LeftOutEntry& left) {
+  std::string list = left.general ? "in the general list" : "in his list";
+  const CheckedEntry& checked = left.checked;
+  switch (checked.check) {
+  case EntryCheck::noArea:
+    return list + formatText(", but area %d is not in the area list: the notice has "
+                             "no directory to look for it in and leaves it out",
+                             left.entry.area);
+  case EntryCheck::gone:
+    return list + ", but no message of this number opens: the notice leaves it out";
+  case EntryCheck::unread:
+    return list + ", but the message of this number cannot be read: the notice "
+                  "leaves it out";
+  case EntryCheck::otherMail:
+  case EntryCheck::fits:
+    break;
+  }
+  return list + ", but the message of this number is now " +
+         (left.general ? std::string("no general mail")
+                       : "to \"" + std::string(checked.header->toName.text()) + "\"") +
+         ": the area was packed or purged since the last update; the notice leaves it "
+         "out";
+}
+
+} // namespace
+
+UnlistedMessage staleEntryOf(const LeftOutEntry& left) {
+  UnlistedMessage message;
+  message.area = left.entry.area;
+  message.number = left.entry.number;
+  message.present = left.checked.header.has_value();
+  if (left.checked.header)
+    message.header = *left.checked.header;
+  message.reason = Reason::staleEntry;
+  message.detail = staleDetail(left);
+  return message;
+}
+
+UnlistedReason reasonFor(const ControlFile& control, const AreaView& area,
+                         uint16_t number, const MessageHeader& header,
+                         CallerStanding caller) {
+  if (!area.configured)
+    return {Reason::areaNotConfigured,
+            formatText("area %d is not configured: QUILLBOX.CNF's areas line does "
+                       "not name it",
+                       area.number)};
+  if (caller.inHisList)
+    return {Reason::areaNotShown, "in his list, but a notice lists areas 0 to 99 only"};
+  if (area.rescanPending)
+    return {Reason::notYetScanned,
+            "not yet scanned: the next update scans the area again from its lowest "
+            "message, since its last examined message has changed"};
+  if (number > area.lastExamined)
+    return {Reason::notYetScanned,
+            formatText("not yet scanned: above the last examined message %u of the "
+                       "area; the next update examines it",
+                       static_cast<unsigned>(area.lastExamined))};
+  if (isGeneralPair(control, header))
+    return {Reason::generalMail,
+            "general mail: a notice shows it only to a caller with mail of his own"};
+  if (!caller.known)
+    return {Reason::notAUser, "not a user of the board at the last compile: mail to "
+                              "him is dropped (a compile after he joined lists it)"};
+  bool received = (header.attribute & kAttrReceived) != 0;
+  if (const NetmailRule* rule = forwardingRule(
+          control, area, afterAliases(control.aliases, header.toName.text()));
+      rule && rule->move == 0 && received)
+    return {Reason::forwarded,
+            formatText("forwarded to %d/%d: the message stays here, marked received",
+                       rule->net, rule->node)};
+  if (received && control.header.showReceived == 0)
+    return {Reason::received, "received: received messages are left out"};
+  return {Reason::notRecorded, "examined, but not in his list: it has changed since "
+                               "it was examined (a compile lists it)"};
+}
+
+namespace {
+
 struct Asked {
   QuillinfoState& state;
   std::string_view name;
@@ -82,45 +160,6 @@ struct Asked {
   bool boardUser;
   std::set<MessageKey> hisEntries; // every entry of his record, shown or not
   std::set<MessageKey> listed;     // what his notice lists
-
-  // Why a message addressed to him (perhaps under an alias) is not listed.
-  std::pair<Reason, std::string> reasonFor(const AreaView& area, uint16_t number,
-                                           const MessageHeader& header) const {
-    const ControlFile& control = state.control;
-    if (!area.configured)
-      return {Reason::areaNotConfigured,
-              formatText("area %d is not configured: QUILLBOX.CNF's areas line does "
-                         "not name it",
-                         area.number)};
-    if (hisEntries.contains({area.number, number}))
-      return {Reason::areaNotShown, "in his list, but a notice lists areas 0 to 99 only"};
-    if (area.rescanPending)
-      return {Reason::notYetScanned,
-              "not yet scanned: the next update scans the area again from its lowest "
-              "message, since its last examined message has changed"};
-    if (number > area.lastExamined)
-      return {Reason::notYetScanned,
-              formatText("not yet scanned: above the last examined message %u of the "
-                         "area; the next update examines it",
-                         static_cast<unsigned>(area.lastExamined))};
-    if (isGeneralPair(control, header))
-      return {Reason::generalMail,
-              "general mail: a notice shows it only to a caller with mail of his own"};
-    if (!boardUser && !record)
-      return {Reason::notAUser, "not a user of the board at the last compile: mail to "
-                                "him is dropped (a compile after he joined lists it)"};
-    bool received = (header.attribute & kAttrReceived) != 0;
-    if (const NetmailRule* rule =
-            forwardingRule(control, area, afterAliases(control, header.toName.text()));
-        rule && rule->move == 0 && received)
-      return {Reason::forwarded,
-              formatText("forwarded to %d/%d: the message stays here, marked received",
-                         rule->net, rule->node)};
-    if (received && control.header.showReceived == 0)
-      return {Reason::received, "received: received messages are left out"};
-    return {Reason::notRecorded, "examined, but not in his list: it has changed since "
-                                 "it was examined (a compile lists it)"};
-  }
 
   void lookThrough(const AreaView& area, std::vector<UnlistedMessage>& out) const {
     for (uint16_t number : area.numbers) {
@@ -132,13 +171,16 @@ struct Asked {
         continue;
       std::string_view to = header->toName.text();
       bool hisAlias =
-          !sameName(to, name) && sameName(afterAliases(state.control, to), name);
+          !sameName(to, name) && sameName(afterAliases(state.control.aliases, to), name);
       if (!sameName(to, name) && !hisAlias)
         continue;
-      auto [reason, detail] = reasonFor(area, number, *header);
+      auto [reason, detail] =
+          reasonFor(state.control, area, number, *header,
+                    {.inHisList = hisEntries.contains({area.number, number}),
+                     .known = boardUser || record != nullptr});
       if (hisAlias)
         detail += "; addressed to \"" + std::string(to) + "\", his alias";
-      out.push_back({area.number, number, *header, reason, std::move(detail)});
+      out.push_back({area.number, number, *header, true, reason, std::move(detail)});
     }
   }
 };
@@ -152,16 +194,18 @@ UserInquiry inquire(QuillinfoState& state, std::string_view name) {
   const StoredUser* record = recordOf(state, name);
   if (record)
     inquiry.record = record->name;
-  inquiry.notice = noticeFor(state, record);
+  QuillnoteState note;
+  std::vector<LeftOutEntry> leftOut = noteFor(state, record, note);
+  inquiry.notice = noticeOf(state, note);
 
   Asked asked{state, name, record, inquiry.boardUser, {}, {}};
   if (record) {
-    for (const EntryView& view : viewsOf(state, record->entries, false)) {
-      asked.hisEntries.insert({view.entry.area, view.entry.number});
+    for (const MailEntry& entry : record->entries)
+      asked.hisEntries.insert({entry.area, entry.number});
+    for (const EntryView& view : viewsOf(state, note.callerMail, false))
       if (view.shown)
         inquiry.listed.push_back(view);
-    }
-    for (const EntryView& view : viewsOf(state, state.general, true))
+    for (const EntryView& view : viewsOf(state, note.generalMail, true))
       if (view.shown)
         inquiry.listed.push_back(view);
   }
@@ -172,6 +216,8 @@ UserInquiry inquire(QuillinfoState& state, std::string_view name) {
   for (const EntryView& view : inquiry.listed)
     asked.listed.insert({view.entry.area, view.entry.number});
 
+  for (const LeftOutEntry& left : leftOut)
+    inquiry.notListed.push_back(staleEntryOf(left));
   for (const AreaView& area : configuredAreas(state))
     asked.lookThrough(area, inquiry.notListed);
   for (const AreaView& area : otherBoardAreas(state))
@@ -195,6 +241,8 @@ const char* reasonCode(Reason reason) {
     return "forwarded";
   case Reason::received:
     return "received";
+  case Reason::staleEntry:
+    return "stale-entry";
   case Reason::notRecorded:
     break;
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "quillinfo/mailbase.h"
+#include "quillnote/listedmail.h"
 
 namespace qb {
 
@@ -23,12 +24,17 @@ enum class Reason {
   forwarded,         // a netmail rule forwarded it; the source stays, received
   received,          // received, and received messages are left out
   notRecorded,       // examined, yet not in his list (changed since the scan?)
+  // Not a message addressed to him but an entry of his list or of the general list
+  // that the notice leaves out: the message of its number is gone or is no longer the
+  // mail the entry was recorded for (a pack or purge since the last update).
+  staleEntry,
 };
 
 struct UnlistedMessage {
   int16_t area = 0;
   uint16_t number = 0;
   MessageHeader header;
+  bool present = true; // false: no message of that number could be read
   Reason reason = Reason::notRecorded;
   std::string detail; // the reason in words, for the sysop
 };
@@ -43,6 +49,24 @@ struct UserInquiry {
 };
 
 UserInquiry inquire(QuillinfoState& state, std::string_view name);
+
+// What the reasons need to know of the caller beside the message.
+struct CallerStanding {
+  bool inHisList = false; // the area and number are among his record's entries
+  bool known = false;     // in the user index of the last compile, or with a record
+};
+struct UnlistedReason {
+  Reason reason = Reason::notRecorded;
+  std::string detail; // the reason in words, for the sysop
+};
+// Why message `number` of `area`, addressed to him or to an alias of his, is not in
+// his notice: the first reason of the order above that applies.
+UnlistedReason reasonFor(const ControlFile& control, const AreaView& area,
+                         uint16_t number, const MessageHeader& header,
+                         CallerStanding caller);
+// An entry of his list or of the general list that his notice leaves out
+// (leaveOutUnfitting), with the reason staleEntry and what it found in words.
+UnlistedMessage staleEntryOf(const LeftOutEntry& left);
 
 // The reason's word in the JSON document: "not-yet-scanned" and so on.
 const char* reasonCode(Reason reason);

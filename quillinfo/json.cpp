@@ -1,7 +1,7 @@
 #include "quillinfo/json.h"
 
-#include "common/text.h"
 #include "platform/console.h"
+#include "records/text.h"
 
 namespace qb {
 

@@ -1,8 +1,8 @@
 #include "quillinfo/jsonreport.h"
 
-#include "common/userbasecodec.h"
-#include "common/version.h"
+#include "board/version.h"
 #include "quillinfo/json.h"
+#include "records/userbasecodec.h"
 
 namespace qb {
 namespace {

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "common/areadefinition.h"
-#include "common/areascanfile.h"
-#include "common/filesource.h"
-#include "common/messagefile.h"
-#include "common/names.h"
-#include "common/scanprogress.h"
-#include "common/userbasereader.h"
+#include "board/areascanfile.h"
+#include "board/filesource.h"
+#include "board/messagefile.h"
 #include "quillnote/notice.h"
+#include "records/areadefinition.h"
+#include "records/names.h"
+#include "records/scanprogress.h"
+#include "records/userbasereader.h"
 
 namespace qb {
 namespace {

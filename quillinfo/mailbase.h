@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "common/messageheader.h"
-#include "common/msgrange.h"
+#include "board/msgrange.h"
 #include "quillinfo/state.h"
+#include "records/messageheader.h"
 
 namespace qb {
 

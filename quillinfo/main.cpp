@@ -1,8 +1,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/diagnostics.h"
-#include "common/guardedrun.h"
+#include "board/diagnostics.h"
+#include "board/guardedrun.h"
 #include "platform/console.h"
 #include "quillinfo/run.h"
 

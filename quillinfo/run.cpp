@@ -3,14 +3,14 @@
 #include <optional>
 #include <string>
 
-#include "common/diagnostics.h"
-#include "common/names.h"
-#include "common/version.h"
+#include "board/diagnostics.h"
+#include "board/version.h"
 #include "platform/console.h"
 #include "quillinfo/inquiry.h"
 #include "quillinfo/jsonreport.h"
 #include "quillinfo/mailbase.h"
 #include "quillinfo/textreport.h"
+#include "records/names.h"
 
 namespace qb {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "common/areascan.h"
-#include "common/controlfile.h"
-#include "common/userbasecodec.h"
+#include "board/controlfile.h"
 #include "platform/boardfiles.h"
+#include "records/areascan.h"
+#include "records/userbasecodec.h"
 
 namespace qb {
 

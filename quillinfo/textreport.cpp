@@ -1,8 +1,8 @@
 #include "quillinfo/textreport.h"
 
-#include "common/names.h"
-#include "common/text.h"
-#include "common/userbasecodec.h"
+#include "records/names.h"
+#include "records/text.h"
+#include "records/userbasecodec.h"
 
 namespace qb {
 namespace {
@@ -226,15 +226,17 @@ std::string inquiryText(const UserInquiry& inquiry) {
   }
   out += "\nListed: " + count(inquiry.listed.size(), "message", "messages") + "\n";
   entries(out, inquiry.listed, inquiry.name);
-  out += "\nNot listed, addressed to him: " +
-         count(inquiry.notListed.size(), "message", "messages") + "\n";
+  out += "\nNot listed: " + count(inquiry.notListed.size(), "message", "messages") + "\n";
   for (const UnlistedMessage& message : inquiry.notListed) {
     std::string where =
         std::to_string(message.area) + "/" + std::to_string(message.number) +
         std::string(entrySuffix(message.header.attribute & kEntryFlagMask));
-    out += formatText("    %-9s from %s: %s\n", where.c_str(),
-                      visible(message.header.fromName.text()).c_str(),
-                      quoted(message.header.subject.text()).c_str());
+    if (message.present)
+      out += formatText("    %-9s from %s: %s\n", where.c_str(),
+                        visible(message.header.fromName.text()).c_str(),
+                        quoted(message.header.subject.text()).c_str());
+    else
+      out += formatText("    %-9s (no such message)\n", where.c_str());
     out += "              " + visible(message.detail) + "\n";
   }
   return out;

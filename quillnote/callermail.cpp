@@ -2,23 +2,20 @@
 
 #include <new>
 
-#include "common/fatal.h"
-#include "common/filesource.h"
-#include "common/logonfile.h"
-#include "common/names.h"
-#include "common/userbasereader.h"
+#include "board/filesource.h"
+#include "board/logonfile.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
+#include "records/fatal.h"
+#include "records/names.h"
+#include "records/userbasereader.h"
 
 namespace qb {
-namespace {
 
-bool listed(const MailEntry& entry) {
+bool isListedEntry(const MailEntry& entry) {
   return entry.number != 0 && entry.area >= 0 &&
          entry.area < static_cast<int16_t>(kNoticeAreas);
 }
-
-} // namespace
 
 bool findCallerMail(Console& console, BoardFiles& files, QuillnoteState& state) {
   File base =
@@ -61,14 +58,14 @@ void buildAreaMailTable(QuillnoteState& state) {
   });
   for (const auto* list : {&state.callerMail, &state.generalMail})
     for (const MailEntry& entry : *list)
-      if (listed(entry))
+      if (isListedEntry(entry))
         ++table.counts[static_cast<size_t>(entry.area)];
   for (size_t area = 0; area < kNoticeAreas; ++area) {
     if (table.counts[area] == 0)
       continue;
     for (const auto* list : {&state.callerMail, &state.generalMail})
       for (const MailEntry& entry : *list)
-        if (listed(entry) && static_cast<size_t>(entry.area) == area)
+        if (isListedEntry(entry) && static_cast<size_t>(entry.area) == area)
           table.entries.push_back({entry.number, entry.flags});
   }
 }

@@ -15,6 +15,9 @@ struct BoardFiles;
 // USERBASE.CTL cannot be opened or read. Returns whether the caller was found.
 bool findCallerMail(Console& console, BoardFiles& files, QuillnoteState& state);
 
+// Whether a notice lists the entry: a message number above 0 in an area 0 to 99.
+bool isListedEntry(const MailEntry& entry);
+
 // Groups the caller's entries, then the general ones, by area 0 to 99. Entries with
 // message number 0 or an area outside 0 to 99 are left out.
 void buildAreaMailTable(QuillnoteState& state);

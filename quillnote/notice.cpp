@@ -6,13 +6,13 @@
 #include <span>
 #include <vector>
 
-#include "common/createdfiles.h"
-#include "common/diagnostics.h"
-#include "common/fatal.h"
-#include "common/filesource.h"
-#include "common/text.h"
+#include "board/createdfiles.h"
+#include "board/diagnostics.h"
+#include "board/filesource.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
+#include "records/fatal.h"
+#include "records/text.h"
 
 namespace qb {
 namespace {

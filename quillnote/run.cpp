@@ -2,16 +2,17 @@
 
 #include <optional>
 
-#include "common/areascanfile.h"
-#include "common/diagnostics.h"
-#include "common/fatal.h"
-#include "common/version.h"
+#include "board/areascanfile.h"
+#include "board/diagnostics.h"
+#include "board/version.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
 #include "platform/interrupt.h"
 #include "platform/replacement.h"
 #include "quillnote/callermail.h"
+#include "quillnote/listedmail.h"
 #include "quillnote/notice.h"
+#include "records/fatal.h"
 
 namespace qb {
 namespace {
@@ -64,11 +65,15 @@ void writeCallerNotices(Console& console, BoardFiles& files) {
     fatal("\nCould not remove " + name + " of the last logon.  Abort!\n\n",
           fileProblem(name, stuck->hostPath, stuck->error));
   }
-  readControlAreas(files, state.header, state.areas);
+  readControlAreas(files, state.header, state.areas, state.rules);
   state.areaScan = readAreaScanHints(files);
   bool found = findCallerMail(console, files, state);
-  if (found)
+  if (found) {
+    // A number that a pack or purge since the last update gave to another message
+    // must not show this caller someone else's mail.
+    leaveOutUnfitting(files, state);
     buildAreaMailTable(state);
+  }
 
   // Both notices are written in full before either is put in place.
   Replacement plain = writeNotice(console, files, state, found);

@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "common/areascan.h"
-#include "common/controlfile.h"
-#include "common/userbasecodec.h"
+#include "board/controlfile.h"
 #include "platform/file.h"
+#include "records/areascan.h"
+#include "records/mailfit.h"
+#include "records/userbasecodec.h"
 
 namespace qb {
 
@@ -34,6 +35,8 @@ struct AreaMailTable {
 struct QuillnoteState {
   ControlHeader header;
   std::array<AreaRecord, kMaxAreas> areas{};
+  // Whose mail a message is: what tells whether an entry's message still fits.
+  MailRules rules;
   UserBaseHeader baseHeader;
   std::vector<MailEntry> generalMail;
   std::string callerName;

@@ -3,9 +3,12 @@
 # Ninja, GoogleTest, tmux (the editor's terminal tests), groff (the man pages),
 # inotifywait (the example job that answers the board), clang-format and clang-tidy (the
 # gates of `make check`), strace (the tests that kill and interrupt runs at chosen system
-# calls), crashmail (the tosser that the interop tests run beside Quillbox) and clang++
-# with libFuzzer's runtime (`make fuzz`). Only root can install. Without crashmail the
-# build goes on and its tests are skipped; without clang++ only `make fuzz` cannot run.
+# calls), nasm (the board's DOS program QBREQ.COM), DOSBox (the emulator in which the
+# tests run the board's side), crashmail (the tosser that the interop tests run beside
+# Quillbox), lintian (the test of the Debian package) and clang++ with libFuzzer's
+# runtime (`make fuzz`). Only root can install. Without crashmail, DOSBox or lintian
+# the build goes on and their tests are skipped; without clang++ only `make fuzz`
+# cannot run.
 missing=""
 command -v cmake >/dev/null 2>&1 || missing="$missing cmake"
 command -v ninja >/dev/null 2>&1 || missing="$missing ninja-build"
@@ -16,9 +19,12 @@ command -v inotifywait >/dev/null 2>&1 || missing="$missing inotify-tools"
 command -v clang-format >/dev/null 2>&1 || missing="$missing clang-format"
 command -v clang-tidy >/dev/null 2>&1 || missing="$missing clang-tidy"
 command -v strace >/dev/null 2>&1 || missing="$missing strace"
+command -v nasm >/dev/null 2>&1 || missing="$missing nasm"
 [ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev"
 optional=""
 command -v crashmail >/dev/null 2>&1 || optional="$optional crashmail"
+command -v dosbox >/dev/null 2>&1 || optional="$optional dosbox"
+command -v lintian >/dev/null 2>&1 || optional="$optional lintian"
 command -v clang++ >/dev/null 2>&1 || optional="$optional clang"
 # clang++ names the runtime's full path only when it is installed.
 case "$(clang++ -print-file-name="libclang_rt.fuzzer-$(uname -m).a" 2>/dev/null)" in

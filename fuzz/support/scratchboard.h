@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/boardrecords.h"
-#include "common/controlcodec.h"
+#include "records/boardrecords.h"
+#include "records/controlcodec.h"
 
 namespace qb::fuzz {
 

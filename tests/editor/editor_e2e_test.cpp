@@ -1,5 +1,6 @@
 // The real `quillbox editor` driven through its standard input.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -253,6 +254,44 @@ TEST(EditorProgram, MoveAndZapOnTheBoard) {
   EXPECT_TRUE(board.dir.list("mail/net").empty());
   auto screen = test::renderScreen(r.out.substr(0, r.out.rfind("\x1b[2J")));
   EXPECT_NE(test::rowText(screen, 6).find("Low :0002   High:0006"), std::string::npos);
+}
+
+// The editor writes through a symbolic link only when its owner is the runner or the
+// board directory's owner: a message behind a stranger's link is not opened for its
+// edits (its file keeps its bytes), and a Move into an area whose drive_x link is a
+// stranger's makes no copy there and keeps its source, with the reason on row 23.
+TEST(EditorProgram, WritesFollowOnlyTheRunnersOrTheDirectoryOwnersLinks) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << test::kNeedsRoot;
+  for (uint32_t owner : {test::kStranger, 0u}) {
+    SCOPED_TRACE(owner);
+    Board board;
+    test::ScratchDir outside;
+    std::filesystem::rename(board.dir / "mail/net/7.MSG", outside / "7.MSG");
+    ASSERT_TRUE(
+        test::makeLinkOwnedBy(outside / "7.MSG", board.dir / "mail/net/7.MSG", owner));
+    std::string theirs = outside.read("7.MSG");
+    board.run("7\rTAnyone\rq");
+    EXPECT_EQ(readHeader(outside, "7.MSG").toName.text(),
+              owner == 0 ? "Anyone" : "Sysop");
+    if (owner != 0) {
+      EXPECT_EQ(outside.read("7.MSG"), theirs);
+    }
+  }
+  Board board;
+  test::ScratchDir drive;
+  test::writeAreaDefinition(board.dir, 2, "c:\\Other\\", 0);
+  test::writeMessage(drive, "other/3.msg", makeHeader("x", "y"));
+  ASSERT_TRUE(
+      test::makeLinkOwnedBy(drive.path(), board.dir / "drive_c", test::kStranger));
+  std::string first = board.dir.read("mail/net/1.msg");
+  test::RunResult r = board.run("M2\rq");
+  EXPECT_EQ(r.status, 0);
+  std::string note =
+      "Not moved, the copy failed: " + test::strangerLinkReason(test::kStranger, true);
+  EXPECT_NE(r.out.find(note.substr(0, 57) + "..."), std::string::npos) << r.out;
+  EXPECT_EQ(board.dir.read("mail/net/1.msg"), first);
+  EXPECT_EQ(drive.list("other"), std::vector<std::string>{"3.msg"});
 }
 
 } // namespace

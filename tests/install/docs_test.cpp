@@ -2,13 +2,10 @@
 // and a build of the programs alone.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 #include "tests/install/installboard.h"
@@ -17,6 +14,7 @@
 namespace qb::test {
 namespace {
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 const fs::path kSource = SOURCE_DIR;
 
@@ -65,49 +63,6 @@ TEST(ExampleJobs, SystemdUnitsVerify) {
   EXPECT_EQ(run.err.find("quill"), std::string::npos) << run.err;
 }
 
-// The watcher of the set-up guide, started as a sysop would, with the programs on the
-// PATH. It stops with the test.
-class Watcher {
-public:
-  explicit Watcher(const ScratchDir& board) {
-    const char* inherited = std::getenv("PATH");
-    std::string path = fs::path(QUILLBOX_BIN).parent_path().string() + ":" +
-                       fs::path(QUILLNOTE_BIN).parent_path().string() + ":" +
-                       (inherited ? inherited : "/usr/bin:/bin");
-    std::string script = (kSource / "examples/systemd/quillbox-watch.sh").string();
-    pid_ = fork();
-    if (pid_ == 0) {
-      setpgid(0, 0);
-      setenv("PATH", path.c_str(), 1);
-      if (!freopen("/dev/null", "w", stdout))
-        _exit(126);
-      execl("/bin/sh", "sh", script.c_str(), board.path().c_str(), nullptr);
-      _exit(127);
-    }
-    setpgid(pid_, pid_);
-  }
-  ~Watcher() {
-    kill(-pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  Watcher(const Watcher&) = delete;
-  Watcher& operator=(const Watcher&) = delete;
-
-private:
-  pid_t pid_ = -1;
-};
-
-bool goneWithin(const ScratchDir& dir, std::string_view name,
-                std::chrono::seconds limit) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (dir.exists(name)) {
-    if (std::chrono::steady_clock::now() > end)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
 // The logon flag is there before the watcher starts (it looks once at the start); the
 // update flag comes while it waits. Each flag goes only once its program has ended.
 TEST(ExampleJobs, TheWatcherAnswersTheBoardsFlags) {
@@ -118,14 +73,124 @@ TEST(ExampleJobs, TheWatcherAnswersTheBoardsFlags) {
   ASSERT_EQ(runProgram(QUILLBOX_BIN, {"compile"}, board.path()).status, 0);
   logOnJohn(board);
   board.write("qbnotice.flg", "notice\r\n");
-  Watcher watcher(board);
-  ASSERT_TRUE(goneWithin(board, "qbnotice.flg", std::chrono::seconds(20)));
+  Watcher watcher(board.path());
+  ASSERT_TRUE(goneWithin(board, "qbnotice.flg", 20s));
+  ASSERT_TRUE(goneWithin(board, "qbnotice.run", 20s));
   EXPECT_EQ(readAnyCase(board, "QUILLBOX.BBS"), johnsNotice());
   EXPECT_TRUE(readAnyCase(board, "QUILLBOX.DAT"));
 
   board.write("QBUPDATE.FLG", "update\r\n");
-  ASSERT_TRUE(goneWithin(board, "QBUPDATE.FLG", std::chrono::seconds(20)));
+  ASSERT_TRUE(goneWithin(board, "QBUPDATE.FLG", 20s));
+  ASSERT_TRUE(goneWithin(board, "QBUPDATE.RUN", 20s));
   EXPECT_FALSE(readAnyCase(board, "QUILLBOX.DAT")); // the update took it
+}
+
+// The watcher's own logic, with stand-ins for the programs: each writes a line into
+// calls.log in the board's directory when it starts and when it ends, and takes as
+// as long and ends with the status that its script says.
+class WatcherLogic : public ::testing::Test {
+protected:
+  ScratchDir board;
+  ScratchDir programs;
+  fs::path log = programs / "watcher.log";
+
+  void SetUp() override {
+    if (findOnPath("inotifywait").empty())
+      GTEST_SKIP() << "no inotifywait";
+    standIn("quillnote", "0", 0);
+    standIn("quillbox", "0", 0);
+  }
+  void standIn(const std::string& name, const std::string& seconds, int status) {
+    programs.write(name, "#!/bin/sh\necho \"" + name + " start\" >>calls.log\nsleep " +
+                             seconds + "\necho \"" + name + " end\" >>calls.log\nexit " +
+                             std::to_string(status) + "\n");
+    fs::permissions(programs / name, fs::perms::owner_all);
+  }
+  std::string calls() const { return readAnyCase(board, "calls.log").value_or(""); }
+  std::string watcherLog() const { return programs.read("watcher.log"); }
+  bool answered(std::string_view kind, std::chrono::milliseconds limit) {
+    std::string name(kind);
+    return goneWithin(board, name + ".FLG", limit) &&
+           goneWithin(board, name + ".RUN", limit);
+  }
+};
+
+// The board writes QUILLBOX.DAT just before the flag, time after time: the flag is
+// answered at once every time, not at a later look at the directory.
+TEST_F(WatcherLogic, AFlagRightAfterAnotherFileIsAnsweredAtOnce) {
+  Watcher watcher(board.path(), log, programs.path());
+  std::string expected;
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    board.write("QUILLBOX.DAT", "1 John Smith\tcalled\r\n");
+    board.write("QBNOTICE.FLG", "notice\r\n");
+    ASSERT_TRUE(answered("QBNOTICE", 1500ms));
+    expected += "quillnote start\nquillnote end\n";
+  }
+  EXPECT_EQ(calls(), expected);
+}
+
+TEST_F(WatcherLogic, AFailingProgramIsLoggedAndItsFlagStillRemoved) {
+  standIn("quillnote", "0", 3);
+  Watcher watcher(board.path(), log, programs.path());
+  board.write("QBNOTICE.FLG", "notice\r\n");
+  ASSERT_TRUE(answered("QBNOTICE", 5000ms));
+  EXPECT_EQ(calls(), "quillnote start\nquillnote end\n");
+  EXPECT_NE(watcherLog().find(" quillnote ended with status 3\n"), std::string::npos)
+      << watcherLog();
+}
+
+// A flag written again while its program runs (a request that timed out on the board
+// and the next one) is answered by one more run, which begins after it.
+TEST_F(WatcherLogic, AFlagWrittenAgainWhileItsProgramRunsIsAnsweredAgain) {
+  standIn("quillbox", "0.5", 0);
+  Watcher watcher(board.path(), log, programs.path());
+  board.write("qbupdate.flg", "update\r\n");
+  ASSERT_TRUE(thereWithin(board, "qbupdate.run", 5000ms));
+  board.write("qbupdate.flg", "update\r\n");
+  ASSERT_TRUE(answered("QBUPDATE", 10000ms));
+  EXPECT_EQ(calls(), "quillbox start\nquillbox end\nquillbox start\nquillbox end\n");
+}
+
+// quillnote takes no lock, so that a caller's notice never waits for an update; the
+// watcher answers the two kinds apart for the same reason.
+TEST_F(WatcherLogic, ANoticeDoesNotWaitForAnUpdate) {
+  standIn("quillbox", "3", 0);
+  Watcher watcher(board.path(), log, programs.path());
+  board.write("QBUPDATE.FLG", "update\r\n");
+  ASSERT_TRUE(thereWithin(board, "QBUPDATE.RUN", 5000ms));
+  board.write("QBNOTICE.FLG", "notice\r\n");
+  ASSERT_TRUE(answered("QBNOTICE", 1500ms));
+  EXPECT_TRUE(board.exists("QBUPDATE.RUN")) << calls();
+  ASSERT_TRUE(answered("QBUPDATE", 10000ms));
+}
+
+// What a watcher stopped in the middle of a run left (the running name) and a flag
+// written while none ran are answered when it starts.
+TEST_F(WatcherLogic, WhatIsThereAtTheStartIsAnswered) {
+  board.write("QBUPDATE.RUN", "update\r\n");
+  board.write("QbNotice.Flg", "notice\r\n");
+  Watcher watcher(board.path(), log, programs.path());
+  ASSERT_TRUE(answered("QBNOTICE", 5000ms));
+  ASSERT_TRUE(answered("QBUPDATE", 5000ms));
+  // The two kinds run side by side: their lines may interleave.
+  std::vector<std::string> made;
+  std::stringstream lines(calls());
+  for (std::string line; std::getline(lines, line);)
+    made.push_back(line);
+  std::sort(made.begin(), made.end());
+  EXPECT_EQ(made, (std::vector<std::string>{"quillbox end", "quillbox start",
+                                            "quillnote end", "quillnote start"}));
+}
+
+TEST(ExampleJobs, TheWatcherOfADirectoryThatDoesNotExistSaysSo) {
+  ScratchDir dir;
+  std::string missing = (dir / "board").string();
+  RunResult run = runProgram(
+      "/bin/sh", {(kSource / "examples/systemd/quillbox-watch.sh").string(), missing},
+      dir.path());
+  EXPECT_EQ(run.err, "quillbox-watch: " + missing + ": no such directory\n");
+  EXPECT_EQ(run.status, 2);
 }
 
 // The programs alone need CMake and a compiler: no GoogleTest, no Ninja.

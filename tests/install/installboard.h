@@ -2,6 +2,10 @@
 // on which the programs have something to do.
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,5 +24,32 @@ void writeMailBoard(const ScratchDir& dir);
 void logOnJohn(const ScratchDir& dir);
 // QUILLBOX.BBS as quillnote writes it for John Smith on that board after a compile.
 std::string johnsNotice();
+
+// The watcher of the set-up guide (examples/systemd/quillbox-watch.sh), started as a
+// sysop would on the board's directory, with the programs of this build on the PATH
+// (behind `programsFirst` when it is given: stand-ins for them). Its error stream goes
+// to `log`. It is stopped, with everything it started, when the object goes.
+class Watcher {
+public:
+  explicit Watcher(const std::filesystem::path& board,
+                   const std::filesystem::path& log = "/dev/null",
+                   const std::filesystem::path& programsFirst = {});
+  ~Watcher();
+  Watcher(const Watcher&) = delete;
+  Watcher& operator=(const Watcher&) = delete;
+
+  // Stops it now; the status with which it ended (128 + the signal when one ended it).
+  int stop();
+
+private:
+  pid_t pid_ = -1;
+};
+
+// Whether the file of the directory is gone (in any letter case) within the time.
+bool goneWithin(const ScratchDir& dir, std::string_view name,
+                std::chrono::milliseconds limit);
+// Whether it is there (in any letter case) within the time.
+bool thereWithin(const ScratchDir& dir, std::string_view name,
+                 std::chrono::milliseconds limit);
 
 } // namespace qb::test

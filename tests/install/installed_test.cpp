@@ -1,6 +1,6 @@
 // The programs installed into a staging directory and run from there, and the Debian
-// package of the same files. Both are made once, from this build tree, with the tools
-// a sysop uses: cmake --install with DESTDIR, cpack, dpkg-deb and dpkg.
+// package of the same files, looked into with dpkg-deb, installed with dpkg and
+// checked by lintian.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -12,75 +12,42 @@
 #include <sstream>
 
 #include "tests/install/installboard.h"
+#include "tests/install/staging.h"
 #include "tests/quillbox/runboard.h"
 
 namespace qb::test {
 namespace {
 namespace fs = std::filesystem;
 
-// Neither CMake's default prefix nor the package's: a rule that ignores the prefix
-// given at install time shows.
-const std::string kPrefix = "/opt/quillbox";
-
-struct Staging {
-  ScratchDir destdir;
-  RunResult install;
-  Staging() {
-    install = runProgram("/usr/bin/env",
-                         {"DESTDIR=" + destdir.path().string(), CMAKE_BIN, "--install",
-                          BUILD_DIR, "--prefix", kPrefix},
-                         destdir.path());
-  }
-  fs::path root() const { return destdir.path().string() + kPrefix; }
-};
-
-const Staging& staging() {
-  static const Staging made;
-  return made;
-}
-
-struct Package {
-  ScratchDir dir;
-  RunResult cpack;
-  std::string deb;
-  Package() {
-    cpack = runProgram(CPACK_BIN,
-                       {"--config", std::string(BUILD_DIR) + "/CPackConfig.cmake", "-B",
-                        dir.path().string()},
-                       dir.path());
-    for (const std::string& name : dir.list())
-      if (name.ends_with(".deb"))
-        deb = (dir.path() / name).string();
-  }
-};
-
-const Package& package() {
-  static const Package made;
-  return made;
-}
-
 const char* const kGuides[] = {"quillbox.md",  "editor.md", "quillnote.md",
                                "quillinfo.md", "tosser.md", "setup.md"};
 
 // The files every installation holds, below the prefix; the package's manual pages
-// are compressed, as Debian ships them.
+// are compressed, as Debian ships them, and it has a changelog.
 std::vector<std::string> expectedFiles(bool packaged = false) {
   std::string compressed = packaged ? ".gz" : "";
   std::vector<std::string> files;
   for (const std::string& program : installedPrograms()) {
     files.push_back("bin/" + program);
     files.push_back("share/man/man1/" + program + ".1" + compressed);
+    files.push_back("share/bash-completion/completions/" + program);
   }
   files.push_back("share/man/man5/quillbox.cnf.5" + compressed);
   files.push_back("share/doc/quillbox/README.md");
   files.push_back("share/doc/quillbox/copyright");
+  if (packaged)
+    files.push_back("share/doc/quillbox/changelog.gz");
   for (const char* guide : kGuides)
-    files.push_back(std::string("share/doc/quillbox/doc/") + guide);
+    files.push_back(std::string("share/doc/quillbox/") + guide);
   files.push_back("share/doc/quillbox/examples/QUILLBOX.CNF");
-  for (const auto& entry :
-       fs::directory_iterator(fs::path(SOURCE_DIR) / "examples/systemd"))
-    files.push_back("share/doc/quillbox/examples/systemd/" +
-                    entry.path().filename().string());
+  for (const char* folder : {"systemd", "dos"})
+    for (const auto& entry :
+         fs::directory_iterator(fs::path(SOURCE_DIR) / "examples" / folder))
+      files.push_back(std::string("share/doc/quillbox/examples/") + folder + "/" +
+                      entry.path().filename().string());
+  // The board's request program, where nasm was there to assemble it.
+  if (!std::string_view(QBREQ_COM).empty())
+    files.push_back("share/quillbox/dos/QBREQ.COM");
   return files;
 }
 
@@ -110,34 +77,61 @@ std::string readFile(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Every link of the README and the guides to a file that is installed beside them
-// leads to it where they are installed, as it does in the source tree.
+// The links of a Markdown text, in their order, without their #anchors.
+std::vector<std::string> linksOf(const std::string& text) {
+  std::vector<std::string> links;
+  for (size_t at = text.find("]("); at != std::string::npos;
+       at = text.find("](", at + 2)) {
+    std::string target = text.substr(at + 2, text.find(')', at) - at - 2);
+    links.push_back(target.substr(0, target.find('#')));
+  }
+  return links;
+}
+
+// The guides stand beside the README where they are installed, not in a doc/ of their
+// own as in the source tree: every link of the README and the guides to an installed
+// file still leads to that file; every other link is as in the source.
 TEST(Install, TheInstalledGuidesLinksLeadToTheirFiles) {
   const Staging& s = staging();
   fs::path docs = s.root() / "share/doc/quillbox";
-  std::vector<std::string> installed = {"README.md"};
+  std::vector<std::string> pages = {"README.md"};
   for (const char* guide : kGuides)
-    installed.push_back(std::string("doc/") + guide);
-  auto isInstalled = [&](const std::string& relative) {
-    return std::find(installed.begin(), installed.end(), relative) != installed.end();
-  };
-  int links = 0;
-  for (const std::string& page : installed) {
-    std::string text = readFile(docs / page);
-    fs::path dir = fs::path(page).parent_path();
-    for (size_t at = text.find("]("); at != std::string::npos;
-         at = text.find("](", at + 2)) {
-      std::string target = text.substr(at + 2, text.find(')', at) - at - 2);
-      target = target.substr(0, target.find('#'));
-      std::string inSource = (dir / target).lexically_normal().string();
-      if (!isInstalled(inSource))
-        continue; // a developer's file, which stays in the source tree
-      ++links;
-      EXPECT_TRUE(fs::is_regular_file((docs / page).parent_path() / target))
-          << page << ": " << target;
+    pages.push_back(std::string("doc/") + guide);
+  int followed = 0;
+  for (const std::string& page : pages) {
+    SCOPED_TRACE(page);
+    fs::path source = fs::path(SOURCE_DIR) / page;
+    fs::path installed = docs / fs::path(page).filename();
+    std::vector<std::string> sourceLinks = linksOf(readFile(source));
+    std::vector<std::string> installedLinks = linksOf(readFile(installed));
+    ASSERT_EQ(installedLinks.size(), sourceLinks.size());
+    for (size_t i = 0; i < sourceLinks.size(); ++i) {
+      fs::path target = (source.parent_path() / sourceLinks[i]).lexically_normal();
+      bool isGuide = std::find(pages.begin(), pages.end(),
+                               fs::relative(target, SOURCE_DIR).string()) != pages.end();
+      if (!isGuide) {
+        // A developer's file, which stays in the source tree, or an anchor.
+        EXPECT_EQ(installedLinks[i], sourceLinks[i]);
+        continue;
+      }
+      ++followed;
+      fs::path reached = installed.parent_path() / installedLinks[i];
+      ASSERT_TRUE(fs::is_regular_file(reached)) << installedLinks[i];
+      EXPECT_EQ(readFile(reached), readFile(target)) << installedLinks[i];
     }
   }
-  EXPECT_GT(links, 0);
+  EXPECT_GT(followed, 0);
+}
+
+// The DOS program goes to the board's drive as it was assembled: a copy, not a program
+// of this machine.
+TEST(Install, TheBoardsRequestProgramIsTheAssembledOne) {
+  if (std::string_view(QBREQ_COM).empty())
+    GTEST_SKIP() << "nasm was not there: QBREQ.COM was left out of the build";
+  const Staging& s = staging();
+  fs::path installed = s.root() / "share/quillbox/dos/QBREQ.COM";
+  EXPECT_EQ(readFile(installed), readFile(QBREQ_COM));
+  EXPECT_FALSE(isExecutable(installed));
 }
 
 TEST(Install, EachInstalledProgramNamesItsVersion) {
@@ -182,10 +176,6 @@ std::string dpkgDeb() {
   return findOnPath("dpkg-deb");
 }
 
-RunResult runTool(const std::string& tool, const std::vector<std::string>& args) {
-  return runProgram(tool, args, fs::temp_directory_path());
-}
-
 TEST(Package, CarriesTheNameVersionAndMaintainer) {
   const Package& p = package();
   ASSERT_EQ(p.cpack.status, 0) << p.cpack.out << p.cpack.err;
@@ -195,7 +185,7 @@ TEST(Package, CarriesTheNameVersionAndMaintainer) {
   std::map<std::string, std::string> expected = {
       {"Package", "quillbox\n"},
       {"Version", std::string(QUILLBOX_VERSION) + "\n"},
-      {"Maintainer", "the Quillbox authors\n"},
+      {"Maintainer", "the Quillbox authors <quillbox@quillbox.invalid>\n"},
       {"Section", "comm\n"},
       {"Priority", "optional\n"},
       {"Architecture", runTool(findOnPath("dpkg"), {"--print-architecture"}).out},
@@ -255,25 +245,42 @@ TEST(Package, InstallsAndRemovesCleanlyWithDpkg) {
   ASSERT_EQ(install.status, 0) << install.out << install.err;
   for (const std::string& file : expectedFiles(true))
     EXPECT_TRUE(fs::is_regular_file(root / ("usr/" + file))) << file;
-  // The pages as Debian's gzip -9n makes them: no name and no time in the header, and
-  // the source's bytes inside.
-  for (const fs::path& page : {root / "usr/share/man/man1/quillbox.1.gz",
-                               root / "usr/share/man/man5/quillbox.cnf.5.gz"}) {
-    SCOPED_TRACE(page.string());
-    std::string gz = readFile(page);
+  // The pages and the changelog as Debian's gzip -9n makes them: no name and no time
+  // in the header, and the source's bytes inside.
+  fs::path changelog = root / "usr/share/doc/quillbox/changelog.gz";
+  for (const fs::path& file :
+       {root / "usr/share/man/man1/quillbox.1.gz",
+        root / "usr/share/man/man5/quillbox.cnf.5.gz", changelog}) {
+    SCOPED_TRACE(file.string());
+    std::string gz = readFile(file);
     ASSERT_GE(gz.size(), 10u);
     EXPECT_EQ(gz.substr(0, 3), std::string("\x1f\x8b\x08", 3));
     EXPECT_EQ(gz[3] & 0x08, 0);                       // no file name
     EXPECT_EQ(gz.substr(4, 4), std::string(4, '\0')); // no time
+  }
+  for (const fs::path& page : {root / "usr/share/man/man1/quillbox.1.gz",
+                               root / "usr/share/man/man5/quillbox.cnf.5.gz"}) {
     std::string source = (fs::path(SOURCE_DIR) / "doc/man" / page.stem()).string();
     EXPECT_EQ(runTool("/bin/sh",
                       {"-c", "gzip -dc \"$0\" | cmp - \"$1\"", page.string(), source})
                   .status,
-              0);
+              0)
+        << page;
   }
-  EXPECT_EQ(readFile(root / "usr/share/doc/quillbox/copyright"),
-            "Quillbox\n\nCopyright (c) the Quillbox authors. All rights reserved.\n\n"
-            "No licence is granted yet.\n");
+  // A native package's changelog, in Debian's format, for this version.
+  std::string entry =
+      runTool("/bin/sh", {"-c", "gzip -dc \"$0\"", changelog.string()}).out;
+  EXPECT_TRUE(entry.starts_with("quillbox (" + std::string(QUILLBOX_VERSION) +
+                                ") unstable; urgency=medium\n\n  * "))
+      << entry;
+  EXPECT_NE(entry.find("\n -- the Quillbox authors <quillbox@quillbox.invalid>  "),
+            std::string::npos)
+      << entry;
+  // The copyright in Debian's machine-readable format.
+  std::string copyright = readFile(root / "usr/share/doc/quillbox/copyright");
+  EXPECT_EQ(copyright, readFile(fs::path(SOURCE_DIR) / "cmake/copyright"));
+  EXPECT_TRUE(copyright.starts_with(
+      "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"));
   EXPECT_NE(runDpkg({"-s", "quillbox"}).out.find("Status: install ok installed"),
             std::string::npos);
 
@@ -287,6 +294,65 @@ TEST(Package, InstallsAndRemovesCleanlyWithDpkg) {
   }
   EXPECT_EQ(left, "");
   EXPECT_EQ(runDpkg({"-s", "quillbox"}).status, 1);
+}
+
+// What readelf shows of an installed program: its header, dynamic section, program
+// headers and dynamic symbols.
+std::string elfOf(const fs::path& program) {
+  return runTool(findOnPath("readelf"), {"-W", "-h", "-d", "-l", "--dyn-syms", program})
+      .out;
+}
+
+bool mentions(const std::string& text, const std::string& what) {
+  return text.find(what) != std::string::npos;
+}
+
+// The programs read tossed mail and run as root from cron: the release build is made
+// as Debian makes its own packages (position independent, the GOT read-only and bound
+// at load, the C library's fortified calls, stack canaries).
+TEST(Install, ProgramsAreBuiltWithDebiansHardening) {
+  if (!QUILLBOX_HARDENED)
+    GTEST_SKIP() << "a sanitizer build, which is not hardened";
+  if (findOnPath("readelf").empty())
+    GTEST_SKIP() << "no readelf";
+  const Staging& s = staging();
+  ASSERT_EQ(s.install.status, 0) << s.install.out << s.install.err;
+  for (const std::string& program : installedPrograms()) {
+    SCOPED_TRACE(program);
+    std::string elf = elfOf(s.root() / "bin" / program);
+    ASSERT_TRUE(mentions(elf, "ELF Header:")) << elf;
+    EXPECT_TRUE(mentions(elf, "Type:                              DYN ")) << "not PIE";
+    EXPECT_TRUE(mentions(elf, "Flags: NOW PIE")) << "no FLAGS_1 NOW PIE";
+    EXPECT_TRUE(mentions(elf, "(FLAGS)              BIND_NOW")) << "no BIND_NOW";
+    EXPECT_TRUE(mentions(elf, "GNU_RELRO")) << "no RELRO";
+    EXPECT_TRUE(mentions(elf, " __stack_chk_fail@")) << "no stack protector";
+    // A fortified call is one of the C library's __*_chk checks, besides the
+    // stack protector's own.
+    bool fortified = false;
+    for (size_t at = elf.find("_chk@"); at != std::string::npos && !fortified;
+         at = elf.find("_chk@", at + 1)) {
+      size_t start = elf.rfind(' ', at) + 1;
+      std::string symbol = elf.substr(start, at + 4 - start);
+      fortified = symbol.starts_with("__") && symbol != "__stack_chk";
+    }
+    EXPECT_TRUE(fortified) << "no fortified call";
+  }
+}
+
+// lintian, with its informational and pedantic tags as well, finds nothing to say
+// of the package.
+TEST(Package, IsLintianClean) {
+  if (!QUILLBOX_HARDENED)
+    GTEST_SKIP() << "a sanitizer build, whose package is not the release's";
+  std::string lintian = findOnPath("lintian");
+  if (lintian.empty())
+    GTEST_SKIP() << "no lintian";
+  const Package& p = package();
+  ASSERT_FALSE(p.deb.empty()) << p.cpack.out << p.cpack.err;
+  RunResult run =
+      runTool(lintian, {"-I", "--pedantic", "--tag-display-limit", "0", p.deb});
+  EXPECT_EQ(run.out, "") << run.err;
+  EXPECT_EQ(run.status, 0) << run.err;
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "tests/interop/basecheck.h"
 
-#include "common/boardrecords.h"
-#include "common/names.h"
-#include "common/userbasereader.h"
+#include "records/boardrecords.h"
+#include "records/names.h"
+#include "records/userbasereader.h"
 
 namespace qb::test {
 

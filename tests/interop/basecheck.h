@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/userbasecodec.h"
+#include "records/userbasecodec.h"
 #include "tests/support/testsupport.h"
 
 namespace qb::test {

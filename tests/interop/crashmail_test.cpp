@@ -9,7 +9,7 @@
 #include <regex>
 #include <tuple>
 
-#include "common/boardrecords.h"
+#include "records/boardrecords.h"
 #include "tests/interop/basecheck.h"
 #include "tests/interop/packet.h"
 #include "tests/support/board.h"

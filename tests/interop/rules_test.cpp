@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "common/areascan.h"
+#include "records/areascan.h"
 #include "tests/interop/basecheck.h"
 #include "tests/support/board.h"
 

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "common/names.h"
+#include "records/names.h"
 
 namespace qb::test {
 

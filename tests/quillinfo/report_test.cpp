@@ -177,7 +177,7 @@ TEST_F(Reasons, TheTextFormOfTheSysop) {
             "\n"
             "Listed: 0 messages\n"
             "\n"
-            "Not listed, addressed to him: 2 messages\n"
+            "Not listed: 2 messages\n"
             "    1/4r      from Fred: \"Far away\"\n"
             "              forwarded to 9/9: the message stays here, marked received\n"
             "    2/2pr     from Fred: \"Far away\"\n"

@@ -2,14 +2,15 @@
 // USERBASE.CTL are built with the system's own encoders, the notices and the console
 // are compared byte for byte.
 #include <functional>
+#include <map>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include "common/controlfile.h"
-#include "common/userbasecodec.h"
+#include "board/controlfile.h"
+#include "records/userbasecodec.h"
 #include "tests/support/board.h"
 #include "tests/support/testsupport.h"
 
@@ -39,6 +40,8 @@ using test::UserMail;
 
 // A board whose areas 3 and 7 live in msgs\3\ and msgs\7\, and whose caller John Smith
 // has four messages in area 3 and one in area 7; area 3 also holds a general message.
+// Each entry's message is there: to its user from Fred, the general one from Board to
+// All, which the general pair makes general mail.
 struct Board {
   ControlFile control;
   std::vector<MailEntry> general{{3, 40, 4}};
@@ -49,6 +52,8 @@ struct Board {
   std::optional<std::string> logon = "1 John Smith\tLocal\r\n";
   std::vector<std::pair<std::string, std::string>> files{
       {"msgs/3/DIR.BBS", "Local Chat\r\n"}};
+  // Where the messages of each area are written.
+  std::map<int16_t, std::string> messageDirs{{3, "msgs/3"}, {7, "msgs/7"}};
 
   Board() {
     ControlHeader& h = control.header;
@@ -62,6 +67,10 @@ struct Board {
     h.showCopyright = 1;
     h.linkText.set("NEWS.BBS");
     h.coloursConfigured = 1;
+    NamePair general;
+    general.firstName.set("Board");
+    general.secondName.set("All");
+    control.generals = {general};
     for (int k = 0; k < 7; ++k)
       h.colourPairs[static_cast<size_t>(k)] = {static_cast<int16_t>(k),
                                                static_cast<int16_t>(31 + k)};
@@ -80,6 +89,16 @@ void makeBoard(const ScratchDir& dir, const Board& board) {
   for (const auto& [name, content] : board.files)
     dir.write(name, content);
   std::filesystem::create_directories(dir / "msgs/7");
+  auto writeEntries = [&](const std::vector<MailEntry>& entries, std::string_view from,
+                          std::string_view to) {
+    for (const MailEntry& entry : entries)
+      if (auto at = board.messageDirs.find(entry.area); at != board.messageDirs.end())
+        writeMessage(dir, at->second + "/" + std::to_string(entry.number) + ".msg",
+                     makeHeader(from, to, entry.flags));
+  };
+  for (const UserMail& user : board.users)
+    writeEntries(user.entries, "Fred", user.name);
+  writeEntries(board.general, "Board", "All");
 }
 
 struct Outcome {
@@ -256,6 +275,7 @@ TEST(QuillnoteTitles, FirstLineOfDirBbs) {
          onlyArea3(2, "")(b);
          b.control.areas[0].msgPath.set("C:\\SYSOP\\");
          b.files = {{"drive_c/Sysop/DIR.BBS", "Sysop's Corner\r\n"}};
+         b.messageDirs[3] = "drive_c/Sysop";
        },
        head + " Sysop's Corner\r\n      5\r\n" + kTrailer, std::nullopt},
       {"an end of file mark ends the title", onlyArea3(2, "Chat\x1a\r\nrest"),
@@ -265,26 +285,28 @@ TEST(QuillnoteTitles, FirstLineOfDirBbs) {
     expectNotices(c);
 }
 
-// Area 9 has mail but is no longer configured: its line stands without a title.
+// Area 9 has mail but is no longer configured: there is no directory in which to look
+// for its messages, so its entries are left out, and so is its line.
 TEST(QuillnoteTitles, AreaMissingFromTheAreaList) {
   auto area9 = [](int format) {
     return [=](Board& b) {
       withFormat(format, true)(b);
-      b.users = {{"John Smith", {{9, 5, 0}}}};
+      b.users = {{"John Smith", {{9, 5, 0}, {3, 12, 1}}}};
       b.general.clear();
     };
   };
   const NoticeCase cases[] = {
       {"format 2", area9(2),
-       "You have mail waiting : \r\n   Msg Area 9: \r\n      5\r\n" + kTrailer,
-       kHead + colourArea(9) + "\r\n\r\n" + colourNumbers({"5"}) + "\r\n" +
-           kColourTrailer},
-      {"format 3", area9(3),
-       "You have mail waiting : \r\n   Msg Area 9:\r\n               Message number(s) : "
-       "5\r\n\r\n" +
+       "You have mail waiting : \r\n   Msg Area 3: Local Chat\r\n      12p\r\n" +
            kTrailer,
-       kHead + colourArea(9) + "\r\n               " + pair(5) +
-           "Message number(s) : " + colourNumbers({"5"}) + "\r\n\r\n" + kColourTrailer},
+       kHead + colourArea(3) + pair(4) + "Local Chat\r\n\r\n" + colourNumbers({"12p"}) +
+           "\r\n" + kColourTrailer},
+      {"format 1, nothing else",
+       [=](Board& b) {
+         area9(1)(b);
+         b.users = {{"John Smith", {{9, 5, 0}}}};
+       },
+       "You have mail waiting :\r\n" + kTrailer, kHead + "\r\n" + kColourTrailer},
   };
   for (const NoticeCase& c : cases)
     expectNotices(c);
@@ -408,13 +430,14 @@ TEST(QuillnoteSysopTexts, OwnTextsAndTheirFallbacks) {
     expectNotices(c);
 }
 
-// Only the header and the area records are read: what follows them may be anything.
-TEST(QuillnoteFiles, ReadsOnlyTheHeaderAndTheAreaRecordsOfTheControlFile) {
+// Only the header, the area records and the rule lists are read: the user index behind
+// them may be anything.
+TEST(QuillnoteFiles, ReadsOnlyTheHeaderTheAreaRecordsAndTheRulesOfTheControlFile) {
   ScratchDir dir;
   Board board;
   board.control.header.coloursConfigured = 0;
   makeBoard(dir, board);
-  std::string control = dir.read("QUILLBOX.CTL").substr(0, 540 + 2 * 82);
+  std::string control = dir.read("QUILLBOX.CTL").substr(0, 540 + 2 * 82 + 72);
   dir.write("QUILLBOX.CTL", control + std::string(7, '\xff'));
   Outcome outcome = runOn(dir);
   EXPECT_EQ(outcome.run.status, 0);

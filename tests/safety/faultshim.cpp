@@ -12,6 +12,10 @@
 // and how many matching calls go through first. A write rule's SKIP counts bytes: that
 // many go to the files it matches, the write that would pass them takes what is left
 // and the next one fails, as a disk that runs full.
+//
+// It defines the C library's read and open itself, which a build with _FORTIFY_SOURCE
+// would have the headers define inline as their checking wrappers.
+#undef _FORTIFY_SOURCE
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/boardrecords.h"
+#include "records/boardrecords.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/userbasebytes.h"
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "common/fatal.h"
+#include "records/fatal.h"
 
 namespace qb::test {
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -198,6 +199,25 @@ std::string fileErrorLine(std::string_view program, const ScratchDir& dir,
   std::string where = (fs::canonical(dir.path()) / relative).string();
   return std::string(program) + ": " + std::string(boardName) + " (" + where +
          "): " + std::string(reason) + "\n";
+}
+
+bool makeLinkOwnedBy(const fs::path& target, const fs::path& link, uint32_t uid) {
+  return symlink(target.c_str(), link.c_str()) == 0 &&
+         lchown(link.c_str(), static_cast<uid_t>(uid), static_cast<gid_t>(uid)) == 0;
+}
+
+bool giveDirectoryTo(const fs::path& dir, uint32_t uid) {
+  std::error_code ignored;
+  fs::create_directories(dir, ignored);
+  return lchown(dir.c_str(), static_cast<uid_t>(uid), static_cast<gid_t>(uid)) == 0;
+}
+
+std::string strangerLinkReason(uint32_t uid, bool drive) {
+  std::string owner = "uid " + std::to_string(uid);
+  if (const passwd* entry = getpwuid(static_cast<uid_t>(uid)))
+    owner = std::string(entry->pw_name) + " (" + owner + ")";
+  return std::string(drive ? "a drive link on its way" : "a symbolic link") +
+         " owned by " + owner + ", neither this user nor the directory's owner";
 }
 
 std::string findOnPath(std::string_view name) {

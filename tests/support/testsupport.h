@@ -67,6 +67,24 @@ std::string fileErrorLine(std::string_view program, const ScratchDir& dir,
                           std::string_view boardName, std::string_view relative,
                           std::string_view reason);
 
+// A user the tests give links to, who is neither root nor the owner of a scratch
+// directory that a test has not given away: nobody.
+inline constexpr uint32_t kStranger = 65534;
+// Makes a symbolic link at `link` to `target` and gives the link itself (chown -h)
+// the owner `uid`; false when either step fails (only root may give a link away).
+bool makeLinkOwnedBy(const std::filesystem::path& target,
+                     const std::filesystem::path& link, uint32_t uid);
+// Makes the directory when it is not there and gives it (not what it may link to) the
+// owner `uid`.
+bool giveDirectoryTo(const std::filesystem::path& dir, uint32_t uid);
+// Why a test that gives links other owners is skipped when it does not run as root.
+inline constexpr const char* kNeedsRoot =
+    "only root may give a link another owner (chown -h)";
+// The reason the programs give for a link of `uid` that a write does not follow: "a
+// symbolic link owned by nobody (uid 65534), neither this user nor the directory's
+// owner"; `drive` for a drive_x link on the file's way.
+std::string strangerLinkReason(uint32_t uid = kStranger, bool drive = false);
+
 // The executable of that name on the PATH, or empty.
 std::string findOnPath(std::string_view name);
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/userbasecodec.h"
+#include "records/userbasecodec.h"
 
 namespace qb::test {
 
