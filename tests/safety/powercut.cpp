@@ -208,8 +208,6 @@ void buildCutDisk(const RunLog& log, size_t cut, const CutModel& model,
            (lastFileSystemSync && *lastFileSystemSync > i);
   };
   std::bernoulli_distribution coin(0.5);
-  // The names: the initial ones, then each change of a name that is durable, or that
-  // the coin lets happen; one that finds its name gone does not happen.
   for (size_t i = 0; i < cut; ++i) {
     const LoggedCall& call = log.calls[i];
     std::string path = relativeToRoot(log.root, call.path);
