@@ -29,9 +29,9 @@ Base baseOf(const std::string& bytes) {
   qb::SpanSource source{raw};
   qb::UserBaseReader reader(source);
   Base base;
-  base.general = reader.entries("no room");
+  base.general = *reader.entries();
   while (auto record = reader.nextUser())
-    base.users.emplace_back(std::string(record->name.text()), reader.entries("no room"));
+    base.users.emplace_back(std::string(record->name.text()), *reader.entries());
   return base;
 }
 

@@ -2,7 +2,6 @@
 
 #include "board/controlfile.h"
 #include "records/crc32.h"
-#include <cerrno>
 
 #include "board/createdfiles.h"
 #include "board/diagnostics.h"
@@ -55,12 +54,12 @@ void writeAreaScanFile(BoardFiles& files, uint32_t controlDigest,
   Bytes bytes = encodeAreaScanFile(file);
   std::string path = pathForCreate(files, boardFileName(files, kAreaScanName));
   auto replacement = Replacement::begin(path);
-  if (!replacement || !replacement->write(bytes) || !replacement->finish()) {
-    int error = replacement ? replacement->error() : errno;
+  Status written = replacement ? replacement->write(bytes) : replacement.error();
+  if (written)
+    written = replacement->finish();
+  if (!written)
     fatal("\nCould not write AREASCAN.CTL.  Abort!\n\n",
-          fileProblem("AREASCAN.CTL", replacement ? replacement->targetPath() : path,
-                      error));
-  }
+          fileProblem("AREASCAN.CTL", written.error().path, written.error()));
   pending.push_back({"AREASCAN.CTL", path, std::move(*replacement)});
 }
 

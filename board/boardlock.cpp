@@ -1,6 +1,5 @@
 #include "board/boardlock.h"
 
-#include <cerrno>
 #include <cstdlib>
 
 #include "board/diagnostics.h"
@@ -40,8 +39,7 @@ std::chrono::milliseconds editLockWait() {
   return std::min<std::chrono::milliseconds>(runLockWait(), kEditWait);
 }
 
-std::optional<BoardLock> lockBoardForRun(Diagnostics& diagnostics,
-                                         std::string_view command) {
+Result<BoardLock> lockBoardForRun(Diagnostics& diagnostics, std::string_view command) {
   BoardLock lock(kLockFileName);
   auto wait = runLockWait();
   std::string where =
@@ -52,21 +50,16 @@ std::optional<BoardLock> lockBoardForRun(Diagnostics& diagnostics,
     writeDiagnostic(diagnostics, "waiting up to " + secondsText(wait) + " for " +
                                      holderText(holder) + ", which holds " + where);
   });
-  switch (outcome) {
-  case BoardLock::Outcome::taken:
-    return lock;
-  case BoardLock::Outcome::failed: {
-    int error = errno;
+  if (!outcome) {
     // A read-only file system is the caller's to tell: the run can change nothing.
-    if (error == EROFS)
-      return std::nullopt;
+    if (outcome.error().is(std::errc::read_only_file_system))
+      return outcome.error();
     // A run without the lock could lose another run's mail: it is as good as busy.
     endRun("\nThe board's lock could not be taken; nothing was done.  Abort!\n\n",
-           kBusyStatus, where + ": " + errorText(error) + "; nothing was written");
+           kBusyStatus, where + ": " + outcome.error().text() + "; nothing was written");
   }
-  case BoardLock::Outcome::busy:
-    break;
-  }
+  if (*outcome == BoardLock::Outcome::taken)
+    return lock;
   std::string holder = lock.holder();
   endRun("\nThe board is busy with another run; nothing was done.  Abort!\n\n",
          kBusyStatus,
@@ -86,11 +79,11 @@ EditLock lockBoardForEdit(std::string_view command) {
     result.holder = holderText(now.empty() ? firstHolder : now);
   } else if (outcome == BoardLock::Outcome::taken) {
     result.lock.emplace(std::move(lock));
-  } else if (errno != EROFS) {
+  } else if (!outcome.error().is(std::errc::read_only_file_system)) {
     // A read-only board refuses the write itself; any other failure keeps it from
     // going on without the lock.
     result.busy = true;
-    result.error = errno;
+    result.error = outcome.error();
   }
   return result;
 }

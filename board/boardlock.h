@@ -27,19 +27,18 @@ std::chrono::milliseconds editLockWait();
 // that it waits and for whom. A run that still finds it held after runLockWait(), or
 // that can neither make nor open the lock file, ends with status 4 before it has read
 // or written anything. Empty on a read-only file system, where the run can change
-// nothing: the caller ends it as its first write would.
-std::optional<BoardLock> lockBoardForRun(Diagnostics& diagnostics,
-                                         std::string_view command);
+// nothing: the caller ends it as its first write would. Fails only so.
+Result<BoardLock> lockBoardForRun(Diagnostics& diagnostics, std::string_view command);
 
 // Takes the lock for one write of the editor; busy when another run kept it for
 // editLockWait(), with `holder` telling who ("PID COMMAND"), or when the lock file can
-// be neither made nor opened (`error` the errno). On a read-only file system neither
+// be neither made nor opened (`error` tells why). On a read-only file system neither
 // busy nor held: the write fails of itself.
 struct EditLock {
   std::optional<BoardLock> lock;
   bool busy = false;
   std::string holder;
-  int error = 0;
+  std::optional<Error> error;
 };
 EditLock lockBoardForEdit(std::string_view command);
 

@@ -46,7 +46,8 @@ TEST(BoardLocking, ABusyBoardEndsTheRunWithItsOwnStatus) {
             BoardLock::Outcome::taken);
   // flock locks belong to the open file: a second open of the file is another run.
   Diagnostics diagnostics = memoryDiagnostics("quillbox");
-  auto end = test::runEndOf([&] { lockBoardForRun(diagnostics, "quillbox compile"); });
+  auto end =
+      test::runEndOf([&] { (void)lockBoardForRun(diagnostics, "quillbox compile"); });
   ASSERT_TRUE(end);
   EXPECT_EQ(end->status, kBusyStatus);
   EXPECT_FALSE(end->abnormal);

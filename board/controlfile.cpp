@@ -1,7 +1,6 @@
 #include "board/controlfile.h"
 
 #include <algorithm>
-#include <cerrno>
 
 #include "board/createdfiles.h"
 #include "board/diagnostics.h"
@@ -18,10 +17,33 @@ constexpr std::string_view kControlBoardName = "QUILLBOX.CTL";
 
 // The area list must end within its 200 slots; what the file then holds is no
 // QUILLBOX.CTL of ours.
+[[noreturn]] void endWithoutAreaListEnd(const File& file) {
+  fatal("QUILLBOX.CTL holds no end to its area list.  Abort!\n\n",
+        namedFile(kControlBoardName, file.hostPath()) + ": no end to its area list");
+}
+
 void checkAreaListEnd(const File& file, const ControlHeader& header) {
   if (!areaCount(header.areaList))
-    fatal("QUILLBOX.CTL holds no end to its area list.  Abort!\n\n",
-          namedFile(kControlBoardName, file.hostPath()) + ": no end to its area list");
+    endWithoutAreaListEnd(file);
+}
+
+// The programs' words for a QUILLBOX.CTL that does not decode: no end to its area
+// list, or no room for one of its lists.
+[[noreturn]] void endUndecoded(const File& file, const DecodeFailure& failure) {
+  if (failure.error != DecodeError::noRoom)
+    endWithoutAreaListEnd(file);
+  switch (failure.part) {
+  case kControlNetmailRules:
+    fatal("Memory allocation error 201. Abort!\n");
+  case kControlAliases:
+    fatal("Memory allocation error 202. Abort!\n");
+  case kControlAlerts:
+    fatal("Memory allocation error 2021. Abort!\n");
+  case kControlGenerals:
+    fatal("Memory allocation error 203. Abort!\n");
+  default:
+    fatal("Memory allocation error 10. Abort!\n");
+  }
 }
 
 } // namespace
@@ -34,17 +56,20 @@ uint32_t writeControlFile(Console& console, BoardFiles& files, const ControlFile
   // A block at a time: the user index of a large board is not held a second time, nor
   // encoded again for its digest.
   uint32_t digest = 0;
-  bool written =
-      replacement && encodeControlFile(control, [&](std::span<const uint8_t> block) {
-        digest = crc32(block, digest);
-        return replacement->write(block);
-      });
-  if (!written || !replacement->finish()) {
-    int error = replacement ? replacement->error() : errno;
-    fatal("\nCould not write QUILLBOX.CTL.  Abort!\n\n",
-          fileProblem(kControlBoardName, replacement ? replacement->targetPath() : path,
-                      error));
+  Status written = replacement ? Status{} : replacement.error();
+  if (written) {
+    // The encoder stops at the first block that cannot be written: `written` tells why.
+    bool whole = encodeControlFile(control, [&](std::span<const uint8_t> block) {
+      digest = crc32(block, digest);
+      written = replacement->write(block);
+      return written.ok();
+    });
+    if (whole)
+      written = replacement->finish();
   }
+  if (!written)
+    fatal("\nCould not write QUILLBOX.CTL.  Abort!\n\n",
+          fileProblem(kControlBoardName, written.error().path, written.error()));
   pending.push_back({std::string(kControlBoardName), path, std::move(*replacement)});
   return digest;
 }
@@ -61,13 +86,15 @@ void readWholeControlFile(BoardFiles& files, ControlFile& control) {
   Bytes bytes = readAll(file, kControlBoardName);
   checkAreaListEnd(file, decodeControlHeader(std::span(bytes).first(
                              std::min(bytes.size(), ControlHeader::kSize))));
-  control = decodeControlFile(bytes);
+  auto decoded = decodeControlFile(bytes);
+  if (!decoded)
+    endUndecoded(file, decoded.error());
+  control = std::move(*decoded);
 }
 
 MailSysRecord readMailSys(File& mail) {
   RecordBytes<MailSysRecord> record{};
-  size_t got = mail.read(record);
-  endOnReadError(mail, "MAIL.SYS");
+  size_t got = readOrEnd(mail, "MAIL.SYS", record);
   return decodeMailSysRecord(std::span(record).first(got));
 }
 

@@ -88,7 +88,7 @@ TEST(ControlFileOperations, TheAreasAndTheRulesWithoutTheUserIndex) {
     std::array<AreaRecord, kMaxAreas> areas{};
     MailRules rules;
     readControlAreas(files, header, areas, rules);
-    EXPECT_EQ(header, decodeControlFile(bytes).header);
+    EXPECT_EQ(header, decodeControlFile(bytes)->header);
     EXPECT_EQ(areas[1].msgPath.text(), "MSGS\\5\\");
     EXPECT_EQ(rules.aliases, control.aliases);
     EXPECT_EQ(rules.alerts, std::vector<NamePair>(control.alerts.begin(),

@@ -55,8 +55,8 @@ std::string namedFile(std::string_view boardText, const std::string& hostPath) {
 }
 
 std::string fileProblem(std::string_view boardText, const std::string& hostPath,
-                        int error) {
-  return namedFile(boardText, hostPath) + ": " + errorText(error);
+                        const Error& error) {
+  return namedFile(boardText, hostPath) + ": " + error.text();
 }
 
 } // namespace qb

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/error.h"
+
 namespace qb {
 
 enum class DiagnosticSink {
@@ -41,9 +43,9 @@ std::string shownHostText(std::string_view hostText);
 std::string namedFile(std::string_view boardText, const std::string& hostPath);
 
 // What failed with a file, for the line that the fatal path or a warning writes: the
-// file named as above and the system's reason for errno `error`,
+// file named as above and the reason of `error`,
 // `USERBASE.CTL (/srv/board/USERBASE.CTL): Read-only file system`.
 std::string fileProblem(std::string_view boardText, const std::string& hostPath,
-                        int error);
+                        const Error& error);
 
 } // namespace qb

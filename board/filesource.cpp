@@ -1,7 +1,6 @@
 #include "board/filesource.h"
 
 #include <algorithm>
-#include <cerrno>
 
 #include "board/diagnostics.h"
 #include "platform/boardfiles.h"
@@ -14,57 +13,56 @@ namespace qb {
 namespace {
 
 [[noreturn]] void endUnreadAt(std::string_view name, const std::string& hostPath,
-                              int error) {
+                              const Error& error) {
   fatal(formatText("\nCould not read %.*s: %s.  Abort!\n\n",
-                   static_cast<int>(name.size()), name.data(), errorText(error).c_str()),
+                   static_cast<int>(name.size()), name.data(), error.text().c_str()),
         fileProblem(name, hostPath, error));
 }
 
 } // namespace
 
-void endUnread(const File& file, std::string_view name, int error) {
-  endUnreadAt(name, file.hostPath(), error);
+void endUnread(std::string_view name, const Error& error) {
+  endUnreadAt(name, error.path, error);
+}
+
+size_t readOrEnd(File& file, std::string_view name, std::span<uint8_t> out) {
+  auto got = file.read(out);
+  if (!got)
+    endUnread(name, got.error());
+  return *got;
 }
 
 File openForReading(BoardFiles& files, std::string_view boardName, std::string message) {
   auto file = openBoardFile(files, boardName, OpenMode::read);
-  if (!file) {
-    int error = errno;
+  if (!file)
     fatal(std::move(message),
-          fileProblem(boardName, hostPathOf(files, boardName), error));
-  }
+          fileProblem(boardName, hostPathOf(files, boardName), file.error()));
   return std::move(*file);
 }
 
 std::optional<File> openIfPresent(BoardFiles& files, std::string_view boardName) {
-  int error = 0;
-  auto file = openBoardFile(files, boardName, OpenMode::read, &error);
-  if (!file && error != ENOENT)
-    endUnreadAt(boardName, hostPathOf(files, boardName), error);
-  return file;
-}
-
-void endOnReadError(const File& file, std::string_view name) {
-  if (file.readError() != 0)
-    endUnread(file, name, file.readError());
+  auto file = openBoardFile(files, boardName, OpenMode::read);
+  if (file)
+    return std::move(*file);
+  if (!file.error().is(std::errc::no_such_file_or_directory))
+    endUnreadAt(boardName, hostPathOf(files, boardName), file.error());
+  return std::nullopt;
 }
 
 Bytes readAll(File& file, std::string_view name) {
   auto size = file.size();
   if (!size)
-    endUnread(file, name, file.error());
+    endUnread(name, size.error());
   Bytes bytes(static_cast<size_t>(*size));
-  bytes.resize(file.read(bytes));
-  endOnReadError(file, name);
+  bytes.resize(readOrEnd(file, name, bytes));
   // A file that grew since its size was taken is read on to its end.
-  if (!file.readRest(bytes))
-    endOnReadError(file, name);
+  if (Status rest = file.readRest(bytes); !rest)
+    endUnread(name, rest.error());
   return bytes;
 }
 
 size_t FileSource::readFile(std::span<uint8_t> out) {
-  size_t got = file_.read(out);
-  endOnReadError(file_, name_);
+  size_t got = readOrEnd(file_, name_, out);
   at_ += static_cast<int64_t>(got);
   return got;
 }
@@ -98,8 +96,8 @@ void FileSource::skip(size_t bytes) {
   }
   at_ += static_cast<int64_t>(bytes - held);
   next_ = end_ = 0;
-  if (!file_.seek(at_))
-    endUnread(file_, name_, file_.error());
+  if (Status moved = file_.seek(at_); !moved)
+    endUnread(name_, moved.error());
 }
 
 } // namespace qb

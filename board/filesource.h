@@ -19,23 +19,24 @@ struct BoardFiles;
 // the run with `message` and the diagnostic line of `boardName`.
 File openForReading(BoardFiles& files, std::string_view boardName, std::string message);
 
-// Opens a board file that may be absent: empty only when it does not exist (ENOENT).
+// Opens a board file that may be absent: empty only when it does not exist.
 // One that is there and cannot be opened ends the run as a read that fails does, with
 // the file's name, its path and the system's reason: it is not taken for none.
 std::optional<File> openIfPresent(BoardFiles& files, std::string_view boardName);
 
-// Ends the run when a read of the file has failed, with the file's name and the
-// system's reason: a read error is never taken for the end of a file.
-void endOnReadError(const File& file, std::string_view name);
-// Ends the run for a read of the file that failed with errno `error`.
-[[noreturn]] void endUnread(const File& file, std::string_view name, int error);
+// Reads from the file as File::read does; a read that fails ends the run, with the
+// file's name and the system's reason: a read error is never taken for the end of a
+// file.
+size_t readOrEnd(File& file, std::string_view name, std::span<uint8_t> out);
+// Ends the run for a read of the file `name` that failed with `error` (of its path).
+[[noreturn]] void endUnread(std::string_view name, const Error& error);
 
 // The rest of an open file; a read that fails ends the run.
 Bytes readAll(File& file, std::string_view name);
 
 // Reads a file front to back, exactly as far as asked, or in blocks when the records
 // wanted are many and small: a walk through USERBASE.CTL then costs a read per block,
-// not two calls per user. A read that fails ends the run (endOnReadError), so fewer
+// not two calls per user. A read that fails ends the run (readOrEnd), so fewer
 // bytes than asked mean the end of the file.
 class FileSource {
 public:

@@ -11,7 +11,7 @@
 namespace qb {
 namespace {
 
-std::optional<File> openIn(const test::ScratchDir& dir, std::string_view name) {
+Result<File> openIn(const test::ScratchDir& dir, std::string_view name) {
   return File::open((dir / name).string(), OpenMode::read);
 }
 

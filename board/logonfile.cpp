@@ -12,8 +12,7 @@ std::optional<std::string> readCallerName(BoardFiles& files) {
   if (!file)
     return std::nullopt;
   std::array<uint8_t, kLogonLineLimit> head{};
-  size_t n = file->read(head);
-  endOnReadError(*file, "QUILLBOX.DAT");
+  size_t n = readOrEnd(*file, "QUILLBOX.DAT", head);
   return callerNameOf(std::string_view(reinterpret_cast<const char*>(head.data()), n));
 }
 

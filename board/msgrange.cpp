@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -63,11 +62,11 @@ std::optional<std::string> messageDirectoryOf(BoardFiles& files,
   return dir;
 }
 
-void endUnreadDirectory(std::string_view directoryText, const UnreadDirectory& unread) {
+void endUnreadDirectory(std::string_view directoryText, const Error& unread) {
   fatal(formatText("\nCould not read %.*s: %s.  Abort!\n\n",
                    static_cast<int>(directoryText.size()), directoryText.data(),
-                   std::strerror(unread.error)),
-        fileProblem(directoryText, unread.hostPath, unread.error));
+                   unread.text().c_str()),
+        fileProblem(directoryText, unread.path, unread));
 }
 
 void requireReadableDirectory(BoardFiles& files, std::string_view directoryText) {
@@ -75,30 +74,24 @@ void requireReadableDirectory(BoardFiles& files, std::string_view directoryText)
   // Not found may mean a directory on the way that cannot be searched: the open as
   // the text spells it tells that from one that is not there.
   std::string dir = findExisting(files, pattern.directory).value_or(pattern.directory);
-  if (Directory::open(dir) || errno == ENOENT || errno == ENOTDIR)
+  auto opened = Directory::open(dir);
+  if (opened || opened.error().missing())
     return;
   // The path named is the one found, in its own letter case, as a directory.
-  int error = errno;
   if (!dir.ends_with('/'))
     dir += '/';
-  endUnreadDirectory(directoryText, {error, dir});
+  endUnreadDirectory(directoryText, opened.error().at(dir));
 }
 
-std::vector<uint16_t> findMessageNumbers(BoardFiles& files,
-                                         std::string_view directoryText,
-                                         UnreadDirectory* unread) {
+Result<std::vector<uint16_t>> readMessageNumbers(BoardFiles& files,
+                                                 std::string_view directoryText) {
   SearchPattern pattern = searchPatternOf(files, directoryText);
-  int error = 0;
-  const DirectoryListing* listing = readAreaDirectory(files, pattern.directory, &error);
-  if (!listing) {
-    if (error != 0) {
-      UnreadDirectory problem{error, pattern.directory};
-      if (!unread)
-        endUnreadDirectory(directoryText, problem);
-      *unread = std::move(problem);
-    }
-    return {};
-  }
+  auto read = readAreaDirectory(files, pattern.directory);
+  if (!read)
+    return read.error().at(pattern.directory);
+  const DirectoryListing* listing = *read;
+  if (!listing)
+    return std::vector<uint16_t>{};
   std::vector<uint16_t> numbers;
   for (const std::vector<uint64_t>& set : listing->numbered.bits)
     addNumbered(numbers, set, pattern.prefix);
@@ -118,9 +111,23 @@ MessageRange rangeOf(const std::vector<uint16_t>& numbers) {
   return {numbers.front(), numbers.back()};
 }
 
-MessageRange findMessageRange(BoardFiles& files, std::string_view directoryText,
-                              UnreadDirectory* unread) {
-  return rangeOf(findMessageNumbers(files, directoryText, unread));
+std::vector<uint16_t> findMessageNumbers(BoardFiles& files,
+                                         std::string_view directoryText) {
+  auto numbers = readMessageNumbers(files, directoryText);
+  if (!numbers)
+    endUnreadDirectory(directoryText, numbers.error());
+  return std::move(*numbers);
+}
+
+MessageRange findMessageRange(BoardFiles& files, std::string_view directoryText) {
+  return rangeOf(findMessageNumbers(files, directoryText));
+}
+
+Result<MessageRange> readMessageRange(BoardFiles& files, std::string_view directoryText) {
+  auto numbers = readMessageNumbers(files, directoryText);
+  if (!numbers)
+    return numbers.error();
+  return rangeOf(*numbers);
 }
 
 void removeStaleCopies(BoardFiles& files, std::string_view directoryText) {

@@ -23,13 +23,17 @@ void commitStateFiles(BoardFiles& board, StateFiles& files) {
   std::vector<Replacement*> group;
   for (StateFile& file : files)
     group.push_back(&file.replacement);
-  auto failed = commitTogether(group, ".");
-  if (failed) {
-    std::string name = failed->member < files.size() ? files[failed->member].boardName
-                                                     : baseNameOf(failed->hostPath);
+  Status committed = commitTogether(group, ".");
+  if (!committed) {
+    // The failure is a member's target or the commit record.
+    const Error& failed = committed.error();
+    std::string name = baseNameOf(failed.path);
+    for (const StateFile& file : files)
+      if (file.replacement.targetPath() == failed.path)
+        name = file.boardName;
     files.clear();
     fatal(formatText("\nCould not write %s.  Abort!\n\n", name.c_str()),
-          fileProblem(name, failed->hostPath, failed->error));
+          fileProblem(name, failed.path, failed));
   }
   for (const StateFile& file : files)
     noteCreated(board, file.hostPath);
@@ -37,12 +41,13 @@ void commitStateFiles(BoardFiles& board, StateFiles& files) {
 }
 
 void recoverBoard(BoardFiles& board) {
-  if (auto failed = completeInterruptedCommit(".")) {
-    std::string name = baseNameOf(failed->hostPath);
+  if (Status completed = completeInterruptedCommit("."); !completed) {
+    const Error& failed = completed.error();
+    std::string name = baseNameOf(failed.path);
     fatal(formatText("\nCould not complete the writing of %s that an earlier run began.  "
                      "Abort!\n\n",
                      name.c_str()),
-          fileProblem(name, failed->hostPath, failed->error));
+          fileProblem(name, failed.path, failed));
   }
   std::vector<std::string> stateFiles;
   for (std::string_view name : {"QUILLBOX.CTL", "AREASCAN.CTL", "USERBASE.CTL"})
@@ -68,8 +73,8 @@ void requireReplaceableStateFiles(BoardFiles& board) {
     std::string path = file.name == kCommitRecordName
                            ? std::string(kCommitRecordName)
                            : pathForCreate(board, boardFileName(board, file.name));
-    if (!replaceableFile(path))
-      fatal(file.message, fileProblem(file.name, path, errno));
+    if (auto target = replaceableFile(path); !target)
+      fatal(file.message, fileProblem(file.name, path, target.error()));
   }
 }
 

@@ -8,7 +8,7 @@
 #   editor/ quillbox/ quillnote/ quillinfo/   the programs, over board/ and below
 #
 # Outside platform/ no OS header is included: an angle-bracket include there must be a
-# standard C++ header (no ".h", no folder), and not <csignal>, whose
+# standard C++ header (no ".h", no folder), and not <csignal> or <cerrno>, whose
 # business is platform/'s. Tests (`*_test.cpp`, `*_test.h`) sit beside their units but
 # may set up what they test with OS headers and tests/support/, so they are not checked.
 set(QUILLBOX_LAYERS
@@ -17,7 +17,7 @@ set(QUILLBOX_LAYERS
   "board:records,platform,board"
   "editor:records,platform,board,editor"
   "quillnote:records,platform,board,quillnote"
-  "quillinfo:records,platform,board,quillnote,quillinfo"
+  "quillinfo:records,platform,board,quillinfo"
   "quillbox:records,platform,board,editor,quillbox"
 )
 
@@ -39,7 +39,7 @@ function(quillbox_check_layer folder allowed)
         endif()
       elseif(line MATCHES "^#include <")
         if(NOT folder STREQUAL "platform" AND
-           (NOT line MATCHES "^#include <[a-z_]+>$" OR line MATCHES "<csignal>"))
+           (NOT line MATCHES "^#include <[a-z_]+>$" OR line MATCHES "<(csignal|cerrno)>"))
           message(FATAL_ERROR "${file}: ${line} is the operating system's, which only "
                               "platform/ includes")
         endif()

@@ -1,9 +1,12 @@
 #include "editor/editor.h"
 
-#include <cerrno>
+#include <array>
+#include <optional>
 
+#include "board/areadefinitionfile.h"
 #include "board/boardlock.h"
 #include "board/filesource.h"
+#include "board/messagefile.h"
 #include "board/msgrange.h"
 #include "editor/input.h"
 #include "editor/print.h"
@@ -17,6 +20,7 @@
 #include "records/fatal.h"
 #include "records/names.h"
 #include "records/text.h"
+#include "records/version.h"
 
 namespace qb {
 namespace {
@@ -88,8 +92,8 @@ bool haveMessage(EditorState& state) {
 }
 
 void repaintAll(EditorState& state) {
-  paintHeader(state.console, state.currentHeader, state.currentNumber,
-              isMatrixArea(state), state.painted);
+  paintHeader(state.console, state.currentHeader, state.currentNumber, addressesOf(state),
+              state.painted);
 }
 
 // Whether the header as the file held it differs from what the screen showed in more
@@ -162,7 +166,7 @@ void editAddress(EditorState& state, std::string_view prompt, int16_t MessageHea
       }))
     repaintAll(state);
   else
-    paintAddresses(state.console, state.currentHeader, true, state.painted);
+    paintAddresses(state.console, state.currentHeader, Addresses::shown, state.painted);
 }
 
 void stepForward(EditorState& state) {
@@ -264,7 +268,7 @@ void repaintFromMemory(EditorState& state) {
   paintHigh(state.console, state.highNumber);
   if (state.messageFile)
     paintHeader(state.console, state.currentHeader, state.currentNumber,
-                isMatrixArea(state), state.painted);
+                addressesOf(state), state.painted);
 }
 
 void drawNewFrame(EditorState& state) {
@@ -282,9 +286,37 @@ void redraw(EditorState& state) {
   repaintFromMemory(state);
 }
 
+// The command keys that turn an attribute bit on or off, each with its bit.
+struct AttributeKey {
+  uint8_t key;
+  uint16_t bit;
+};
+constexpr std::array<AttributeKey, 9> kAttributeKeys{{
+    {'P', kAttrPrivate},
+    {'C', kAttrCrash},
+    {'R', kAttrReceived},
+    {'=', kAttrSent},
+    {'E', kAttrFile},
+    {'K', kAttrKillSent},
+    {'H', kAttrHold},
+    {'G', kAttrFileRequest},
+    {'U', kAttrUpdateRequest},
+}};
+
+std::optional<uint16_t> attributeKeyed(uint8_t key) {
+  for (const AttributeKey& entry : kAttributeKeys)
+    if (entry.key == key)
+      return entry.bit;
+  return std::nullopt;
+}
+
 } // namespace
 
 void runCommand(EditorState& state, uint8_t key) {
+  if (auto bit = attributeKeyed(key)) {
+    toggleBit(state, *bit);
+    return;
+  }
   switch (key) {
   case 'T':
     editText(state, "To :", kNameCapacity, &MessageHeader::toName, paintTo);
@@ -301,33 +333,6 @@ void runCommand(EditorState& state, uint8_t key) {
   case 'D':
     editAddress(state, "Destination :", &MessageHeader::destNet,
                 &MessageHeader::destNode);
-    return;
-  case 'P':
-    toggleBit(state, kAttrPrivate);
-    return;
-  case 'C':
-    toggleBit(state, kAttrCrash);
-    return;
-  case 'R':
-    toggleBit(state, kAttrReceived);
-    return;
-  case '=':
-    toggleBit(state, kAttrSent);
-    return;
-  case 'E':
-    toggleBit(state, kAttrFile);
-    return;
-  case 'K':
-    toggleBit(state, kAttrKillSent);
-    return;
-  case 'H':
-    toggleBit(state, kAttrHold);
-    return;
-  case 'G':
-    toggleBit(state, kAttrFileRequest);
-    return;
-  case 'U':
-    toggleBit(state, kAttrUpdateRequest);
     return;
   case '+':
     stepForward(state);
@@ -350,9 +355,11 @@ void runCommand(EditorState& state, uint8_t key) {
       printMessage(state);
     return;
   case 'V':
-    if (haveMessage(state) &&
-        !viewText(state.console, state.keyboard, *state.messageFile))
-      sayUnreadable(state, *state.messageFile, messageFileOf(state, state.currentNumber));
+    if (haveMessage(state)) {
+      if (Status viewed = viewText(state.console, state.keyboard, *state.messageFile);
+          !viewed)
+        sayUnreadable(state, viewed.error(), messageFileOf(state, state.currentNumber));
+    }
     return;
   case '^':
     redraw(state);
@@ -392,7 +399,7 @@ void sayGoodbye(Console& console, AlternateScreen* screen) {
   } else {
     write(console, std::string(clearScreenText(console)) + "\n");
   }
-  write(console, "Thank you for using Quillbox 2.06!\n");
+  write(console, textOf(joinTexts("Thank you for using Quillbox ", kVersionText, "!\n")));
   write(console, "Have you sent a contribution to the author?!?\n\n");
 }
 
@@ -416,6 +423,10 @@ bool openFirstOf(EditorState& state, int first, int last, int step) {
 
 bool isMatrixArea(const EditorState& state) {
   return (state.currentArea.areaType & kAreaMatrix) != 0;
+}
+
+Addresses addressesOf(const EditorState& state) {
+  return isMatrixArea(state) ? Addresses::shown : Addresses::hidden;
 }
 
 std::string messageFileOf(const EditorState& state, int16_t number) {
@@ -486,31 +497,37 @@ std::optional<std::string> readLine(EditorState& state, size_t capacity) {
   }
 }
 
-bool openArea(EditorState& state, int16_t area) {
-  auto file = openBoardFile(state.files, areaDefinitionName(area), OpenMode::read);
-  if (!file) {
+std::optional<BoardAreaRecord> readDefinitionOf(EditorState& state, int16_t area) {
+  AreaDefinitionRead found = readAreaDefinition(state.files, area);
+  switch (found.outcome) {
+  case AreaDefinitionRead::Outcome::read:
+    return found.definition;
+  case AreaDefinitionRead::Outcome::unopened:
     sayAreaMissing(state);
-    return false;
+    return std::nullopt;
+  case AreaDefinitionRead::Outcome::unreadable:
+    sayUnreadable(state, found.error, areaDefinitionName(area));
+    return std::nullopt;
   }
-  std::array<uint8_t, BoardAreaRecord::kSize> record{};
-  size_t got = file->read(record);
-  if (file->readError() != 0) {
-    sayUnreadable(state, *file, areaDefinitionName(area));
+  return std::nullopt;
+}
+
+bool openArea(EditorState& state, int16_t area) {
+  auto found = readDefinitionOf(state, area);
+  if (!found)
     return false;
-  }
   state.areaNumber = area;
   state.messageFile.reset();
   paintAreaNumber(state.console, area);
   placeCursor(state.console, 8, 57);
-  state.currentArea = decodeBoardAreaRecord(std::span(record).first(got));
+  state.currentArea = *found;
   state.areaRead = true;
   paintAreaType(state.console, state.currentArea.areaType);
-  file->closeAfterRead();
-  UnreadDirectory unread;
-  MessageRange range = findMessageRange(state.files, state.currentArea.msgPath, &unread);
+  auto read = readMessageRange(state.files, state.currentArea.msgPath);
   // Its messages are unknown: the area is shown without any, and the operator told.
-  if (unread.error != 0)
-    state.note = failureNote("Could not read", state.currentArea.msgPath, unread.error);
+  if (!read)
+    state.note = failureNote("Could not read", state.currentArea.msgPath, read.error());
+  MessageRange range = read ? *read : MessageRange{};
   state.lowNumber = static_cast<int16_t>(range.lowest);
   state.highNumber = static_cast<int16_t>(range.highest);
   state.currentNumber = state.lowNumber;
@@ -519,13 +536,14 @@ bool openArea(EditorState& state, int16_t area) {
   return true;
 }
 
-std::optional<MessageHeader> readHeaderOf(File& file) {
-  std::array<uint8_t, MessageHeader::kSize> bytes{};
-  size_t got = file.read(bytes);
+Result<MessageHeader> readHeaderOf(File& file) {
+  MessageHeader header;
+  if (auto read = readOpenHeader(file, header); !read)
+    return read.error();
   // A file shorter than its header still has its text start at offset 190.
-  if (file.readError() != 0 || !file.seek(MessageHeader::kSize))
-    return std::nullopt;
-  return decodeMessageHeader(std::span(bytes).first(got));
+  if (Status moved = file.seek(MessageHeader::kSize); !moved)
+    return moved.error();
+  return header;
 }
 
 bool openMessage(EditorState& state, int16_t number) {
@@ -537,13 +555,13 @@ bool openMessage(EditorState& state, int16_t number) {
     return false;
   auto header = readHeaderOf(*file);
   if (!header) {
-    sayUnreadable(state, *file, name);
+    sayUnreadable(state, header.error(), name);
     return false;
   }
-  state.messageFile = std::move(file);
+  state.messageFile = std::move(*file);
   state.currentNumber = number;
   state.currentHeader = *header;
-  paintHeader(state.console, state.currentHeader, number, isMatrixArea(state),
+  paintHeader(state.console, state.currentHeader, number, addressesOf(state),
               state.painted);
   return true;
 }
@@ -559,26 +577,32 @@ bool changeHeader(EditorState& state, const std::function<void(MessageHeader&)>&
   std::string name = messageFileOf(state, state.currentNumber);
   auto file = openBoardFile(state.files, name, OpenMode::readWrite);
   if (!file) {
-    int error = errno;
-    state.note = error == ENOENT ? std::string(kMessageGone)
-                                 : failureNote("Could not open", name, error);
-    if (error == ENOENT)
+    bool gone = file.error().is(std::errc::no_such_file_or_directory);
+    state.note = gone ? std::string(kMessageGone)
+                      : failureNote("Could not open", name, file.error());
+    if (gone)
       state.messageFile.reset();
     return false;
   }
   auto header = readHeaderOf(*file);
   if (!header) {
-    sayUnreadable(state, *file, name);
+    sayUnreadable(state, header.error(), name);
     return false;
   }
   change(*header);
-  if (!file->seek(0) || !file->write(encodeMessageHeader(*header)) || !file->sync() ||
-      !file->seek(MessageHeader::kSize)) {
-    state.note = failureNote("Could not write", name, file->error());
+  Status written = file->seek(0);
+  if (written)
+    written = file->write(encodeMessageHeader(*header));
+  if (written)
+    written = file->sync();
+  if (written)
+    written = file->seek(MessageHeader::kSize);
+  if (!written) {
+    state.note = failureNote("Could not write", name, written.error());
     return false;
   }
   state.currentHeader = *header;
-  state.messageFile = std::move(file);
+  state.messageFile = std::move(*file);
   return true;
 }
 
@@ -601,18 +625,18 @@ void toggleBit(EditorState& state, uint16_t mask) {
     paintBits(state.console, state.currentHeader.attribute, state.painted);
 }
 
-std::string failureNote(std::string_view what, std::string_view name, int error) {
-  return std::string(what) + " " + std::string(name) + ": " + errorText(error);
+std::string failureNote(std::string_view what, std::string_view name,
+                        const Error& error) {
+  return std::string(what) + " " + std::string(name) + ": " + error.text();
 }
 
-void sayUnreadable(EditorState& state, const File& file, std::string_view name) {
-  state.note = failureNote("Could not read", name,
-                           file.readError() ? file.readError() : file.error());
+void sayUnreadable(EditorState& state, const Error& error, std::string_view name) {
+  state.note = failureNote("Could not read", name, error);
 }
 
 void sayBusy(EditorState& state, const EditLock& lock) {
-  state.note = lock.error != 0 ? failureNote("Could not lock", "the board", lock.error)
-                               : "Board busy (" + lock.holder + "); nothing was written";
+  state.note = lock.error ? failureNote("Could not lock", "the board", *lock.error)
+                          : "Board busy (" + lock.holder + "); nothing was written";
 }
 
 } // namespace qb

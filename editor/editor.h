@@ -70,9 +70,12 @@ bool openArea(EditorState& state, int16_t area);
 // Makes message n of the current area current and paints it; false, with nothing
 // changed, when it has no message file that opens for reading and writing.
 bool openMessage(EditorState& state, int16_t number);
+// Area `area`'s definition; empty, with the failure told on the prompt row, when it
+// cannot be opened or read.
+std::optional<BoardAreaRecord> readDefinitionOf(EditorState& state, int16_t area);
 // The header of an open message, the file left behind it; empty when it cannot be
 // read.
-std::optional<MessageHeader> readHeaderOf(File& file);
+Result<MessageHeader> readHeaderOf(File& file);
 // Changes the current message's header on the disk: under the board's lock, reads the
 // header as the file holds it now, applies `change` to it and writes it back, so that
 // a change another run made meanwhile stays. The result becomes the current header.
@@ -85,14 +88,16 @@ bool openFirstOf(EditorState& state, int first, int last, int step);
 void toggleBit(EditorState& state, uint16_t mask);
 
 bool isMatrixArea(const EditorState& state);
+// The net/node fields of the current area's messages: shown in a matrix area only.
+Addresses addressesOf(const EditorState& state);
 // The current area's message file of number n.
 std::string messageFileOf(const EditorState& state, int16_t number);
 // Rings "That area does not exist" beside the next command prompt.
 void sayAreaMissing(EditorState& state);
-// Notes for the next prompt: "WHAT NAME: REASON" for errno `error`; a file that could
+// Notes for the next prompt: "WHAT NAME: REASON" for `error`; a file that could
 // not be read; the board's lock kept by another run or that could not be taken.
-std::string failureNote(std::string_view what, std::string_view name, int error);
-void sayUnreadable(EditorState& state, const File& file, std::string_view name);
+std::string failureNote(std::string_view what, std::string_view name, const Error& error);
+void sayUnreadable(EditorState& state, const Error& error, std::string_view name);
 void sayBusy(EditorState& state, const EditLock& lock);
 
 } // namespace qb

@@ -58,7 +58,7 @@ std::string firstLineSaid(std::string_view said) {
 
 } // namespace
 
-std::string printedText(EditorState& state) {
+Result<std::string> printedText(EditorState& state) {
   const MessageHeader& h = state.currentHeader;
   std::string out = formatText(
       "From : %-36s%s\r\nTo   : %s\r\nSubj : %s\r\n\r\n",
@@ -68,18 +68,21 @@ std::string printedText(EditorState& state) {
   std::string text;
   // Nothing of a file that could not be read, or not be put back behind its header,
   // goes to the printer.
-  if (!file.readRest(text) || !file.seek(MessageHeader::kSize))
-    return {};
+  Status read = file.readRest(text);
+  if (read)
+    read = file.seek(MessageHeader::kSize);
+  if (!read)
+    return read.error();
   return out + withPrinterLineEnds(chunksBeforeNul(text)) + '\f';
 }
 
 void printMessage(EditorState& state) {
-  std::string text = printedText(state);
-  if (text.empty()) {
-    sayUnreadable(state, *state.messageFile, messageFileOf(state, state.currentNumber));
+  auto text = printedText(state);
+  if (!text) {
+    sayUnreadable(state, text.error(), messageFileOf(state, state.currentNumber));
     return;
   }
-  PrintOutcome outcome = printRaw(text);
+  PrintOutcome outcome = printRaw(*text);
   if (!outcome.printed)
     state.note = spoolerNote(outcome.spoolerSaid);
 }

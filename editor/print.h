@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/error.h"
+
 namespace qb {
 
 struct EditorState;
@@ -12,8 +14,8 @@ struct EditorState;
 // chunks (a chunk ends after a line feed, after 79 bytes or at the end of the file,
 // and only its part before its first NUL is printed), then a form feed. Every line end
 // reaches the printer as CR LF. Reads from the message file's position and leaves it
-// after the header. Empty when the file could not be read.
-std::string printedText(EditorState& state);
+// after the header. Fails when the file could not be read.
+Result<std::string> printedText(EditorState& state);
 
 // Prints the current message; when nothing was printed a note says why, in the
 // spooler's own words when it gave any.

@@ -46,7 +46,7 @@ std::string printedBody(std::string_view text) {
   Board board;
   board.message(makeHeader("F", "T", 0, "S", "D"), text);
   OpenState open;
-  std::string printed = printedText(open.state);
+  std::string printed = *printedText(open.state);
   EXPECT_TRUE(printed.starts_with(kShortHeader));
   return printed.substr(std::min(printed.size(), kShortHeader.size()));
 }
@@ -93,14 +93,14 @@ TEST(Print, HeaderLinesPadTheSenderAndCutNothing) {
   board.message(makeHeader("Fred Bloggs", "Joe", 0, "Hello there", "22 Dec 26  01:00:00"),
                 "x");
   OpenState open;
-  EXPECT_EQ(printedText(open.state), "From : Fred Bloggs" + std::string(25, ' ') +
-                                         "22 Dec 26  01:00:00\r\nTo   : Joe\r\n"
-                                         "Subj : Hello there\r\n\r\nx\f");
+  EXPECT_EQ(*printedText(open.state), "From : Fred Bloggs" + std::string(25, ' ') +
+                                          "22 Dec 26  01:00:00\r\nTo   : Joe\r\n"
+                                          "Subj : Hello there\r\n\r\nx\f");
   Board full;
   full.message(makeHeader(std::string(40, 'L'), "T", 0, "S", "D"), "");
   OpenState longName;
   // A name of 35 characters fills its field; nothing is cut.
-  EXPECT_EQ(printedText(longName.state),
+  EXPECT_EQ(*printedText(longName.state),
             "From : " + std::string(35, 'L') + " D\r\nTo   : T\r\nSubj : S\r\n\r\n\f");
 }
 
@@ -108,11 +108,11 @@ TEST(Print, TwiceTheSameAndTheViewerStartsAtTheTextAfterwards) {
   Board board;
   board.message(makeHeader("F", "T", 0, "S", "D"), "one\rtwo\r");
   OpenState open;
-  std::string first = printedText(open.state);
-  EXPECT_EQ(printedText(open.state), first);
+  std::string first = *printedText(open.state);
+  EXPECT_EQ(*printedText(open.state), first);
   Keyboard keys = scriptKeyboard(" ");
   Console view = memoryConsole();
-  viewText(view, keys, *open.state.messageFile);
+  EXPECT_TRUE(viewText(view, keys, *open.state.messageFile));
   EXPECT_NE(view.captured.find("\x1b[12;1Hone\ntwo\n"), std::string::npos);
   EXPECT_EQ(open.console.captured.find("Press"), std::string::npos);
 }

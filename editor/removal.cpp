@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <optional>
 
 #include "board/boardlock.h"
@@ -23,11 +22,11 @@ namespace {
 // and may write over it. A moved message never takes that number.
 constexpr uint32_t kFirstFreeNumber = 2;
 
-// The whole file as it stands; empty when it cannot be read.
-std::optional<std::string> wholeFile(File& file) {
+// The whole file as it stands.
+Result<std::string> wholeFile(File& file) {
   std::string bytes;
-  if (!file.readRest(bytes))
-    return std::nullopt;
+  if (Status read = file.readRest(bytes); !read)
+    return read.error();
   return bytes;
 }
 
@@ -44,31 +43,22 @@ void searchUp(EditorState& state) {
 } // namespace
 
 bool moveMessage(EditorState& state, int16_t area) {
-  std::string definitionName = areaDefinitionName(area);
-  auto definition = openBoardFile(state.files, definitionName, OpenMode::read);
-  if (!definition) {
-    sayAreaMissing(state);
+  auto definition = readDefinitionOf(state, area);
+  if (!definition)
     return false;
-  }
-  std::array<uint8_t, BoardAreaRecord::kSize> record{};
-  size_t got = definition->read(record);
-  if (definition->readError() != 0) {
-    sayUnreadable(state, *definition, definitionName);
-    return false;
-  }
-  BoardAreaRecord target = decodeBoardAreaRecord(std::span(record).first(got));
+  const BoardAreaRecord& target = *definition;
   EditLock lock = lockBoardForEdit("quillbox editor");
   if (lock.busy) {
     sayBusy(state, lock);
     return false;
   }
   // Under the lock the target's numbers are read afresh: a run may have added to it.
-  UnreadDirectory unread;
-  MessageRange range = findMessageRange(state.files, target.msgPath, &unread);
-  if (unread.error != 0) {
-    state.note = failureNote("Could not read", target.msgPath, unread.error);
+  auto read = readMessageRange(state.files, target.msgPath);
+  if (!read) {
+    state.note = failureNote("Could not read", target.msgPath, read.error());
     return false;
   }
+  MessageRange range = *read;
   if (range.highest == UINT16_MAX) {
     state.note = "That area has no free message number";
     return false;
@@ -84,7 +74,7 @@ bool moveMessage(EditorState& state, int16_t area) {
   }
   auto bytes = wholeFile(*file);
   if (!bytes) {
-    sayUnreadable(state, *file, source);
+    sayUnreadable(state, bytes.error(), source);
     return false;
   }
   file->closeAfterRead();
@@ -92,21 +82,22 @@ bool moveMessage(EditorState& state, int16_t area) {
   LetterCase letterCase = messageLetterCase(state.files, target.msgPath);
   // An interrupt waits from the copy's appearance until its source is gone.
   SignalFence fence;
-  NumberedFile copy = createNumberedFile(
-      state.files, asBytes(*bytes),
-      std::max<uint32_t>(range.highest + 1u, kFirstFreeNumber), UINT16_MAX,
-      [&](uint32_t n) {
-        return newMessageFileName(target.msgPath, static_cast<long>(n), letterCase);
-      });
-  if (!copy.created) {
+  auto copy = createNumberedFile(state.files, asBytes(*bytes),
+                                 std::max<uint32_t>(range.highest + 1u, kFirstFreeNumber),
+                                 UINT16_MAX, [&](uint32_t n) {
+                                   return newMessageFileName(
+                                       target.msgPath, static_cast<long>(n), letterCase);
+                                 });
+  if (!copy) {
     // The reason comes last and whole where it can: the note's room is 60 columns.
-    state.note = "Not moved, the copy failed: " + errorText(copy.error);
+    state.note = "Not moved, the copy failed: " + copy.error().text();
     return false;
   }
   state.messageFile.reset();
-  if (!removeBoardFile(state.files, source) && errno != ENOENT) {
+  if (Status removed = removeBoardFile(state.files, source);
+      !removed && !removed.error().is(std::errc::no_such_file_or_directory)) {
     // The message now stands in both areas; it stays current here.
-    state.note = failureNote("Copied; could not delete", source, errno);
+    state.note = failureNote("Copied; could not delete", source, removed.error());
     openMessage(state, state.currentNumber);
     return false;
   }
@@ -121,9 +112,10 @@ bool zapMessage(EditorState& state) {
   }
   std::string name = messageFileOf(state, state.currentNumber);
   state.messageFile.reset();
-  if (removeBoardFile(state.files, name) || errno == ENOENT)
+  Status removed = removeBoardFile(state.files, name);
+  if (removed || removed.error().is(std::errc::no_such_file_or_directory))
     return true;
-  state.note = failureNote("Could not delete", name, errno);
+  state.note = failureNote("Could not delete", name, removed.error());
   openMessage(state, state.currentNumber);
   return false;
 }

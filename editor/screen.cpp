@@ -268,13 +268,13 @@ void blankAddress(Console& console, const AddressField& field, size_t shownBefor
   restoreBehindAddress(console, field, shownBefore);
 }
 
-void paintAddresses(Console& console, const MessageHeader& header, bool matrix,
+void paintAddresses(Console& console, const MessageHeader& header, Addresses addresses,
                     PaintedLengths& painted) {
   blankAddress(console, kOriginField, painted.origin);
   blankAddress(console, kDestinationField, painted.destination);
   painted.origin = 0;
   painted.destination = 0;
-  if (!matrix)
+  if (addresses == Addresses::hidden)
     return;
   std::string origin = formatText("%d/%d", header.origNet, header.origNode);
   std::string destination = formatText("%d/%d", header.destNet, header.destNode);
@@ -285,12 +285,12 @@ void paintAddresses(Console& console, const MessageHeader& header, bool matrix,
 }
 
 void paintHeader(Console& console, const MessageHeader& header, int16_t number,
-                 bool matrix, PaintedLengths& painted) {
+                 Addresses addresses, PaintedLengths& painted) {
   paintTo(console, header);
   paintFrom(console, header);
   paintField(console, 5, 10, kBlank38, header.dateText.text());
   paintSubject(console, header);
-  paintAddresses(console, header, matrix, painted);
+  paintAddresses(console, header, addresses, painted);
   paintMessageNumber(console, number);
   paintBits(console, header.attribute, painted);
 }
@@ -361,10 +361,10 @@ bool textFollows(std::string_view text, size_t from) {
   return false;
 }
 
-bool viewText(Console& console, Keyboard& keyboard, File& file) {
+Status viewText(Console& console, Keyboard& keyboard, File& file) {
   clearRows(console, kTextRow, kPromptRow);
   std::string text;
-  bool whole = file.readRest(text);
+  Status whole = file.readRest(text);
   size_t at = 0;
   bool escaped = false;
   // A terminal would scroll the frame away under a page that ran past its rows; a
@@ -392,7 +392,8 @@ bool viewText(Console& console, Keyboard& keyboard, File& file) {
     readKeyPress(console, keyboard);
   }
   redrawMenu(console);
-  return file.seek(MessageHeader::kSize) && whole;
+  Status back = file.seek(MessageHeader::kSize);
+  return whole ? back : whole;
 }
 
 } // namespace qb

@@ -9,7 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/error.h"
 #include "records/boardrecords.h"
+#include "records/version.h"
 
 namespace qb {
 
@@ -21,8 +23,10 @@ struct Keyboard;
 class File;
 
 // The banner text on the frame's first row.
-inline constexpr std::string_view kEditorBanner =
-    "Quillbox 2.06!  Copyright (c) the Quillbox authors. All rights reserved.";
+inline constexpr auto kEditorBannerText =
+    joinTexts("Quillbox ", kVersionText,
+              "!  Copyright (c) the Quillbox authors. All rights reserved.");
+inline constexpr std::string_view kEditorBanner = textOf(kEditorBannerText);
 
 // The cursor placement "\e[row;columnH".
 std::string cursorAt(int row, int column);
@@ -46,15 +50,19 @@ std::string bitsText(uint16_t attribute);
 // Repaints the Bits field: whatever the text painted last ran past the blank is
 // cleared and the box lines it covered are drawn again.
 void paintBits(Console& console, uint16_t attribute, PaintedLengths& painted);
+// Whether the net/node fields show their values: only a matrix area's messages have
+// addresses that mean anything.
+enum class Addresses { hidden, shown };
+
 void paintHeader(Console& console, const MessageHeader& header, int16_t number,
-                 bool matrix, PaintedLengths& painted);
+                 Addresses addresses, PaintedLengths& painted);
 
 void paintFrom(Console& console, const MessageHeader& header);
 void paintTo(Console& console, const MessageHeader& header);
 void paintSubject(Console& console, const MessageHeader& header);
 // Blanks both net/node fields, clears what the values painted last ran past the blanks
-// and draws the frame there again, then, in a matrix area only, writes both values.
-void paintAddresses(Console& console, const MessageHeader& header, bool matrix,
+// and draws the frame there again, then, when they are shown, writes both values.
+void paintAddresses(Console& console, const MessageHeader& header, Addresses addresses,
                     PaintedLengths& painted);
 void paintAreaNumber(Console& console, int16_t area);
 // The area type text at the cursor.
@@ -78,8 +86,8 @@ bool textFollows(std::string_view text, size_t from);
 
 // Pages through the text from the file's position in rows 12 to 23, then gives the
 // lower half back to the menu; the file is left just after the header. On a terminal a
-// page ends where its rows reach the prompt's row. False when the file could not be
+// page ends where its rows reach the prompt's row. Fails when the file could not be
 // read (what was read is shown, as far as it went).
-bool viewText(Console& console, Keyboard& keyboard, File& file);
+Status viewText(Console& console, Keyboard& keyboard, File& file);
 
 } // namespace qb

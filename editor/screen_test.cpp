@@ -89,7 +89,7 @@ void paintSample(Console& console) {
   paintAreaType(console, kAreaMatrix);
   paintLow(console, 1);
   paintHigh(console, 42);
-  paintHeader(console, sampleHeader(), 7, true, painted);
+  paintHeader(console, sampleHeader(), 7, Addresses::shown, painted);
   clearRow(console, 23);
   write(console, cursorAt(23, 1) + "Enter command :");
 }
@@ -243,7 +243,7 @@ TEST(BitsText, ClearingPastTheBlankRewritesOnlyWhatTheTextCovered) {
 TEST(PaintHeader, WritesEveryFieldBlankFirst) {
   Console console = memoryConsole();
   PaintedLengths painted;
-  paintHeader(console, sampleHeader(), 7, true, painted);
+  paintHeader(console, sampleHeader(), 7, Addresses::shown, painted);
   const std::string b38(38, ' ');
   EXPECT_EQ(console.captured,
             "\x1b[4;10H" + b38 + "\x1b[4;10HtoName" + "\x1b[3;10H" + b38 +
@@ -259,7 +259,7 @@ TEST(PaintHeader, OutsideAMatrixAreaAddressesStayBlank) {
   MessageHeader h = sampleHeader();
   h.fromName.set("Al");
   PaintedLengths painted = kSamplePainted;
-  paintHeader(console, h, 7, false, painted);
+  paintHeader(console, h, 7, Addresses::hidden, painted);
   auto screen = renderScreen(console.captured);
   EXPECT_EQ(test::rowText(screen, 9).substr(0, 53),
             "            Origin:           Destination:           ");
@@ -308,8 +308,9 @@ TEST(PaintAddresses, ALongerValueBeforeLeavesNothingAndTheFrameComesBack) {
     Console console = memoryConsole();
     paintSample(console);
     PaintedLengths painted = kSamplePainted;
-    paintAddresses(console, c.before, true, painted);
-    paintAddresses(console, c.after, c.matrix, painted);
+    paintAddresses(console, c.before, Addresses::shown, painted);
+    paintAddresses(console, c.after, c.matrix ? Addresses::shown : Addresses::hidden,
+                   painted);
     auto screen = renderScreen(console.captured);
     EXPECT_EQ(test::rowText(screen, 9), c.row9);
     // Nothing else of the screen changed, and the values go on in cyan on black.
@@ -340,7 +341,8 @@ TEST(PaintAddresses, ClearingPastTheBlanksRewritesOnlyWhatTheValuesCovered) {
   for (const Case& c : cases) {
     Console console = memoryConsole();
     PaintedLengths painted{.origin = c.origin, .destination = c.destination};
-    paintAddresses(console, withAddresses(1, 2, -32768, -32768), true, painted);
+    paintAddresses(console, withAddresses(1, 2, -32768, -32768), Addresses::shown,
+                   painted);
     EXPECT_EQ(console.captured, "\x1b[9;20H" + b7 + c.originRestored + "\x1b[9;43H" + b7 +
                                     c.destinationRestored +
                                     "\x1b[9;20H1/2\x1b[9;43H-32768/-32768")
@@ -348,7 +350,7 @@ TEST(PaintAddresses, ClearingPastTheBlanksRewritesOnlyWhatTheValuesCovered) {
     EXPECT_EQ(painted.origin, 3u);
     EXPECT_EQ(painted.destination, 13u);
     // Outside a matrix area nothing stays to be cleared next time.
-    paintAddresses(console, sampleHeader(), false, painted);
+    paintAddresses(console, sampleHeader(), Addresses::hidden, painted);
     EXPECT_EQ(painted.origin, 0u);
     EXPECT_EQ(painted.destination, 0u);
   }
@@ -559,7 +561,7 @@ TEST(ViewText, AsksForMoreOnlyWhileMoreTextFollows) {
     MessageOnDisk message(c.text);
     Console console = memoryConsole();
     Keyboard keys = scriptKeyboard(c.keys + "!");
-    viewText(console, keys, message.file);
+    EXPECT_TRUE(viewText(console, keys, message.file));
     EXPECT_EQ(console.captured, clearRows(12, 23) + c.shown + menuAgain());
     EXPECT_EQ(keys.scriptAt, c.keys.size()); // one key per prompt, no more
   }
@@ -569,9 +571,9 @@ TEST(ViewText, TheTextStartsAgainNextTime) {
   MessageOnDisk message("Hello\r");
   Console console = memoryConsole();
   Keyboard keys = scriptKeyboard("  ");
-  viewText(console, keys, message.file);
+  EXPECT_TRUE(viewText(console, keys, message.file));
   Console again = memoryConsole();
-  viewText(again, keys, message.file);
+  EXPECT_TRUE(viewText(again, keys, message.file));
   EXPECT_EQ(again.captured, console.captured);
 }
 
@@ -580,7 +582,7 @@ TEST(ViewText, ACursorKeyIsOneKeyPress) {
   Console console = memoryConsole();
   // Down arrow turns the page; its second byte is not taken as the next key.
   Keyboard keys = scriptKeyboard(std::string("\0P\x1b", 3));
-  viewText(console, keys, message.file);
+  EXPECT_TRUE(viewText(console, keys, message.file));
   EXPECT_NE(console.captured.find("\x1b[12;1H" + std::string(100, 'x') +
                                   clearRows(23, 23) + kReturn),
             std::string::npos);
@@ -591,7 +593,7 @@ TEST(ViewText, LongRowsRunOnAt80Columns) {
   MessageOnDisk message(std::string(100, 'a') + "\nb\n" + std::string(900, 'c'));
   Console console = memoryConsole();
   Keyboard keys = scriptKeyboard("\x1b");
-  viewText(console, keys, message.file);
+  EXPECT_TRUE(viewText(console, keys, message.file));
   auto screen = renderScreen(console.captured.substr(0, console.captured.find(kMore)));
   EXPECT_EQ(test::rowText(screen, 12), std::string(80, 'a'));
   EXPECT_EQ(test::rowText(screen, 13), std::string(20, 'a'));
@@ -618,7 +620,7 @@ TEST(ViewText, CodePage437LettersShowOrBecomeQuestionMarks) {
     console.terminal = c.terminal;
     console.utf8 = c.utf8;
     Keyboard keys = scriptKeyboard(" ");
-    viewText(console, keys, message.file);
+    EXPECT_TRUE(viewText(console, keys, message.file));
     EXPECT_NE(console.captured.find("\x1b[12;1H" + c.shown + "\n"), std::string::npos)
         << c.shown;
   }
@@ -637,7 +639,7 @@ TEST(TerminalConsole, ClearsHomeAndTheRuleEndsItsRow) {
   Console view = memoryConsole();
   view.terminal = true;
   Keyboard keys = scriptKeyboard("\x1b");
-  viewText(view, keys, message.file);
+  EXPECT_TRUE(viewText(view, keys, message.file));
   EXPECT_NE(view.captured.find(std::string(80, 'a') + "\r\n\nb"), std::string::npos);
 }
 
@@ -651,7 +653,7 @@ TEST(TerminalConsole, HeaderControlBytesAreShownNotObeyed) {
   Console terminal = memoryConsole();
   terminal.terminal = true;
   PaintedLengths painted;
-  paintHeader(terminal, h, 7, true, painted);
+  paintHeader(terminal, h, 7, Addresses::shown, painted);
   for (std::string_view shown : {"A?]0;title?B", "?[6nC", "D??E?", "?[2J"})
     EXPECT_NE(terminal.captured.find(shown), std::string::npos) << shown;
   // The terminal gets no escape but the editor's own cursor placements and erases.
@@ -664,7 +666,7 @@ TEST(TerminalConsole, HeaderControlBytesAreShownNotObeyed) {
   }
   // A script's output stream keeps the bytes as they stand.
   Console stream = memoryConsole();
-  paintHeader(stream, h, 7, true, painted);
+  paintHeader(stream, h, 7, Addresses::shown, painted);
   EXPECT_NE(stream.captured.find("A\x1b]0;title\x07"
                                  "B"),
             std::string::npos);

@@ -81,7 +81,7 @@ protected:
   }
 
   qb::ControlFile control() const {
-    return qb::decodeControlFile(qb::test::asBytes(read("QUILLBOX.CTL")));
+    return *qb::decodeControlFile(qb::test::asBytes(read("QUILLBOX.CTL")));
   }
   UserBase userBase() const {
     RunResult shown = qb::test::runProgram(QUILLINFO_BIN, {"--json"}, board.path());

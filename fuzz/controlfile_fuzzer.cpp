@@ -43,7 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qb::fuzz::InBoard here(board());
 
   qb::ControlFile decoded;
-  bool codecRefused = refuses([&] { decoded = qb::decodeControlFile(bytes); });
+  auto outcome = qb::decodeControlFile(bytes);
+  bool codecRefused = !outcome;
+  if (outcome)
+    decoded = std::move(*outcome);
   qb::BoardFiles files;
   qb::ControlFile control;
   qb::MailSysRecord mailSys;

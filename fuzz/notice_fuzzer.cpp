@@ -3,10 +3,10 @@
 // NOMAIL.BBS, and both notices are composed in every format that reads them.
 #include <memory>
 
+#include "board/noticetext.h"
 #include "fuzz/support/scratchboard.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
-#include "quillnote/notice.h"
 
 namespace {
 
@@ -15,8 +15,8 @@ qb::fuzz::ScratchBoard& board() {
   return scratch;
 }
 
-std::unique_ptr<qb::QuillnoteState> noticeState() {
-  auto state = std::make_unique<qb::QuillnoteState>();
+std::unique_ptr<qb::NoticeMail> noticeState() {
+  auto state = std::make_unique<qb::NoticeMail>();
   qb::ControlHeader& header = state->header;
   header.areaList[0] = 3;
   header.areaList[1] = qb::kAreaListEnd;
@@ -44,15 +44,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
        {"MSGS/ECHO/DIR.BBS", "MAILHEAD.BBS", "MAILHEAD.GBS", "NOMAIL.BBS"})
     board().put(name, bytes);
   qb::fuzz::InBoard here(board());
-  static const std::unique_ptr<qb::QuillnoteState> state = noticeState();
+  static const std::unique_ptr<qb::NoticeMail> state = noticeState();
   qb::Console console = qb::memoryConsole();
   qb::BoardFiles files;
+  state->callerFound = true;
   for (uint8_t format : {2, 3}) {
     state->header.noticeFormat = format;
     for (qb::NoticeStyle style : {qb::NoticeStyle::plain, qb::NoticeStyle::colour})
-      qb::noticeText(style, console, files, *state, true);
+      qb::noticeText(style, console, files, *state);
   }
-  qb::noticeText(qb::NoticeStyle::colour, console, files, *state, false);
+  state->callerFound = false;
+  qb::noticeText(qb::NoticeStyle::colour, console, files, *state);
   qb::fuzz::require(qb::areaTitle(files, "MSGS\\ECHO\\").size() <= 79,
                     "an area's title is at most 79 characters");
   return 0;

@@ -5,7 +5,9 @@
 // again unchanged.
 #include <memory>
 
+#include "board/callermail.h"
 #include "board/diagnostics.h"
+#include "board/noticetext.h"
 #include "fuzz/support/scratchboard.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
@@ -13,8 +15,6 @@
 #include "quillbox/usermailbase.h"
 #include "quillinfo/mailbase.h"
 #include "quillinfo/run.h"
-#include "quillnote/callermail.h"
-#include "quillnote/notice.h"
 #include "records/fatal.h"
 #include "records/logonrecord.h"
 #include "records/userbasereader.h"
@@ -35,9 +35,10 @@ WalkedBase walk(std::span<const uint8_t> bytes) {
   qb::SpanSource source{bytes};
   qb::UserBaseReader reader(source);
   WalkedBase base;
-  base.general = reader.entries("no room");
+  base.general = withRoom("no room", reader.entries());
   while (auto record = reader.nextUser())
-    base.users.push_back({std::string(record->name.text()), reader.entries("no room")});
+    base.users.push_back(
+        {std::string(record->name.text()), withRoom("no room", reader.entries())});
   return base;
 }
 
@@ -79,7 +80,7 @@ const UserMail* firstRecordOf(const WalkedBase& walked, std::string_view caller)
 void checkCallerSearch(const WalkedBase& walked, std::string_view logon) {
   qb::Console console = qb::memoryConsole();
   qb::BoardFiles files;
-  auto state = std::make_unique<qb::QuillnoteState>();
+  auto state = std::make_unique<qb::NoticeMail>();
   bool found = qb::findCallerMail(console, files, *state);
   std::string caller = qb::callerNameOf(logon);
   const UserMail* expected = caller.empty() ? nullptr : firstRecordOf(walked, caller);
@@ -96,7 +97,7 @@ void checkCallerSearch(const WalkedBase& walked, std::string_view logon) {
   qb::buildAreaMailTable(*state);
   for (uint8_t format : {1, 3}) {
     state->header.noticeFormat = format;
-    qb::noticeText(qb::NoticeStyle::colour, console, files, *state, true);
+    qb::noticeText(qb::NoticeStyle::colour, console, files, *state);
   }
 }
 

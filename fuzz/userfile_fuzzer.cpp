@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                      return qb::compareNames(a.text(), b.text()) < 0;
                                    }),
                     "the index is in name order");
-  qb::ControlFile back = qb::decodeControlFile(qb::encodeControlFile(state->control));
-  qb::fuzz::require(back.userIndex == index,
+  auto back = qb::decodeControlFile(qb::encodeControlFile(state->control));
+  qb::fuzz::require(back && back->userIndex == index,
                     "the index reads back from QUILLBOX.CTL as it was written");
   return 0;
 }

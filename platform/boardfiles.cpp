@@ -115,23 +115,22 @@ void addEntry(DirectoryListing& listing, int dirFd, const dirent& entry) {
                                                    plain && !name.starts_with('.')});
 }
 
-std::optional<DirectoryListing> listDirectory(BoardFiles& files, const std::string& key,
-                                              const std::string& hostDir, bool isArea) {
+Result<DirectoryListing> listDirectory(BoardFiles& files, const std::string& key,
+                                       const std::string& hostDir, bool isArea) {
   ++files.directoryReads;
   auto directory = Directory::open(hostDir);
   if (!directory)
-    return std::nullopt;
+    return directory.error();
   // The entries are read through a descriptor of their own; the directory's stays
   // open for the files.
   int readFd = fcntl(directory->descriptor(), F_DUPFD_CLOEXEC, 0);
   if (readFd < 0)
-    return std::nullopt;
+    return lastError(hostDir);
   DirStream dir(fdopendir(readFd));
   if (!dir) {
-    int error = errno;
+    Error error = lastError(hostDir);
     ::close(readFd);
-    errno = error;
-    return std::nullopt;
+    return error;
   }
   DirectoryListing listing;
   listing.key = std::string(directoryKey(key));
@@ -143,7 +142,7 @@ std::optional<DirectoryListing> listDirectory(BoardFiles& files, const std::stri
     dirent* entry = readdir(dir.get());
     if (!entry) {
       if (errno != 0)
-        return std::nullopt;
+        return lastError(hostDir);
       break;
     }
     std::string_view name = entry->d_name;
@@ -409,92 +408,66 @@ private:
 
 } // namespace
 
-std::optional<File> openBoardFile(BoardFiles& files, std::string_view boardText,
-                                  OpenMode mode, int* error) {
-  int ignored = 0;
-  int& failure = error ? *error : ignored;
+Result<File> openBoardFile(BoardFiles& files, std::string_view boardText, OpenMode mode) {
   OpenedPath opened(files);
   std::string& host = opened.path();
   hostPathInto(files, boardText, host);
-  failure = ENOENT;
-  if (host.empty() || refusedForWrite(files, host, mode)) {
-    failure = host.empty() ? failure : errno;
-    errno = failure;
-    return std::nullopt;
-  }
+  if (host.empty())
+    return errorOf(std::errc::no_such_file_or_directory, host);
+  if (refusedForWrite(files, host, mode))
+    return lastError(host);
   auto [dir, name] = splitLast(host);
   // The files of the area in hand are opened by their listed names, relative to the
   // directory: no walk of the path, no check of a file known to be regular.
   if (DirectoryListing* listing = keptListing(files, dir)) {
-    if (auto hit = lookup(*listing, name)) {
-      auto file = listing->directory.openFile(hit->name, mode, hit->regular);
-      if (!file)
-        failure = errno;
-      return file;
-    }
-    if (listingIsFinalFor(name)) {
-      errno = failure;
-      return std::nullopt;
-    }
+    if (auto hit = lookup(*listing, name))
+      return listing->directory.openFile(hit->name, mode, hit->regular);
+    if (listingIsFinalFor(name))
+      return errorOf(std::errc::no_such_file_or_directory, host);
   }
-  if (auto file = File::open(host, mode))
+  auto file = File::open(host, mode);
+  if (file)
     return file;
   // The reason of the open under the given spelling stands unless another spelling
   // is tried.
-  failure = errno;
   auto existing = resolveHostPath(files, host);
-  if (!existing || *existing == host) {
-    errno = failure;
-    return std::nullopt;
-  }
-  auto file = File::open(*existing, mode);
-  if (!file)
-    failure = errno;
-  return file;
+  if (!existing || *existing == host)
+    return file;
+  return File::open(*existing, mode);
 }
 
-ListedMessage openListedMessage(BoardFiles& files, std::string_view hostDir,
-                                uint16_t number, OpenMode mode) {
-  ListedMessage opened;
+std::optional<Result<File>> openListedMessage(BoardFiles& files, std::string_view hostDir,
+                                              uint16_t number, OpenMode mode) {
   DirectoryListing* listing = keptListing(files, hostDir);
   if (!listing)
-    return opened;
+    return std::nullopt;
   for (size_t spelling = 0; spelling < NumberedFiles::kSpellings; ++spelling) {
     if (!listing->numbered.has(spelling, number))
       continue;
     NumberedNameText text{};
     std::string& name = files.openedPath; // its storage serves every open
     name.assign(text.data(), writeNumberedName(text, number, spelling));
-    opened.listed = true;
-    if (refusedForWrite(files, listing->hostDir, mode)) {
-      opened.error = errno;
-      break;
-    }
-    opened.file = listing->directory.openFile(name, mode, true);
-    if (!opened.file)
-      opened.error = errno;
-    break;
+    if (refusedForWrite(files, listing->hostDir, mode))
+      return Result<File>(lastError(joinHostPath(listing->hostDir, name)));
+    return listing->directory.openFile(name, mode, true);
   }
-  return opened;
+  return std::nullopt;
 }
 
-bool removeBoardFile(BoardFiles& files, std::string_view boardText) {
+Status removeBoardFile(BoardFiles& files, std::string_view boardText) {
   auto existing = findExisting(files, boardText);
-  if (!existing) {
-    errno = ENOENT;
-    return false;
-  }
-  if (refusedForWrite(files, *existing) || !removeHostFile(*existing))
-    return false;
-  noteRemoved(files, *existing);
-  return true;
+  if (!existing)
+    return errorOf(std::errc::no_such_file_or_directory, hostPathOf(files, boardText));
+  if (refusedForWrite(files, *existing))
+    return lastError(*existing);
+  Status removed = removeHostFile(*existing);
+  if (removed)
+    noteRemoved(files, *existing);
+  return removed;
 }
 
-const DirectoryListing* readAreaDirectory(BoardFiles& files, const std::string& hostDir,
-                                          int* error) {
-  int ignored = 0;
-  int& failure = error ? *error : ignored;
-  failure = 0;
+Result<const DirectoryListing*> readAreaDirectory(BoardFiles& files,
+                                                  const std::string& hostDir) {
   std::string asked(directoryKey(hostDir));
   auto real = resolveHostPath(files, asked);
   if (!real)
@@ -503,9 +476,9 @@ const DirectoryListing* readAreaDirectory(BoardFiles& files, const std::string& 
   if (!listing) {
     // What is not there, or is no directory, holds no messages; anything else is a
     // directory whose messages are unknown.
-    if (errno != ENOENT && errno != ENOTDIR)
-      failure = errno;
-    return nullptr;
+    if (listing.error().missing())
+      return nullptr;
+    return listing.error();
   }
   return &keep(files, std::move(*listing));
 }

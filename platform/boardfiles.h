@@ -93,38 +93,29 @@ std::optional<std::string> findExisting(BoardFiles& files, std::string_view boar
 // directory. Never makes a second file that differs only in case.
 std::string pathForCreate(BoardFiles& files, std::string_view boardText);
 
-// Opens an existing board file, matched in any case. When it cannot be opened, errno
-// and `error` (if given) tell why: ENOENT when there is no such file. A file opened to
-// be written refuses a drive_x link on its way that a write may not follow (its
-// kDriveOfStranger code), as the opens of a message, the creation of a numbered file
-// and the removal of a board file do: reading through it is left free.
-std::optional<File> openBoardFile(BoardFiles& files, std::string_view boardText,
-                                  OpenMode mode, int* error = nullptr);
+// Opens an existing board file, matched in any case; ENOENT when there is no such
+// file. A file opened to be written refuses a drive_x link on its way that a write may
+// not follow (Refusal::driveOfStranger), as the opens of a message, the creation of a
+// numbered file and the removal of a board file do: reading through it is left free.
+Result<File> openBoardFile(BoardFiles& files, std::string_view boardText, OpenMode mode);
 // Message `number` of a directory whose listing is kept (`hostDir` as the listing's
 // key or host path have it), opened by the name the listing holds (".msg" before the
 // other spellings of the extension) relative to the directory, without a path built
-// or walked. `listed` is false when the listing cannot tell (no such listing kept, or
-// the number is not among its regular message files); the caller then opens the file
-// by its board name, which finds what else may stand there.
-struct ListedMessage {
-  bool listed = false;
-  std::optional<File> file;
-  int error = 0; // why the listed file did not open
-};
-ListedMessage openListedMessage(BoardFiles& files, std::string_view hostDir,
-                                uint16_t number, OpenMode mode);
+// or walked. Empty when the listing cannot tell (no such listing kept, or the number
+// is not among its regular message files); the caller then opens the file by its
+// board name, which finds what else may stand there.
+std::optional<Result<File>> openListedMessage(BoardFiles& files, std::string_view hostDir,
+                                              uint16_t number, OpenMode mode);
 
-// Removes a board file matched in any case; false (errno set, ENOENT when there is
-// none) when it could not be removed.
-[[nodiscard]] bool removeBoardFile(BoardFiles& files, std::string_view boardText);
+// Removes a board file matched in any case (ENOENT when there is none).
+Status removeBoardFile(BoardFiles& files, std::string_view boardText);
 
 // Reads a directory (a host path, matched in any case) afresh, since it may have
 // changed, and keeps it as the listing of the area in hand in place of the one
-// before. Empty when there is no such directory or it cannot be read; `error` (if
-// given) is then the errno of one that is there but could not be opened or read (a
-// read error of its entries included), 0 when there is none.
-const DirectoryListing* readAreaDirectory(BoardFiles& files, const std::string& hostDir,
-                                          int* error = nullptr);
+// before. Null when there is no such directory; fails for one that is there but could
+// not be opened or read (a read error of its entries included).
+Result<const DirectoryListing*> readAreaDirectory(BoardFiles& files,
+                                                  const std::string& hostDir);
 // Reads a directory afresh and keeps it for later matches; a directory that cannot be
 // read lists nothing.
 const DirectoryListing& readDirectory(BoardFiles& files, const std::string& hostDir);

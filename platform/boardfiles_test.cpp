@@ -76,7 +76,7 @@ TEST(BoardPaths, RemoveMatchesCaseAndForgetsTheName) {
   test::ScratchDir dir(true);
   dir.write("m/4.MSG", "x");
   BoardFiles files;
-  readAreaDirectory(files, "m");
+  ASSERT_TRUE(readAreaDirectory(files, "m"));
   EXPECT_TRUE(removeBoardFile(files, "m\\4.msg"));
   EXPECT_FALSE(dir.exists("m/4.MSG"));
   EXPECT_FALSE(findExisting(files, "m\\4.msg"));
@@ -88,14 +88,14 @@ TEST(BoardPaths, FilesMadeAndRemovedSinceTheListingAreKnown) {
   for (int i = 1; i <= 200; ++i)
     dir.write("m/" + std::to_string(i) + ".MSG", "x");
   BoardFiles files;
-  readAreaDirectory(files, "m");
+  ASSERT_TRUE(readAreaDirectory(files, "m"));
   unsigned reads = files.directoryReads;
   for (int i = 2; i <= 200; i += 2)
     ASSERT_TRUE(removeBoardFile(files, "m\\" + std::to_string(i) + ".msg"));
   for (int i = 1; i <= 200; ++i)
-    EXPECT_EQ(openBoardFile(files, "m\\" + std::to_string(i) + ".msg", OpenMode::read)
-                  .has_value(),
-              i % 2 == 1)
+    EXPECT_EQ(
+        openBoardFile(files, "m\\" + std::to_string(i) + ".msg", OpenMode::read).ok(),
+        i % 2 == 1)
         << i;
   std::string made = pathForCreate(files, "m\\201.msg");
   ASSERT_TRUE(File::open(made, OpenMode::createNew));
@@ -143,11 +143,11 @@ TEST(BoardPaths, OnlyTheAreaInHandKeepsItsListing) {
     dir.write(std::string(area) + "/1.MSG", "x");
   dir.write("net/Odd.Name", "x");
   BoardFiles files;
-  readAreaDirectory(files, "a");
+  ASSERT_TRUE(readAreaDirectory(files, "a"));
   // A name matched by a read of another directory keeps that listing beside it.
   EXPECT_EQ(findExisting(files, "net\\odd.name"), "net/Odd.Name");
-  readAreaDirectory(files, "b");
-  readAreaDirectory(files, "c");
+  ASSERT_TRUE(readAreaDirectory(files, "b"));
+  ASSERT_TRUE(readAreaDirectory(files, "c"));
   std::vector<std::string> kept;
   for (const DirectoryListing& listing : files.listings)
     kept.push_back(listing.hostDir);
@@ -165,10 +165,10 @@ TEST(BoardPaths, AFifoAmongTheMessagesIsRefused) {
       {
         alarm(5);
         BoardFiles files;
-        readAreaDirectory(files, "m");
+        ASSERT_TRUE(readAreaDirectory(files, "m"));
         bool refused = !openBoardFile(files, "m\\5.msg", OpenMode::read) &&
                        !openBoardFile(files, "m\\5.msg", OpenMode::readWrite);
-        bool opened = openBoardFile(files, "m\\6.msg", OpenMode::readWrite).has_value();
+        bool opened = openBoardFile(files, "m\\6.msg", OpenMode::readWrite).ok();
         _exit(refused && opened ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
@@ -180,11 +180,13 @@ TEST(BoardPaths, ALinkedMessageFileOpensThroughTheLink) {
   std::filesystem::create_directories("m");
   ASSERT_EQ(symlink("../store/7.msg", "m/7.MSG"), 0);
   BoardFiles files;
-  readAreaDirectory(files, "m");
+  ASSERT_TRUE(readAreaDirectory(files, "m"));
   auto file = openBoardFile(files, "m\\7.msg", OpenMode::read);
   ASSERT_TRUE(file);
   std::array<uint8_t, 5> bytes{};
-  EXPECT_EQ(file->read(bytes), 5u);
+  auto got = file->read(bytes);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(*got, 5u);
 }
 
 // The scan's open by number: the listed spelling (".msg" before the others), relative
@@ -215,15 +217,16 @@ TEST(BoardPaths, AListedMessageOpensByNumberInItsListedSpelling) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.dir) + std::to_string(c.number));
-    ListedMessage opened = openListedMessage(files, c.dir, c.number, OpenMode::readWrite);
-    EXPECT_EQ(opened.listed, c.listed);
-    EXPECT_EQ(opened.file.has_value(), c.listed);
-    if (opened.file) {
-      EXPECT_EQ(opened.file->hostPath(), c.hostPath);
+    auto opened = openListedMessage(files, c.dir, c.number, OpenMode::readWrite);
+    EXPECT_EQ(opened.has_value(), c.listed);
+    EXPECT_EQ(opened && opened->ok(), c.listed);
+    if (opened && *opened) {
+      EXPECT_EQ((*opened)->hostPath(), c.hostPath);
     }
   }
   unsigned reads = files.directoryReads;
-  EXPECT_EQ(openListedMessage(files, "AREA/", 3, OpenMode::read).error, 0);
+  auto again = openListedMessage(files, "AREA/", 3, OpenMode::read);
+  EXPECT_TRUE(again && again->ok());
   EXPECT_EQ(files.directoryReads, reads);
 }
 

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,31 +9,9 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 namespace qb {
-
-File::File(File&& other) noexcept
-    : fd_(other.fd_), readError_(other.readError_), error_(other.error_),
-      directory_(std::move(other.directory_)), path_(std::move(other.path_)) {
-  other.fd_ = -1;
-}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    closeAfterRead();
-    fd_ = other.fd_;
-    readError_ = other.readError_;
-    error_ = other.error_;
-    directory_ = std::move(other.directory_);
-    path_ = std::move(other.path_);
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
-File::~File() {
-  closeAfterRead();
-}
 
 namespace {
 
@@ -64,14 +41,6 @@ struct ChainEnd {
   bool throughLink = false;  // a link was followed to get there
   bool regularOrNone = true; // a regular file there, or nothing yet
 };
-
-// The text of a link at `link`, read as a path from the directory that holds it.
-std::string linkedPath(const std::string& link, std::string_view text) {
-  std::string dir = hostDirectoryOf(link);
-  if (text.starts_with('/') || dir == ".")
-    return std::string(text);
-  return (dir == "/" ? dir : dir + "/").append(text);
-}
 
 int strangerCode(int base, uid_t owner) {
   return base + static_cast<int>(std::min<uint32_t>(owner, kStrangerUids));
@@ -109,7 +78,8 @@ std::optional<ChainEnd> endOfChain(int dirFd, const std::string& path) {
     ssize_t n = readlinkat(dirFd, end.path.c_str(), target, sizeof target - 1);
     if (n <= 0)
       return end;
-    end.path = linkedPath(end.path, std::string_view(target, static_cast<size_t>(n)));
+    end.path = joinHostPath(hostDirectoryOf(end.path),
+                            std::string_view(target, static_cast<size_t>(n)));
     end.throughLink = true;
   }
   errno = ELOOP;
@@ -119,20 +89,6 @@ std::optional<ChainEnd> endOfChain(int dirFd, const std::string& path) {
 bool isStrangerCode(int error) {
   return error >= kLinkOfStranger &&
          error <= kRecordOfStranger + static_cast<int>(kStrangerUids);
-}
-
-// "nobody (uid 65534)", or the uid alone for a user the system cannot name.
-std::string ownerText(uint32_t uid) {
-  if (uid >= kStrangerUids)
-    return "a user of uid " + std::to_string(kStrangerUids) + " or more";
-  std::array<char, 4096> buffer{};
-  struct passwd entry {};
-  struct passwd* found = nullptr;
-  std::string id = "uid " + std::to_string(uid);
-  if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-      found->pw_name)
-    return std::string(found->pw_name) + " (" + id + ")";
-  return id;
 }
 
 // Opens a file that may turn out to be anything. Without O_NONBLOCK, opening a FIFO
@@ -167,172 +123,148 @@ int openChecked(int directoryFd, const char* path, OpenMode mode) {
   return fd;
 }
 
-std::string pathIn(const std::string& dir, const std::string& name) {
-  if (dir.empty() || dir == ".")
-    return name;
-  return dir + (dir.ends_with('/') ? "" : "/") + name;
-}
-
 } // namespace
 
-std::optional<File> File::open(const std::string& hostPath, OpenMode mode) {
+Result<File> File::open(const std::string& hostPath, OpenMode mode) {
   int fd = openChecked(AT_FDCWD, hostPath.c_str(), mode);
   if (fd < 0)
-    return std::nullopt;
+    return lastError(hostPath);
   return File(fd, hostPath);
 }
 
-Directory::Directory(Directory&& other) noexcept
-    : fd_(other.fd_), path_(std::move(other.path_)) {
-  other.fd_ = -1;
-}
-
-Directory& Directory::operator=(Directory&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0)
-      ::close(fd_);
-    fd_ = other.fd_;
-    path_ = std::move(other.path_);
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
-Directory::~Directory() {
-  if (fd_ >= 0)
-    ::close(fd_);
-}
-
-std::optional<Directory> Directory::open(const std::string& hostPath) {
+Result<Directory> Directory::open(const std::string& hostPath) {
   std::string path = hostPath.empty() ? "." : hostPath;
   int fd = openRetrying(AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0)
-    return std::nullopt;
+    return lastError(path);
   return Directory(fd, path);
 }
 
-std::optional<File> Directory::openFile(const std::string& name, OpenMode mode,
-                                        bool listedRegular) const {
+Result<File> Directory::openFile(const std::string& name, OpenMode mode,
+                                 bool listedRegular) const {
   // A regular file by the listing's word is opened with one call. O_NONBLOCK stays
   // on, where it has no effect on a regular file; should a FIFO have been put in the
   // file's place since the listing, it still cannot hang the run, and O_NOFOLLOW
   // keeps out a link put there.
   int fd = listedRegular
-               ? openRetrying(fd_, name.c_str(),
+               ? openRetrying(fd_.fd, name.c_str(),
                               openFlags(mode) | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW)
-               : openChecked(fd_, name.c_str(), mode);
+               : openChecked(fd_.fd, name.c_str(), mode);
   if (fd < 0)
-    return std::nullopt;
+    return lastError(joinHostPath(*path_, name));
   return File(fd, path_, name);
 }
 
 std::string File::hostPath() const {
-  return directory_ ? pathIn(*directory_, path_) : path_;
+  return directory_ ? joinHostPath(*directory_, path_) : path_;
 }
 
-bool File::failed() {
-  error_ = errno;
-  return false;
+Error File::failure() const {
+  return lastError(hostPath());
 }
 
-size_t File::read(std::span<uint8_t> buffer) {
+Result<size_t> File::read(std::span<uint8_t> buffer) {
   size_t done = 0;
   while (done < buffer.size()) {
-    ssize_t n = ::read(fd_, buffer.data() + done, buffer.size() - done);
+    ssize_t n = ::read(fd_.fd, buffer.data() + done, buffer.size() - done);
     if (n < 0 && errno == EINTR)
       continue;
     if (n < 0)
-      readError_ = errno;
-    if (n <= 0)
+      return failure();
+    if (n == 0)
       break;
     done += static_cast<size_t>(n);
   }
   return done;
 }
 
-bool File::write(std::span<const uint8_t> bytes) {
+Status File::write(std::span<const uint8_t> bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    ssize_t n = ::write(fd_.fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR)
       continue;
-    if (n == 0)
-      errno = ENOSPC; // a write that takes nothing has met a full device
-    if (n <= 0)
-      return failed();
+    if (n == 0) // a write that takes nothing has met a full device
+      return errorOf(std::errc::no_space_on_device, hostPath());
+    if (n < 0)
+      return failure();
     done += static_cast<size_t>(n);
   }
-  return true;
+  return {};
 }
 
-bool File::write(std::string_view text) {
+Status File::write(std::string_view text) {
   return write(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
-bool File::seek(int64_t offset) {
-  return lseek(fd_, offset, SEEK_SET) == offset || failed();
+Status File::seek(int64_t offset) {
+  if (lseek(fd_.fd, offset, SEEK_SET) != offset)
+    return failure();
+  return {};
 }
 
-std::optional<int64_t> File::size() {
+Result<int64_t> File::size() {
   struct stat st {};
-  if (fstat(fd_, &st) != 0) {
-    failed();
-    return std::nullopt;
-  }
-  return st.st_size;
+  if (fstat(fd_.fd, &st) != 0)
+    return failure();
+  return int64_t{st.st_size};
 }
 
-std::optional<uint32_t> File::owner() {
+Result<uint32_t> File::owner() {
   struct stat st {};
-  if (fstat(fd_, &st) != 0) {
-    failed();
-    return std::nullopt;
-  }
-  return st.st_uid;
+  if (fstat(fd_.fd, &st) != 0)
+    return failure();
+  return uint32_t{st.st_uid};
 }
 
-bool File::sync() {
-  return fsync(fd_) == 0 || failed();
+Status File::sync() {
+  if (fsync(fd_.fd) != 0)
+    return failure();
+  return {};
 }
 
-bool File::close() {
-  if (fd_ < 0)
-    return true;
-  int fd = fd_;
-  fd_ = -1;
+Status File::close() {
+  if (fd_.fd < 0)
+    return {};
+  int fd = std::exchange(fd_.fd, -1);
   // The descriptor is gone whatever close says, EINTR included: it is not retried.
-  return ::close(fd) == 0 || failed();
+  if (::close(fd) != 0)
+    return failure();
+  return {};
 }
 
 void File::closeAfterRead() {
-  if (fd_ >= 0)
-    ::close(fd_);
-  fd_ = -1;
+  fd_.reset();
 }
 
 namespace {
 
-template <typename Buffer> bool appendRest(File& file, Buffer& out) {
+template <typename Buffer> Status appendRest(File& file, Buffer& out) {
   std::array<uint8_t, 4096> block{};
-  while (size_t n = file.read(block))
-    out.insert(out.end(), block.begin(), block.begin() + static_cast<ptrdiff_t>(n));
-  return file.readError() == 0;
+  for (;;) {
+    auto got = file.read(block);
+    if (!got)
+      return got.error();
+    if (*got == 0)
+      return {};
+    out.insert(out.end(), block.begin(), block.begin() + static_cast<ptrdiff_t>(*got));
+  }
 }
 
 } // namespace
 
-bool File::readRest(std::string& out) {
-  readError_ = 0;
+Status File::readRest(std::string& out) {
   return appendRest(*this, out);
 }
 
-bool File::readRest(std::vector<uint8_t>& out) {
-  readError_ = 0;
+Status File::readRest(std::vector<uint8_t>& out) {
   return appendRest(*this, out);
 }
 
-bool removeHostFile(const std::string& hostPath) {
-  return ::unlink(hostPath.c_str()) == 0;
+Status removeHostFile(const std::string& hostPath) {
+  if (::unlink(hostPath.c_str()) != 0)
+    return lastError(hostPath);
+  return {};
 }
 
 bool hostEntryExists(const std::string& hostPath) {
@@ -360,7 +292,7 @@ std::string absoluteHostPath(const std::string& hostPath) {
   current.resize(current.find('\0'));
   if (relative.empty() || relative == ".")
     return current;
-  return current + (current.ends_with('/') ? "" : "/") + relative;
+  return joinHostPath(current, relative);
 }
 
 std::string joinHostPath(std::string_view dir, std::string_view name) {
@@ -379,37 +311,18 @@ std::string hostDirectoryOf(const std::string& hostPath) {
   return slash == 0 ? "/" : hostPath.substr(0, slash);
 }
 
-std::string errorText(int error) {
-  if (error == kLinkToNoFile)
-    return "a symbolic link to what is no regular file";
-  if (isStrangerCode(error)) {
-    int kind = error & ~static_cast<int>(kStrangerUids);
-    auto uid = static_cast<uint32_t>(error - kind);
-    if (kind == kRecordOfStranger)
-      return "a record owned by " + ownerText(uid) +
-             ", neither root, this user nor the directory's owner";
-    return std::string(kind == kDriveOfStranger ? "a drive link on its way"
-                                                : "a symbolic link") +
-           " owned by " + ownerText(uid) +
-           ", neither this user nor the directory's owner";
-  }
-  return std::strerror(error);
-}
-
 bool linkMayBeFollowed(int dirFd, const std::string& path) {
   return endOfChain(dirFd, path) || !isStrangerCode(errno);
 }
 
-std::optional<std::string> replaceableFile(const std::string& hostPath) {
+Result<std::string> replaceableFile(const std::string& hostPath) {
   auto end = endOfChain(AT_FDCWD, hostPath);
   if (!end)
-    return std::nullopt;
+    return lastError(hostPath);
   // The name itself, whatever it is, is the run's to replace; a link's end only when
   // it is a regular file: a link to a FIFO or a device must not lose them.
-  if (end->throughLink && !end->regularOrNone) {
-    errno = kLinkToNoFile;
-    return std::nullopt;
-  }
+  if (end->throughLink && !end->regularOrNone)
+    return refused(Refusal::linkToNoFile, hostPath);
   return std::move(end->path);
 }
 
@@ -420,28 +333,26 @@ std::optional<FileOwnership> ownershipOf(const std::string& hostPath) {
   return FileOwnership{static_cast<uint32_t>(st.st_mode & 07777), st.st_uid, st.st_gid};
 }
 
-bool giveOwnership(const std::string& hostPath, const FileOwnership& ownership) {
+Status giveOwnership(const std::string& hostPath, const FileOwnership& ownership) {
   // The owner comes first: a change of owner clears the set-id bits.
   uid_t self = geteuid();
   if ((self == 0 || self == ownership.user) &&
       chown(hostPath.c_str(), ownership.user, ownership.group) != 0 && errno != EPERM)
-    return false;
-  return chmod(hostPath.c_str(), ownership.mode) == 0;
+    return lastError(hostPath);
+  if (chmod(hostPath.c_str(), ownership.mode) != 0)
+    return lastError(hostPath);
+  return {};
 }
 
-bool syncHostDirectory(const std::string& hostDir) {
-  int fd;
-  do {
-    fd = ::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0)
-    return false;
+Status syncHostDirectory(const std::string& hostDir) {
+  Descriptor directory(
+      openRetrying(AT_FDCWD, hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory.fd < 0)
+    return lastError(hostDir);
   // A file system that keeps no directory data to push (EINVAL) has nothing to lose.
-  bool synced = fsync(fd) == 0 || errno == EINVAL;
-  int reason = errno;
-  ::close(fd);
-  errno = reason;
-  return synced;
+  if (fsync(directory.fd) != 0 && errno != EINVAL)
+    return lastError(hostDir);
+  return {};
 }
 
 } // namespace qb

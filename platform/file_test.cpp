@@ -29,21 +29,26 @@ TEST(FileOpen, AFifoIsRefusedWithoutWaiting) {
   }
 }
 
-// A short read alone cannot tell a failure from the end of the file; readError can.
+// A short read alone cannot tell a failure from the end of the file; the result can.
 TEST(FileRead, AFailureIsToldFromTheEnd) {
   test::ScratchDir dir;
   dir.write("plain", "abc");
   auto plain = File::open((dir.path() / "plain").string(), OpenMode::read);
   ASSERT_TRUE(plain);
   std::array<uint8_t, 8> buffer{};
-  EXPECT_EQ(plain->read(buffer), 3u);
-  EXPECT_EQ(plain->read(buffer), 0u);
-  EXPECT_EQ(plain->readError(), 0);
+  auto first = plain->read(buffer);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(*first, 3u);
+  auto end = plain->read(buffer);
+  ASSERT_TRUE(end);
+  EXPECT_EQ(*end, 0u);
 
   auto failing = File::open("/proc/self/mem", OpenMode::read); // unmapped at offset 0
   ASSERT_TRUE(failing);
-  EXPECT_EQ(failing->read(buffer), 0u);
-  EXPECT_EQ(failing->readError(), EIO);
+  auto failed = failing->read(buffer);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().code, EIO);
+  EXPECT_EQ(failed.error().path, "/proc/self/mem");
 }
 
 // The rest of a file is appended from where it is read, and a failure on the way says
@@ -54,7 +59,9 @@ TEST(FileRead, TheRestOfAFileOrItsFailure) {
   auto plain = File::open((dir.path() / "plain").string(), OpenMode::read);
   ASSERT_TRUE(plain);
   std::array<uint8_t, 2> head{};
-  ASSERT_EQ(plain->read(head), 2u);
+  auto got = plain->read(head);
+  ASSERT_TRUE(got);
+  ASSERT_EQ(*got, 2u);
   std::string text = "kept:";
   EXPECT_TRUE(plain->readRest(text));
   EXPECT_EQ(text, "kept:cdef");
@@ -62,8 +69,9 @@ TEST(FileRead, TheRestOfAFileOrItsFailure) {
   auto failing = File::open("/proc/self/mem", OpenMode::read);
   ASSERT_TRUE(failing);
   std::vector<uint8_t> bytes{1};
-  EXPECT_FALSE(failing->readRest(bytes));
-  EXPECT_EQ(failing->readError(), EIO);
+  Status rest = failing->readRest(bytes);
+  ASSERT_FALSE(rest);
+  EXPECT_EQ(rest.error().code, EIO);
   EXPECT_EQ(bytes, std::vector<uint8_t>{1});
 }
 
@@ -106,17 +114,15 @@ TEST(FileLinks, AWriteFollowsOnlyTheRunnersOrTheDirectorysLinks) {
     }
     bool mayFollow = linkMayBeFollowed(AT_FDCWD, link);
     auto written = File::open(link, OpenMode::readWrite);
-    int openError = errno;
     auto replaced = replaceableFile(link);
-    int refusal = errno;
     EXPECT_EQ(mayFollow, c.followed);
-    EXPECT_EQ(written.has_value(), c.followed);
-    EXPECT_EQ(replaced.has_value(), c.followed);
+    EXPECT_EQ(written.ok(), c.followed);
+    EXPECT_EQ(replaced.ok(), c.followed);
     if (c.followed) {
       EXPECT_EQ(*replaced, (dir / "board/../elsewhere/T.CTL").string());
     } else {
-      EXPECT_EQ(errorText(openError), test::strangerLinkReason(c.refused));
-      EXPECT_EQ(errorText(refusal), test::strangerLinkReason(c.refused));
+      EXPECT_EQ(written.error().text(), test::strangerLinkReason(c.refused));
+      EXPECT_EQ(replaced.error().text(), test::strangerLinkReason(c.refused));
     }
     EXPECT_TRUE(File::open(link, OpenMode::read)); // reading follows any link
     EXPECT_EQ(dir.read("elsewhere/T.CTL"), "theirs");

@@ -110,7 +110,7 @@ BoardLock::~BoardLock() {
   release();
 }
 
-BoardLock::Outcome
+Result<BoardLock::Outcome>
 BoardLock::take(std::chrono::milliseconds wait, std::string_view command,
                 const std::function<void(const std::string&)>& onBusy) {
   if (held_)
@@ -120,7 +120,7 @@ BoardLock::take(std::chrono::milliseconds wait, std::string_view command,
   // that file that goes at the end. Every run resolves it alike and meets there.
   auto named = replaceableFile(path_);
   if (!named)
-    return Outcome::failed;
+    return named.error();
   path_ = std::move(*named);
   auto deadline = std::chrono::steady_clock::now() + wait;
   bool told = false;
@@ -128,7 +128,7 @@ BoardLock::take(std::chrono::milliseconds wait, std::string_view command,
     if (fd_ < 0)
       fd_ = openLockFile(path_, writable_);
     if (fd_ < 0)
-      return Outcome::failed;
+      return lastError(path_);
     if (tryLock(fd_)) {
       if (stillNamed(fd_, path_))
         break;
@@ -138,7 +138,7 @@ BoardLock::take(std::chrono::milliseconds wait, std::string_view command,
       continue;
     }
     if (errno != EWOULDBLOCK)
-      return Outcome::failed;
+      return lastError(path_);
     if (!told) {
       onBusy(readHolder(fd_));
       told = true;

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/error.h"
 #include "platform/interrupt.h"
 
 namespace qb {
@@ -26,14 +27,14 @@ public:
   BoardLock(const BoardLock&) = delete;
   ~BoardLock(); // releases the lock if held
 
-  enum class Outcome { taken, busy, failed };
+  enum class Outcome { taken, busy };
   // Takes the lock, creating the file, waiting at most `wait` for another holder to
   // let go. `onBusy` is called once, with the holder's text, when the lock is held by
   // another. When taken, the file names this process and `command` (unless it is
-  // another user's file that this one may only read). Failed (errno set) when the file
-  // can be neither made nor opened, or cannot be locked.
-  Outcome take(std::chrono::milliseconds wait, std::string_view command,
-               const std::function<void(const std::string& holder)>& onBusy);
+  // another user's file that this one may only read). Fails when the file can be
+  // neither made nor opened, or cannot be locked.
+  Result<Outcome> take(std::chrono::milliseconds wait, std::string_view command,
+                       const std::function<void(const std::string& holder)>& onBusy);
   // What the current holder wrote: "PID COMMAND", or empty (also when the process
   // named there no longer runs).
   std::string holder() const;

@@ -40,7 +40,7 @@ int takeInChild(const std::string& path, std::chrono::milliseconds wait,
       ssize_t n = ::write(ends[1], text.data(), text.size());
       (void)n;
     }
-    _exit(static_cast<int>(outcome));
+    _exit(outcome ? static_cast<int>(*outcome) : 2);
   }
   close(ends[1]);
   char text[256];
@@ -168,10 +168,9 @@ TEST(BoardLock, ALinkIsFollowedOnlyWhenTheRunnerOrTheDirectoryOwnsIt) {
     {
       BoardLock lock(path);
       auto outcome = lock.take(0ms, "quillbox update", noBusy);
-      int error = errno;
       if (!c.taken) {
-        EXPECT_EQ(outcome, BoardLock::Outcome::failed);
-        EXPECT_EQ(errorText(error), test::strangerLinkReason(c.linkOwner));
+        ASSERT_FALSE(outcome);
+        EXPECT_EQ(outcome.error().text(), test::strangerLinkReason(c.linkOwner));
         EXPECT_EQ(dir.read("run/board.lock"), "");
         continue;
       }
@@ -189,8 +188,9 @@ TEST(BoardLock, ALinkIsFollowedOnlyWhenTheRunnerOrTheDirectoryOwnsIt) {
 TEST(BoardLock, AFileThatCannotBeMadeFails) {
   test::ScratchDir dir;
   BoardLock lock((dir / "nowhere" / kLockFileName).string());
-  EXPECT_EQ(lock.take(0ms, "x", noBusy), BoardLock::Outcome::failed);
-  EXPECT_EQ(errno, ENOENT);
+  auto outcome = lock.take(0ms, "x", noBusy);
+  ASSERT_FALSE(outcome);
+  EXPECT_EQ(outcome.error().code, ENOENT);
 }
 
 } // namespace

@@ -47,33 +47,33 @@ bool linkUnderName(const std::string& temp, const std::string& path) {
   return renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0;
 }
 
-NumberedFile failed(uint32_t number, std::string hostPath, int error) {
-  return NumberedFile{false, number, std::move(hostPath), error};
-}
-
 } // namespace
 
-NumberedFile
+Result<NumberedFile>
 createNumberedFile(BoardFiles& files, std::span<const uint8_t> bytes, uint32_t first,
                    uint32_t last,
                    const std::function<std::string(uint32_t)>& boardNameFor) {
   if (first > last)
-    return failed(first, pathForCreate(files, boardNameFor(first)), EEXIST);
+    return errorOf(std::errc::file_exists, pathForCreate(files, boardNameFor(first)));
   std::string firstPath = pathForCreate(files, boardNameFor(first));
   // The copy's own names are never followed (link and O_EXCL refuse a link there like
   // any name that is taken); a drive_x link on the way to them may be refused.
   if (int refusal = driveRefusal(files, firstPath); refusal != 0)
-    return failed(first, firstPath, refusal);
+    return errorOfCode(refusal, firstPath);
   auto temp = createTemporaryFile(hostDirectoryOf(firstPath));
   if (!temp)
-    return failed(first, firstPath, errno);
+    return temp.error().at(firstPath);
   // The unlinks of the temporary below go unchecked: each is the cleanup of a path that
   // has failed already or is done, and a temporary that outlives one is a dot name that
   // the next run's sweep removes.
-  if (!temp->file.write(bytes) || !temp->file.sync() || !temp->file.close()) {
-    int error = temp->file.error();
+  Status written = temp->file.write(bytes);
+  if (written)
+    written = temp->file.sync();
+  if (written)
+    written = temp->file.close();
+  if (!written) {
     unlink(temp->hostPath.c_str());
-    return failed(first, firstPath, error);
+    return written.error().at(firstPath);
   }
   for (uint32_t number = first; number <= last; ++number) {
     std::string path =
@@ -83,26 +83,25 @@ createNumberedFile(BoardFiles& files, std::span<const uint8_t> bytes, uint32_t f
     if (!linkUnderName(temp->hostPath, path)) {
       if (errno == EEXIST)
         continue;
-      int error = errno;
+      Error error = lastError(path);
       unlink(temp->hostPath.c_str());
-      return failed(number, path, error);
+      return error;
     }
     // The copy stands under its name; a temporary that outlives this (a failed unlink,
     // a kill) is a second name of the same file, which the next run removes.
     unlink(temp->hostPath.c_str());
     temp->name.forget();
-    if (!syncHostDirectory(hostDirectoryOf(path))) {
-      int error = errno;
+    if (Status synced = syncHostDirectory(hostDirectoryOf(path)); !synced) {
       // The copy may not last a crash, so it goes; unchecked like the temporaries: the
       // failure reported is the sync's, and a copy left is only one the source has.
       unlink(path.c_str());
-      return failed(number, path, error);
+      return synced.error().at(path);
     }
     noteCreated(files, path);
-    return NumberedFile{true, number, path, 0};
+    return NumberedFile{number, path};
   }
   unlink(temp->hostPath.c_str());
-  return failed(first, firstPath, EEXIST);
+  return errorOf(std::errc::file_exists, firstPath);
 }
 
 } // namespace qb

@@ -11,22 +11,23 @@
 #include <span>
 #include <string>
 
+#include "platform/error.h"
+
 namespace qb {
 
 struct BoardFiles;
 
 struct NumberedFile {
-  bool created = false;
   uint32_t number = 0;  // the number it was given
-  std::string hostPath; // where it is, or where it was to go
-  int error = 0;        // the errno of the failure
+  std::string hostPath; // where it is
 };
 
 // Creates the file under the first number from `first` to `last` whose board name,
 // `boardNameFor(number)`, no file has in any letter case (5.MSG keeps 5.msg out). No
-// free number fails with EEXIST.
-NumberedFile createNumberedFile(BoardFiles& files, std::span<const uint8_t> bytes,
-                                uint32_t first, uint32_t last,
-                                const std::function<std::string(uint32_t)>& boardNameFor);
+// free number fails with EEXIST. A failure's path is where the file was to go.
+Result<NumberedFile>
+createNumberedFile(BoardFiles& files, std::span<const uint8_t> bytes, uint32_t first,
+                   uint32_t last,
+                   const std::function<std::string(uint32_t)>& boardNameFor);
 
 } // namespace qb

@@ -37,9 +37,9 @@ TEST(NumberedFile, TakesTheFirstNumberThatNoFileHoldsInAnyCase) {
     readDirectory(files, "NET");
     for (const char* name : c.afterListing)
       dir.write(std::string("NET/") + name, "present");
-    NumberedFile made = createNumberedFile(files, asBytes("the copy"), 2, 65535, netName);
-    ASSERT_TRUE(made.created) << made.error;
-    EXPECT_EQ(made.number, c.number);
+    auto made = createNumberedFile(files, asBytes("the copy"), 2, 65535, netName);
+    ASSERT_TRUE(made) << made.error().text();
+    EXPECT_EQ(made->number, c.number);
     EXPECT_EQ(dir.read("NET/" + std::to_string(c.number) + ".msg"), "the copy");
     for (const std::string& name : dir.list("NET")) {
       if (name != std::to_string(c.number) + ".msg") {
@@ -54,16 +54,16 @@ TEST(NumberedFile, FailuresCreateNothing) {
   test::ScratchDir dir(true);
   dir.write("NET/65535.msg", "last");
   BoardFiles files;
-  NumberedFile full = createNumberedFile(files, asBytes("x"), 65535, 65535, netName);
-  EXPECT_FALSE(full.created);
-  EXPECT_EQ(full.error, EEXIST);
-  NumberedFile none = createNumberedFile(files, asBytes("x"), 65536, 65535, netName);
-  EXPECT_FALSE(none.created);
-  NumberedFile nowhere = createNumberedFile(files, asBytes("x"), 1, 9, [](uint32_t n) {
+  auto full = createNumberedFile(files, asBytes("x"), 65535, 65535, netName);
+  ASSERT_FALSE(full);
+  EXPECT_EQ(full.error().code, EEXIST);
+  auto none = createNumberedFile(files, asBytes("x"), 65536, 65535, netName);
+  EXPECT_FALSE(none);
+  auto nowhere = createNumberedFile(files, asBytes("x"), 1, 9, [](uint32_t n) {
     return "GONE\\" + std::to_string(n) + ".msg";
   });
-  EXPECT_FALSE(nowhere.created);
-  EXPECT_EQ(nowhere.error, ENOENT);
+  ASSERT_FALSE(nowhere);
+  EXPECT_EQ(nowhere.error().code, ENOENT);
   EXPECT_EQ(dir.list("NET"), std::vector<std::string>{"65535.msg"});
   EXPECT_EQ(dir.list(), std::vector<std::string>{"NET"});
 }

@@ -1,6 +1,5 @@
 #include "platform/replacement.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,8 +12,10 @@ namespace {
 
 constexpr std::string_view kRecordHead = "quillbox commit 1\n";
 
-bool renameHost(const std::string& from, const std::string& to) {
-  return std::rename(from.c_str(), to.c_str()) == 0;
+Status renameHost(const std::string& from, const std::string& to) {
+  if (std::rename(from.c_str(), to.c_str()) != 0)
+    return lastError(to);
+  return {};
 }
 
 struct RecordEntry {
@@ -26,83 +27,81 @@ std::string recordPath(const std::string& runDir) {
   return joinHostPath(runDir, kCommitRecordName);
 }
 
+using Record = std::optional<std::vector<RecordEntry>>;
+
 // The entries of a commit record; empty when there is none. A record that is not one
 // of ours (it is only ever put in place whole) reads as none.
-std::optional<std::vector<RecordEntry>> readRecord(const std::string& path, int& error) {
+Result<Record> readRecord(const std::string& path) {
   // The record says what to rename over what: through a link it is obeyed only as a
   // file that is written would be.
-  if (!linkMayBeFollowed(AT_FDCWD, path)) {
-    error = errno;
-    return std::nullopt;
-  }
+  if (!linkMayBeFollowed(AT_FDCWD, path))
+    return lastError(path);
   auto file = File::open(path, OpenMode::read);
   if (!file) {
-    error = errno == ENOENT ? 0 : errno;
-    return std::nullopt;
+    if (file.error().is(std::errc::no_such_file_or_directory))
+      return Record{};
+    return file.error();
   }
   // Only a run of root, of this user or of the directory's owner wrote a record that
   // may be obeyed; another user who may write the directory could plant one that
   // renames any file over any other.
   auto owner = file->owner();
   auto directory = ownershipOf(hostDirectoryOf(path));
-  if (!owner ||
-      (*owner != 0 && *owner != geteuid() && (!directory || directory->user != *owner))) {
-    error = owner ? kRecordOfStranger + static_cast<int>(std::min(*owner, kStrangerUids))
-                  : file->error();
-    return std::nullopt;
-  }
+  if (!owner)
+    return owner.error();
+  if (*owner != 0 && *owner != geteuid() && (!directory || directory->user != *owner))
+    return errorOfCode(
+        kRecordOfStranger + static_cast<int>(std::min(*owner, kStrangerUids)), path);
   std::string text;
-  if (!file->readRest(text)) {
-    error = file->readError();
-    return std::nullopt;
-  }
+  if (Status read = file->readRest(text); !read)
+    return read.error();
   std::vector<RecordEntry> entries;
   if (!text.starts_with(kRecordHead))
-    return entries;
+    return Record{entries};
   std::string_view rest = std::string_view(text).substr(kRecordHead.size());
   std::vector<std::string> fields;
   while (!rest.empty()) {
     size_t end = rest.find('\0');
     if (end == std::string_view::npos)
-      return std::vector<RecordEntry>{};
+      return Record{std::vector<RecordEntry>{}};
     fields.emplace_back(rest.substr(0, end));
     rest.remove_prefix(end + 1);
   }
   if (fields.size() % 2 != 0)
-    return std::vector<RecordEntry>{};
+    return Record{std::vector<RecordEntry>{}};
   for (size_t i = 0; i < fields.size(); i += 2)
     entries.push_back({fields[i], fields[i + 1]});
-  return entries;
-}
-
-CommitFailure failure(size_t member, std::string path, int error) {
-  return CommitFailure{member, std::move(path), error};
+  return Record{entries};
 }
 
 // Pushes the directories of the renamed files to the disk, each once.
-std::optional<CommitFailure> syncTargets(const std::vector<RecordEntry>& entries) {
+Status syncTargets(const std::vector<RecordEntry>& entries) {
   std::set<std::string> dirs;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    std::string dir = hostDirectoryOf(entries[i].target);
-    if (dirs.insert(dir).second && !syncHostDirectory(dir))
-      return failure(i, entries[i].target, errno);
+  for (const RecordEntry& entry : entries) {
+    std::string dir = hostDirectoryOf(entry.target);
+    if (!dirs.insert(dir).second)
+      continue;
+    if (Status synced = syncHostDirectory(dir); !synced)
+      return synced.error().at(entry.target);
   }
-  return std::nullopt;
+  return {};
 }
 
 // Renames every temporary that is still there and removes the record.
-std::optional<CommitFailure> applyRecord(const std::vector<RecordEntry>& entries,
-                                         const std::string& path,
-                                         const std::string& runDir) {
-  for (size_t i = 0; i < entries.size(); ++i)
-    if (hostEntryExists(entries[i].temp) &&
-        !renameHost(entries[i].temp, entries[i].target))
-      return failure(i, entries[i].target, errno);
-  if (auto failed = syncTargets(entries))
-    return failed;
-  if (!removeHostFile(path) || !syncHostDirectory(runDir))
-    return failure(entries.size(), path, errno);
-  return std::nullopt;
+Status applyRecord(const std::vector<RecordEntry>& entries, const std::string& path,
+                   const std::string& runDir) {
+  for (const RecordEntry& entry : entries)
+    if (hostEntryExists(entry.temp))
+      if (Status renamed = renameHost(entry.temp, entry.target); !renamed)
+        return renamed;
+  if (Status synced = syncTargets(entries); !synced)
+    return synced;
+  Status removed = removeHostFile(path);
+  if (removed)
+    removed = syncHostDirectory(runDir);
+  if (!removed)
+    return removed.error().at(path);
+  return {};
 }
 
 } // namespace
@@ -112,29 +111,31 @@ Replacement::Replacement(TemporaryFile temp, std::string targetPath)
 
 Replacement::Replacement(Replacement&& other) noexcept
     : temp_(std::move(other.temp_)), targetPath_(std::move(other.targetPath_)),
-      error_(other.error_), finished_(other.finished_), done_(other.done_) {
+      error_(std::move(other.error_)), finished_(other.finished_), done_(other.done_) {
   other.done_ = true;
 }
 
-std::optional<Replacement> Replacement::begin(const std::string& targetHostPath) {
-  auto target = replaceableFile(targetHostPath);
-  return target ? begin(targetHostPath, ownershipOf(*target)) : std::nullopt;
-}
-
-std::optional<Replacement> Replacement::begin(const std::string& targetHostPath,
-                                              const std::optional<FileOwnership>& kept) {
+Result<Replacement> Replacement::begin(const std::string& targetHostPath) {
   auto target = replaceableFile(targetHostPath);
   if (!target)
-    return std::nullopt;
+    return target.error();
+  return begin(targetHostPath, ownershipOf(*target));
+}
+
+Result<Replacement> Replacement::begin(const std::string& targetHostPath,
+                                       const std::optional<FileOwnership>& kept) {
+  auto target = replaceableFile(targetHostPath);
+  if (!target)
+    return target.error();
   auto temp = createTemporaryFile(hostDirectoryOf(*target));
   if (!temp)
-    return std::nullopt;
+    return temp.error().at(targetHostPath);
   Replacement replacement(std::move(*temp), std::move(*target));
-  if (kept && !giveOwnership(replacement.temp_.hostPath, *kept)) {
-    int reason = errno;
-    replacement.abandon();
-    errno = reason;
-    return std::nullopt;
+  if (kept) {
+    if (Status given = giveOwnership(replacement.temp_.hostPath, *kept); !given) {
+      replacement.abandon();
+      return given.error().at(targetHostPath);
+    }
   }
   return replacement;
 }
@@ -144,11 +145,15 @@ Replacement::~Replacement() {
     abandon();
 }
 
-bool Replacement::fail() {
-  if (error_ == 0)
-    error_ = errno;
+Status Replacement::fail(const Error& error) {
+  if (!error_)
+    error_ = error.at(targetPath_);
   abandon();
-  return false;
+  return *error_;
+}
+
+Error Replacement::ended() const {
+  return error_ ? *error_ : errorOf(std::errc::bad_file_descriptor, targetPath_);
 }
 
 void Replacement::abandon() {
@@ -161,69 +166,63 @@ void Replacement::abandon() {
   done_ = true;
 }
 
-bool Replacement::write(std::span<const uint8_t> bytes) {
+Status Replacement::write(std::span<const uint8_t> bytes) {
   if (done_)
-    return false;
-  if (!temp_.file.write(bytes)) {
-    errno = temp_.file.error();
-    return fail();
-  }
-  return true;
+    return ended();
+  if (Status written = temp_.file.write(bytes); !written)
+    return fail(written.error());
+  return {};
 }
 
-bool Replacement::finish() {
+Status Replacement::finish() {
   if (done_)
-    return false;
+    return ended();
   if (finished_)
-    return true;
-  if (!temp_.file.sync() || !temp_.file.close()) {
-    errno = temp_.file.error();
-    return fail();
-  }
+    return {};
+  Status synced = temp_.file.sync();
+  if (synced)
+    synced = temp_.file.close();
+  if (!synced)
+    return fail(synced.error());
   finished_ = true;
-  return true;
+  return {};
 }
 
-bool Replacement::commit() {
-  if (!finish())
-    return false;
+Status Replacement::commit() {
+  if (Status finished = finish(); !finished)
+    return finished;
   SignalFence fence;
-  if (!renameHost(temp_.hostPath, targetPath_))
-    return fail();
+  if (Status renamed = renameHost(temp_.hostPath, targetPath_); !renamed)
+    return fail(renamed.error());
   done_ = true;
   temp_.name.forget();
-  if (!syncHostDirectory(hostDirectoryOf(targetPath_))) {
-    error_ = errno;
-    return false;
+  if (Status synced = syncHostDirectory(hostDirectoryOf(targetPath_)); !synced) {
+    error_ = synced.error().at(targetPath_);
+    return *error_;
   }
-  return true;
+  return {};
 }
 
 // The steps of commitTogether that need the members' insides.
 struct GroupCommit {
-  static std::optional<CommitFailure> run(std::span<Replacement* const> group,
-                                          const std::string& runDir) {
-    for (size_t i = 0; i < group.size(); ++i)
-      if (!group[i]->finish())
-        return abandonAll(group, failure(i, group[i]->targetPath_, group[i]->error_));
-    if (group.size() == 1) {
-      if (group[0]->commit())
-        return std::nullopt;
-      return failure(0, group[0]->targetPath_, group[0]->error_);
-    }
+  static Status run(std::span<Replacement* const> group, const std::string& runDir) {
+    for (Replacement* member : group)
+      if (Status finished = member->finish(); !finished)
+        return abandonAll(group, finished.error());
+    if (group.size() == 1)
+      return group[0]->commit();
     std::vector<RecordEntry> entries;
     for (Replacement* member : group)
       entries.push_back({member->temp_.hostPath, member->targetPath_});
     SignalFence fence;
     std::string path = recordPath(runDir);
-    if (!writeRecord(entries, path))
-      return abandonAll(group, failure(group.size(), path, errno));
+    if (Status written = writeRecord(entries, path); !written)
+      return abandonAll(group, written.error().at(path));
     // The first rename that fails has changed nothing yet: the commit is undone.
-    if (!renameHost(entries[0].temp, entries[0].target)) {
-      int error = errno;
+    if (Status renamed = renameHost(entries[0].temp, entries[0].target); !renamed) {
       if (removeHostFile(path))
-        return abandonAll(group, failure(0, entries[0].target, error));
-      return failure(0, entries[0].target, error); // the next run completes it
+        return abandonAll(group, renamed.error());
+      return renamed; // the next run completes it
     }
     // From here on the temporaries belong to the record: a failure leaves them for
     // the next run, which completes the commit.
@@ -234,16 +233,15 @@ struct GroupCommit {
     return applyRecord(entries, path, runDir);
   }
 
-  static std::optional<CommitFailure> abandonAll(std::span<Replacement* const> group,
-                                                 CommitFailure failed) {
+  static Status abandonAll(std::span<Replacement* const> group, const Error& failed) {
     for (Replacement* member : group)
       member->abandon();
     return failed;
   }
 
   // The record is itself a replacement: it is there whole, or not at all.
-  static bool writeRecord(const std::vector<RecordEntry>& entries,
-                          const std::string& path) {
+  static Status writeRecord(const std::vector<RecordEntry>& entries,
+                            const std::string& path) {
     std::string text(kRecordHead);
     for (const RecordEntry& entry : entries) {
       text += entry.temp;
@@ -253,44 +251,37 @@ struct GroupCommit {
     }
     auto record = Replacement::begin(path);
     if (!record)
-      return false;
-    if (!record->write(
-            std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size())) ||
-        !record->commit()) {
-      errno = record->error();
-      return false;
-    }
-    return true;
+      return record.error();
+    if (Status written = record->write(
+            std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+        !written)
+      return written;
+    return record->commit();
   }
 };
 
-std::optional<CommitFailure> commitTogether(std::span<Replacement* const> group,
-                                            const std::string& runDir) {
+Status commitTogether(std::span<Replacement* const> group, const std::string& runDir) {
   if (group.empty())
-    return std::nullopt;
+    return {};
   return GroupCommit::run(group, runDir);
 }
 
-std::optional<CommitFailure> completeInterruptedCommit(const std::string& runDir) {
+Status completeInterruptedCommit(const std::string& runDir) {
   std::string path = recordPath(runDir);
-  int error = 0;
-  auto entries = readRecord(path, error);
-  if (!entries) {
-    if (error == 0)
-      return std::nullopt;
-    return failure(0, path, error);
-  }
-  return applyRecord(*entries, path, runDir);
+  auto record = readRecord(path);
+  if (!record)
+    return record.error();
+  if (!*record)
+    return {};
+  return applyRecord(**record, path, runDir);
 }
 
-std::optional<std::set<std::string>>
-temporariesOfCommitRecord(const std::string& runDir) {
-  int error = 0;
-  auto entries = readRecord(recordPath(runDir), error);
-  if (error != 0)
-    return std::nullopt;
+Result<std::set<std::string>> temporariesOfCommitRecord(const std::string& runDir) {
+  auto record = readRecord(recordPath(runDir));
+  if (!record)
+    return record.error();
   std::set<std::string> names;
-  for (const RecordEntry& entry : entries.value_or(std::vector<RecordEntry>{})) {
+  for (const RecordEntry& entry : record->value_or(std::vector<RecordEntry>{})) {
     size_t slash = entry.temp.rfind('/');
     names.insert(slash == std::string::npos ? entry.temp : entry.temp.substr(slash + 1));
   }

@@ -29,68 +29,61 @@ inline constexpr const char* kCommitRecordName = ".quillbox-commit";
 
 class Replacement {
 public:
-  // Starts the replacement of `targetHostPath`; empty when the temporary file cannot
-  // be created, or a link there ends at what is no regular file (errno tells why).
-  static std::optional<Replacement> begin(const std::string& targetHostPath);
+  // Starts the replacement of `targetHostPath`; fails when the temporary file cannot
+  // be created, or a link there ends at what is no regular file. The failure is told
+  // of `targetHostPath`.
+  static Result<Replacement> begin(const std::string& targetHostPath);
   // The same for a file whose mode and owner were taken before it was removed: the
   // new file gets `kept` (none: the usual mode of a new file).
-  static std::optional<Replacement> begin(const std::string& targetHostPath,
-                                          const std::optional<FileOwnership>& kept);
+  static Result<Replacement> begin(const std::string& targetHostPath,
+                                   const std::optional<FileOwnership>& kept);
 
   Replacement(Replacement&& other) noexcept;
   Replacement& operator=(Replacement&&) = delete;
   Replacement(const Replacement&) = delete;
   ~Replacement(); // removes the temporary file unless committed
 
-  [[nodiscard]] bool write(std::span<const uint8_t> bytes);
+  // Each step's failure is told of targetPath(); after one, every later step fails
+  // with it.
+  Status write(std::span<const uint8_t> bytes);
   // Syncs and closes the temporary file: the new content is whole on the disk.
-  [[nodiscard]] bool finish();
-  // Finishes (if not yet done) and renames over the target. False leaves the old file
-  // as it was and removes the temporary.
-  [[nodiscard]] bool commit();
+  Status finish();
+  // Finishes (if not yet done) and renames over the target. A failure leaves the old
+  // file as it was and removes the temporary.
+  Status commit();
 
-  // The errno of the step that failed.
-  int error() const { return error_; }
   // The file that is replaced: the given path, or the file a link there points to.
   const std::string& targetPath() const { return targetPath_; }
-  const std::string& temporaryPath() const { return temp_.hostPath; }
 
 private:
   friend struct GroupCommit;
   explicit Replacement(TemporaryFile temp, std::string targetPath);
-  bool fail();
+  Status fail(const Error& error);
+  // The failure of a step taken after the replacement has ended.
+  Error ended() const;
   void abandon();
   TemporaryFile temp_;
   std::string targetPath_;
-  int error_ = 0;
+  std::optional<Error> error_; // the first step that failed
   bool finished_ = false;
   bool done_ = false;
-};
-
-// How commitTogether or completeInterruptedCommit failed: the member that failed (the
-// group's size for the commit record itself), its host path and the errno.
-struct CommitFailure {
-  size_t member = 0;
-  std::string hostPath;
-  int error = 0;
 };
 
 // Puts every replacement of `group` in place, all of them or none: finishes each, then
 // renames them in order under a commit record in `runDir`. The ending signals wait
 // until the renames are done. On a failure before the record is written nothing has
 // changed; on one after it (a rename refused), the record stays and the next run
-// completes the renames.
-[[nodiscard]] std::optional<CommitFailure>
-commitTogether(std::span<Replacement* const> group, const std::string& runDir);
+// completes the renames. A failure is told of the target that failed (a member's
+// targetPath()) or of the commit record.
+Status commitTogether(std::span<Replacement* const> group, const std::string& runDir);
 
 // Completes the renames of a commit that a killed run left in `runDir`, and removes
 // its record. Nothing to do is success.
-[[nodiscard]] std::optional<CommitFailure>
-completeInterruptedCommit(const std::string& runDir);
+Status completeInterruptedCommit(const std::string& runDir);
 
 // The names (without directory) of the temporaries that a commit record in `runDir`
-// still needs: a sweep of stale temporaries must leave them. Empty when a record is
+// still needs: a sweep of stale temporaries must leave them. Fails when a record is
 // there but cannot be read: nothing may be swept then.
-std::optional<std::set<std::string>> temporariesOfCommitRecord(const std::string& runDir);
+Result<std::set<std::string>> temporariesOfCommitRecord(const std::string& runDir);
 
 } // namespace qb

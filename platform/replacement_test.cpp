@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "tests/support/testsupport.h"
@@ -68,7 +70,8 @@ TEST(Replacement, AWriteThatFailsHalfWayIsNeverCommitted) {
     test::ScratchDir dir(true);
     const std::string old(3000, 'o');
     dir.write("T.CTL", old);
-    // Exits 0 when a write was refused and the commit too.
+    // Exits 0 when a write was refused and the commit too, for the first failure's
+    // reason and told of the target.
     auto replaceUnderALimit = [&c] {
       std::signal(SIGXFSZ, SIG_IGN);
       rlimit limit{};
@@ -87,7 +90,13 @@ TEST(Replacement, AWriteThatFailsHalfWayIsNeverCommitted) {
           setrlimit(RLIMIT_FSIZE, &limit);
         }
       }
-      std::_Exit(!refused ? 3 : r->commit() ? 4 : 0);
+      if (!refused)
+        std::_Exit(3);
+      Status committed = r->commit();
+      if (committed)
+        std::_Exit(4);
+      std::_Exit(
+          committed.error().code == EFBIG && committed.error().path == "T.CTL" ? 0 : 5);
     };
     EXPECT_EXIT(replaceUnderALimit(), ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(dir.read("T.CTL"), old);
@@ -148,18 +157,21 @@ TEST(Replacement, ALinkToWhatIsNoFileIsRefused) {
   fs::create_symlink("L1.CTL", dir / "L2.CTL");
   fs::create_symlink("later/N.CTL", dir / "N.CTL");
   fs::create_directory(dir / "later");
+  const std::string kLinkToNoFile = "a symbolic link to what is no regular file";
   struct Case {
     const char* link;
-    int error;
-  } cases[] = {{"P.CTL", kLinkToNoFile}, {"D.CTL", kLinkToNoFile}, {"L1.CTL", ELOOP}};
+    std::string reason;
+  } cases[] = {{"P.CTL", kLinkToNoFile},
+               {"D.CTL", kLinkToNoFile},
+               {"L1.CTL", std::strerror(ELOOP)}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.link);
-    errno = 0;
-    EXPECT_FALSE(Replacement::begin(c.link));
-    EXPECT_EQ(errno, c.error);
+    auto refused = Replacement::begin(c.link);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().text(), c.reason);
+    EXPECT_EQ(refused.error().path, c.link);
   }
   EXPECT_TRUE(fs::is_fifo(dir / "pipe"));
-  EXPECT_EQ(errorText(kLinkToNoFile), "a symbolic link to what is no regular file");
   // A link that points nowhere yet makes the file it names.
   ASSERT_TRUE(replaceWith("N.CTL", "new"));
   EXPECT_EQ(dir.read("later/N.CTL"), "new");
@@ -182,11 +194,12 @@ TEST(Replacement, AStrangersLinkIsRefusedAndNothingIsWrittenThroughIt) {
     test::ScratchDir dir(true);
     dir.write("elsewhere/T.CTL", "theirs");
     ASSERT_TRUE(test::makeLinkOwnedBy("elsewhere/T.CTL", dir / "T.CTL", c.linkOwner));
-    bool replaced = replaceWith("T.CTL", "new");
-    int error = errno;
+    auto begun = Replacement::begin("T.CTL");
+    bool replaced = begun && begun->write(test::asBytes("new")) && begun->commit();
     EXPECT_EQ(replaced, c.linkOwner == 0);
     if (c.linkOwner != 0) {
-      EXPECT_EQ(errorText(error), test::strangerLinkReason(c.linkOwner));
+      ASSERT_FALSE(begun);
+      EXPECT_EQ(begun.error().text(), test::strangerLinkReason(c.linkOwner));
     }
     EXPECT_EQ(dir.read("elsewhere/T.CTL"), c.after);
     EXPECT_EQ(dir.list("elsewhere"), std::vector<std::string>{"T.CTL"});
@@ -230,13 +243,13 @@ TEST(CommitTogether, ARecordOfAStrangerIsNotObeyed) {
     }
     auto failed = completeInterruptedCommit(".");
     if (c.reason.empty()) {
-      EXPECT_FALSE(failed);
+      EXPECT_TRUE(failed);
       EXPECT_EQ(dir.read("T.CTL"), "planted");
       continue;
     }
-    ASSERT_TRUE(failed);
-    EXPECT_EQ(failed->hostPath, kCommitRecordName);
-    EXPECT_EQ(errorText(failed->error), c.reason);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().path, kCommitRecordName);
+    EXPECT_EQ(failed.error().text(), c.reason);
     EXPECT_EQ(dir.read("T.CTL"), "ours");
     EXPECT_TRUE(dir.exists("theirs/new"));
     EXPECT_FALSE(temporariesOfCommitRecord("."));
@@ -276,7 +289,7 @@ TEST(CommitTogether, PutsEveryFileInPlaceAndLeavesNothingElse) {
   test::ScratchDir dir(true);
   dir.write("A.CTL", "old a");
   auto group = written({{"A.CTL", "new a"}, {"B.CTL", "new b"}});
-  EXPECT_FALSE(commitTogether(pointers(group), "."));
+  EXPECT_TRUE(commitTogether(pointers(group), "."));
   EXPECT_EQ(dir.read("A.CTL"), "new a");
   EXPECT_EQ(dir.read("B.CTL"), "new b");
   EXPECT_EQ(dir.list(), (std::vector<std::string>{"A.CTL", "B.CTL"}));
@@ -289,12 +302,12 @@ TEST(CommitTogether, AFirstRenameRefusedChangesNothing) {
   dir.write("B.CTL", "old b");
   auto group = written({{"A.CTL", "new a"}, {"B.CTL", "new b"}});
   auto failed = commitTogether(pointers(group), ".");
-  ASSERT_TRUE(failed);
-  EXPECT_EQ(failed->member, 0u);
-  EXPECT_EQ(failed->error, EISDIR);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().path, "A.CTL");
+  EXPECT_EQ(failed.error().code, EISDIR);
   EXPECT_EQ(dir.read("B.CTL"), "old b");
   EXPECT_EQ(dir.list(), (std::vector<std::string>{"A.CTL", "B.CTL"}));
-  EXPECT_FALSE(completeInterruptedCommit("."));
+  EXPECT_TRUE(completeInterruptedCommit("."));
 }
 
 // A later rename refused leaves the commit record and the temporary it names, and the
@@ -305,8 +318,8 @@ TEST(CommitTogether, ALaterRenameRefusedIsCompletedByTheNextRun) {
   fs::create_directory(dir / "B.CTL");
   auto group = written({{"A.CTL", "new a"}, {"B.CTL", "new b"}});
   auto failed = commitTogether(pointers(group), ".");
-  ASSERT_TRUE(failed);
-  EXPECT_EQ(failed->member, 1u);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().path, "B.CTL");
   group.clear();
   EXPECT_EQ(dir.read("A.CTL"), "new a");
   EXPECT_TRUE(dir.exists(kCommitRecordName));
@@ -314,9 +327,9 @@ TEST(CommitTogether, ALaterRenameRefusedIsCompletedByTheNextRun) {
   ASSERT_TRUE(keep);
   ASSERT_EQ(keep->size(), 2u);
 
-  EXPECT_TRUE(completeInterruptedCommit(".")); // still in the way
+  EXPECT_FALSE(completeInterruptedCommit(".")); // still in the way
   fs::remove(dir / "B.CTL");
-  EXPECT_FALSE(completeInterruptedCommit("."));
+  EXPECT_TRUE(completeInterruptedCommit("."));
   EXPECT_EQ(dir.read("A.CTL"), "new a");
   EXPECT_EQ(dir.read("B.CTL"), "new b");
   EXPECT_EQ(dir.list(), (std::vector<std::string>{"A.CTL", "B.CTL"}));
@@ -326,7 +339,7 @@ TEST(CommitTogether, ARecordThatIsNotOursIsDropped) {
   test::ScratchDir dir(true);
   dir.write(kCommitRecordName, "something else\n");
   dir.write("A.CTL", "old a");
-  EXPECT_FALSE(completeInterruptedCommit("."));
+  EXPECT_TRUE(completeInterruptedCommit("."));
   EXPECT_EQ(dir.list(), std::vector<std::string>{"A.CTL"});
 }
 

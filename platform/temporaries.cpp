@@ -16,7 +16,7 @@ bool hasEnded(long pid) {
 
 } // namespace
 
-std::optional<TemporaryFile> createTemporaryFile(const std::string& hostDir) {
+Result<TemporaryFile> createTemporaryFile(const std::string& hostDir) {
   std::string prefix =
       joinHostPath(hostDir, kTemporaryPrefix) + std::to_string(getpid()) + "-";
   // A name taken already (another temporary of this run, or one left by a killed run
@@ -24,18 +24,16 @@ std::optional<TemporaryFile> createTemporaryFile(const std::string& hostDir) {
   for (int attempt = 0; attempt < 1000; ++attempt) {
     std::string path = prefix + std::to_string(attempt);
     TemporaryName name(path.c_str());
-    if (!name.held()) {
-      errno = EMFILE;
-      return std::nullopt;
-    }
+    if (!name.held())
+      return errorOf(std::errc::too_many_files_open, path);
     // A plain create, so the board (perhaps another user) gets the usual mode.
-    if (auto file = File::open(path, OpenMode::createNew))
+    auto file = File::open(path, OpenMode::createNew);
+    if (file)
       return TemporaryFile{std::move(*file), std::move(path), std::move(name)};
-    if (errno != EEXIST)
-      return std::nullopt;
+    if (!file.error().is(std::errc::file_exists))
+      return file.error();
   }
-  errno = EEXIST;
-  return std::nullopt;
+  return errorOf(std::errc::file_exists, prefix);
 }
 
 long temporaryOwner(std::string_view name) {

@@ -26,9 +26,8 @@ struct TemporaryFile {
   TemporaryName name;
 };
 
-// Creates a new, empty temporary file in `hostDir`. Empty when it cannot be created
-// (errno tells why).
-std::optional<TemporaryFile> createTemporaryFile(const std::string& hostDir);
+// Creates a new, empty temporary file in `hostDir`.
+Result<TemporaryFile> createTemporaryFile(const std::string& hostDir);
 
 // The process id in a temporary file's name, 0 when the name is not one.
 long temporaryOwner(std::string_view name);

@@ -4,10 +4,10 @@
 // files that say a message was seen as it is now beside a message that is as it was.
 //
 // One syncfs of each file system that holds a change pushes them all at once: a sync
-// of each file costs a journal commit apiece, some ten times as much on a board whose
-// alias pairs rewrite thousands of headers. The file system is opened before its first
-// change is made, so that its sync reports a failure to write back anything changed
-// after that (Linux 5.8 and later).
+// of each file costs a journal commit apiece, some fifteen times as much on a board
+// whose alias pairs rewrite thousands of headers (bench/README.md). The file system is
+// opened before its first change is made, so that its sync reports a failure to write
+// back anything changed after that (Linux 5.8 and later).
 #pragma once
 
 #include <optional>
@@ -15,32 +15,24 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/descriptor.h"
+#include "platform/error.h"
+
 namespace qb {
 
-// What could not be pushed to the disk: a file of the file system whose sync failed
-// (the first change made there), as the caller named it and its host path, and the
-// system's reason.
+// A sync that failed: the first change made on that file system, as the caller named
+// it, and the failure, told of that change's host path.
 struct SyncFailure {
   std::string name;
-  std::string hostPath;
-  int error = 0;
+  Error error;
 };
 
 class WriteAhead {
 public:
-  WriteAhead() = default;
-  WriteAhead(WriteAhead&& other) noexcept;
-  WriteAhead& operator=(WriteAhead&& other) noexcept;
-  WriteAhead(const WriteAhead&) = delete;
-  WriteAhead& operator=(const WriteAhead&) = delete;
-  ~WriteAhead();
-
   // Called before the file at `hostPath` (`name` to the caller, for the report of a
-  // failure) is changed in place or removed. Empty when the
-  // change can be made; otherwise the change must not be made, since it could not be
-  // made durable: the file system cannot be opened for its sync.
-  [[nodiscard]] std::optional<SyncFailure> aboutToChange(const std::string& hostPath,
-                                                         std::string_view name);
+  // failure) is changed in place or removed. A failure means the change must not be
+  // made: its file system cannot be opened for the sync.
+  [[nodiscard]] Status aboutToChange(const std::string& hostPath, std::string_view name);
   // Pushes every change announced since the last call to the disk; empty when all of
   // them are there.
   [[nodiscard]] std::optional<SyncFailure> syncAll();
@@ -49,11 +41,10 @@ public:
 private:
   struct FileSystem {
     unsigned long device = 0;
-    int fd = -1;
+    Descriptor directory;
     std::string name;
     std::string hostPath;
   };
-  void closeAll();
   std::vector<FileSystem> fileSystems_;
   std::string lastDirectory_; // the directory of the last change: no stat for its next
 };

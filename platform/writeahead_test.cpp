@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-
 #include "tests/support/testsupport.h"
 
 namespace qb {
@@ -17,9 +15,9 @@ TEST(WriteAhead, SyncsWhatWasAnnouncedOnce) {
   dir.write("b/2.msg", "two");
   WriteAhead pending;
   EXPECT_TRUE(pending.empty());
-  EXPECT_EQ(pending.aboutToChange((dir / "a/1.msg").string(), "a/1.msg"), std::nullopt);
-  EXPECT_EQ(pending.aboutToChange((dir / "a/1.msg").string(), "a/1.msg"), std::nullopt);
-  EXPECT_EQ(pending.aboutToChange((dir / "b/2.msg").string(), "b/2.msg"), std::nullopt);
+  EXPECT_TRUE(pending.aboutToChange((dir / "a/1.msg").string(), "a/1.msg"));
+  EXPECT_TRUE(pending.aboutToChange((dir / "a/1.msg").string(), "a/1.msg"));
+  EXPECT_TRUE(pending.aboutToChange((dir / "b/2.msg").string(), "b/2.msg"));
   EXPECT_FALSE(pending.empty());
   EXPECT_EQ(pending.syncAll(), std::nullopt);
   EXPECT_TRUE(pending.empty());
@@ -32,12 +30,10 @@ TEST(WriteAhead, RefusesAChangeItCouldNotSync) {
   test::ScratchDir dir;
   WriteAhead pending;
   std::string path = (dir / "gone/1.msg").string();
-  auto failure = pending.aboutToChange(path, "GONE\\1.MSG");
-
-  ASSERT_TRUE(failure.has_value());
-  EXPECT_EQ(failure->name, "GONE\\1.MSG");
-  EXPECT_EQ(failure->hostPath, path);
-  EXPECT_EQ(failure->error, ENOENT);
+  Status announced = pending.aboutToChange(path, "GONE\\1.MSG");
+  ASSERT_FALSE(announced);
+  EXPECT_EQ(announced.error().path, path);
+  EXPECT_TRUE(announced.error().missing());
   EXPECT_TRUE(pending.empty());
 }
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <new>
 #include <string>
 
+#include "board/areadefinitionfile.h"
 #include "board/diagnostics.h"
 #include "board/filesource.h"
 #include "platform/boardfiles.h"
@@ -142,17 +142,14 @@ void sortNames(std::vector<UserName>& names) {
 void loadAreaRecord(QuillboxState& state, size_t index) {
   int16_t area = state.control.header.areaList[index];
   std::string name = areaDefinitionName(area);
-  auto file = openBoardFile(state.files, name, OpenMode::read);
-  if (!file) {
-    int error = errno;
+  AreaDefinitionRead found = readAreaDefinition(state.files, area);
+  if (found.outcome == AreaDefinitionRead::Outcome::unopened)
     endRun(formatText("\nArea %d does not exist! Check confiuration file.  Abort!\n\n",
                       area),
-           1, fileProblem(upperCase(name), hostPathOf(state.files, name), error));
-  }
-  Bytes bytes(BoardAreaRecord::kSize, 0);
-  file->read(bytes);
-  endOnReadError(*file, upperCase(name));
-  BoardAreaRecord definition = decodeBoardAreaRecord(bytes);
+           1, fileProblem(upperCase(name), found.error.path, found.error));
+  if (found.outcome == AreaDefinitionRead::Outcome::unreadable)
+    endUnread(upperCase(name), found.error);
+  const BoardAreaRecord& definition = found.definition;
   checkDirectoryText(definition.msgPath, name);
   AreaRecord& record = state.control.areas[index];
   setDirectoryText(record.msgPath, definition.msgPath);
@@ -162,14 +159,11 @@ void loadAreaRecord(QuillboxState& state, size_t index) {
 
 void loadMailSys(QuillboxState& state) {
   auto file = openBoardFile(state.files, "mail.sys", OpenMode::read);
-  if (!file) {
-    int error = errno;
+  if (!file)
     endRun("\nCould not find MAIL.SYS.  Abort!\n\n", 1,
-           fileProblem("MAIL.SYS", hostPathOf(state.files, "MAIL.SYS"), error));
-  }
+           fileProblem("MAIL.SYS", hostPathOf(state.files, "MAIL.SYS"), file.error()));
   Bytes bytes(MailSysRecord::kSize, 0);
-  file->read(bytes);
-  endOnReadError(*file, "MAIL.SYS");
+  readOrEnd(*file, "MAIL.SYS", bytes);
   state.mailSys = decodeMailSysRecord(bytes);
   checkDirectoryText(state.mailSys.netmailPath, "MAIL.SYS");
 }
@@ -202,16 +196,13 @@ void buildUserIndex(QuillboxState& state) {
   write(state.console, "\nCreating the user index :   ");
   std::string_view path = state.control.header.userFilePath.text();
   auto file = openBoardFile(state.files, path, OpenMode::read);
-  if (!file) {
-    int error = errno;
+  if (!file)
     fatal(formatText("%.*s not found. Abort!\n", static_cast<int>(path.size()),
                      path.data()),
-          fileProblem(path, hostPathOf(state.files, path), error));
-  }
+          fileProblem(path, hostPathOf(state.files, path), file.error()));
   Bytes block(UserFileRecord::kSize * kRecordsPerRead, 0);
   for (;;) {
-    size_t got = file->read(block);
-    endOnReadError(*file, path);
+    size_t got = readOrEnd(*file, path, block);
     takeNames(state, std::span(block).first(got), path);
     if (got < block.size())
       break;
@@ -219,7 +210,7 @@ void buildUserIndex(QuillboxState& state) {
   withStorage("Memory allocation error 1.  Abort!\n", [&] { sortNames(index.names); });
   auto length = file->size();
   if (!length)
-    endUnread(*file, path, file->error());
+    endUnread(path, length.error());
   index.userFileLength = static_cast<int32_t>(*length);
 }
 

@@ -1,6 +1,5 @@
 #include "quillbox/commands.h"
 
-#include <cerrno>
 #include <memory>
 #include <optional>
 
@@ -8,7 +7,6 @@
 #include "board/boardlock.h"
 #include "board/diagnostics.h"
 #include "board/statefiles.h"
-#include "board/version.h"
 #include "editor/editor.h"
 #include "platform/console.h"
 #include "platform/interrupt.h"
@@ -23,6 +21,7 @@
 #include "records/fatal.h"
 #include "records/names.h"
 #include "records/text.h"
+#include "records/version.h"
 
 namespace qb {
 namespace {
@@ -81,6 +80,28 @@ void writeScanProgress(QuillboxState& state) {
                     state.pendingState);
 }
 
+// The commands that scan the board and write its state files.
+struct ScanCommand {
+  std::string_view word;
+  const char* holder; // as the board's lock names the run
+  void (*run)(QuillboxState&);
+};
+constexpr ScanCommand kScanCommands[] = {
+    {"compile", "quillbox compile", runCompile},
+    {"update", "quillbox update", runUpdate},
+};
+
+// Runs a scanning command under the board's lock, once an interrupted commit of an
+// earlier run is completed and the state files are known to be replaceable.
+void runLocked(QuillboxState& state, const ScanCommand& command) {
+  auto lock = lockBoardForRun(state.diagnostics, command.holder);
+  if (!lock)
+    endUncreatedUserBase(state, lock.error());
+  recoverBoard(state.files);
+  requireReplaceableStateFiles(state.files);
+  command.run(state);
+}
+
 } // namespace
 
 bool isCommandWord(std::string_view word, std::string_view command) {
@@ -107,24 +128,11 @@ int runQuillbox(Console& console, Diagnostics& diagnostics,
   // The state is large (the user index, the mail base): keep it off the stack.
   auto state = std::make_unique<QuillboxState>(console, diagnostics);
   bool matched = false;
-  if (isCommandWord(word, "compile")) {
-    auto lock = lockBoardForRun(state->diagnostics, "quillbox compile");
-    if (!lock)
-      endUncreatedUserBase(*state, EROFS);
-    recoverBoard(state->files);
-    requireReplaceableStateFiles(state->files);
-    runCompile(*state);
-    matched = true;
-  }
-  if (isCommandWord(word, "update")) {
-    auto lock = lockBoardForRun(state->diagnostics, "quillbox update");
-    if (!lock)
-      endUncreatedUserBase(*state, EROFS);
-    recoverBoard(state->files);
-    requireReplaceableStateFiles(state->files);
-    runUpdate(*state);
-    matched = true;
-  }
+  for (const ScanCommand& command : kScanCommands)
+    if (isCommandWord(word, command.word)) {
+      runLocked(*state, command);
+      matched = true;
+    }
   if (isCommandWord(word, "editor")) {
     runEditor(console, state->files, screen ? &*screen : nullptr);
     matched = true;
@@ -144,7 +152,7 @@ namespace {
 void makeChangesDurable(QuillboxState& state) {
   if (auto failed = state.changedMessages.syncAll())
     fatal(formatText("\nCould not write %s.  Abort!\n\n", failed->name.c_str()),
-          fileProblem(failed->name, failed->hostPath, failed->error));
+          fileProblem(failed->name, failed->error.path, failed->error));
 }
 
 } // namespace
@@ -162,7 +170,7 @@ void runCompile(QuillboxState& state) {
   loadAreaTable(state);
   checkAreaDrives(state);
   scanAreas(state);
-  saveUserBase(state, false, true);
+  saveUserBase(state, CallerRefresh::none);
   writeScanProgress(state);
   makeChangesDurable(state);
   commitStateFiles(state.files, state.pendingState);
@@ -176,7 +184,8 @@ void runUpdate(QuillboxState& state) {
   state.previousScan = readAreaScanFile(state.files, state.control);
   loadUserBase(state);
   bool changed = scanAreas(state);
-  bool saved = saveUserBase(state, true, changed);
+  bool saved =
+      saveUserBase(state, changed ? CallerRefresh::ifCalled : CallerRefresh::required);
   if (changed)
     writeScanProgress(state);
   makeChangesDurable(state);

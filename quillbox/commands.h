@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "records/version.h"
+
 namespace qb {
 
 struct Console;
@@ -11,13 +13,17 @@ struct Diagnostics;
 struct QuillboxState;
 
 // The two lines that head every run, and the operator-interrupt text.
-inline constexpr std::string_view kBanner =
-    "Quillbox 2.06!  Copyright (c) the Quillbox authors. All rights reserved.\n"
-    "Please report faults to the Quillbox authors with the text shown above.\n";
-inline constexpr std::string_view kInterruptText =
-    "\n\nQuillbox 2.06!\n"
-    "Copyright (c) the Quillbox authors. All rights reserved.\n"
-    "Abnormal program termination. Operator pressed Cntrl-C\n\n";
+inline constexpr auto kBannerText = joinTexts(
+    "Quillbox ", kVersionText,
+    "!  Copyright (c) the Quillbox authors. All rights reserved.\n"
+    "Please report faults to the Quillbox authors with the text shown above.\n");
+inline constexpr std::string_view kBanner = textOf(kBannerText);
+inline constexpr auto kInterruptTextBytes =
+    joinTexts("\n\nQuillbox ", kVersionText,
+              "!\n"
+              "Copyright (c) the Quillbox authors. All rights reserved.\n"
+              "Abnormal program termination. Operator pressed Cntrl-C\n\n");
+inline constexpr std::string_view kInterruptText = textOf(kInterruptTextBytes);
 
 // Runs the program for its arguments (without the program name); returns the exit
 // status of a normal end. Fatal ends are thrown (see records/fatal.h).

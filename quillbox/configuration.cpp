@@ -192,99 +192,71 @@ void compileNamePair(QuillboxState& state, std::vector<NamePair>& list, uint16_t
            list.size() - 1);
 }
 
-enum class Keyword {
-  areas,
-  colors,
-  link,
-  mail,
-  path,
-  nomail,
-  users,
-  format,
-  rmsgs,
-  copyright,
-  netmail,
-  alias,
-  general,
-  alert,
-};
+// A keyword whose one field is a text of the control header.
+template <auto field>
+void compileHeaderText(QuillboxState& state, FieldCutter& fields,
+                       const LineContext& line) {
+  compileText(state.control.header.*field, fields, line);
+}
 
-struct KeywordName {
+// How the fields behind one keyword are compiled.
+using KeywordCompiler = void (*)(QuillboxState&, FieldCutter&, const LineContext&);
+
+struct KeywordRule {
   std::string_view name;
-  Keyword keyword;
+  KeywordCompiler compile;
 };
 
-constexpr KeywordName kKeywords[] = {
-    {"areas", Keyword::areas},     {"colors", Keyword::colors},
-    {"link", Keyword::link},       {"mail", Keyword::mail},
-    {"path", Keyword::path},       {"nomail", Keyword::nomail},
-    {"users", Keyword::users},     {"format", Keyword::format},
-    {"rmsgs", Keyword::rmsgs},     {"copyright", Keyword::copyright},
-    {"netmail", Keyword::netmail}, {"alias", Keyword::alias},
-    {"general", Keyword::general}, {"alert", Keyword::alert},
+// Every keyword of QUILLBOX.CNF with what its line compiles into.
+constexpr KeywordRule kKeywords[] = {
+    {"areas",
+     [](QuillboxState& state, FieldCutter& fields, const LineContext& line) {
+       compileAreas(state.control.header, fields, line);
+     }},
+    {"colors", [](QuillboxState& state, FieldCutter& fields,
+                  const LineContext&) { compileColours(state.control.header, fields); }},
+    {"link", compileHeaderText<&ControlHeader::linkText>},
+    {"mail", compileHeaderText<&ControlHeader::mailText>},
+    {"path", compileHeaderText<&ControlHeader::pathText>},
+    {"nomail", compileHeaderText<&ControlHeader::nomailText>},
+    {"users", compileHeaderText<&ControlHeader::userFilePath>},
+    {"format",
+     [](QuillboxState& state, FieldCutter& fields, const LineContext&) {
+       state.control.header.noticeFormat =
+           static_cast<uint8_t>(fields.cutNumber(kCommaSpaceCr));
+     }},
+    {"rmsgs", [](QuillboxState& state, FieldCutter& fields,
+                 const LineContext&) { compileReceived(state.control.header, fields); }},
+    {"copyright",
+     [](QuillboxState& state, FieldCutter& fields, const LineContext&) {
+       compileCopyright(state.control.header, fields);
+     }},
+    {"netmail", compileNetmail},
+    {"alias",
+     [](QuillboxState& state, FieldCutter& fields, const LineContext& line) {
+       compileNamePair(state, state.control.aliases, state.control.header.aliasCount,
+                       fields, line, "Memory allocation error 102. Abort !\n",
+                       NameRole::alias, NameRole::aliasTarget);
+     }},
+    {"general",
+     [](QuillboxState& state, FieldCutter& fields, const LineContext& line) {
+       compileNamePair(state, state.control.generals, state.control.header.generalCount,
+                       fields, line, "Memory allocation error 103. Abort !\n",
+                       NameRole::generalSender, NameRole::generalAddressee);
+     }},
+    {"alert",
+     [](QuillboxState& state, FieldCutter& fields, const LineContext& line) {
+       compileNamePair(state, state.control.alerts, state.control.header.alertCount,
+                       fields, line, "Memory allocation error 109. Abort !\n",
+                       NameRole::alertUser, NameRole::alertWatched);
+     }},
 };
 
-const KeywordName* findKeyword(std::string_view word) {
-  for (const KeywordName& entry : kKeywords)
+const KeywordRule* findKeyword(std::string_view word) {
+  for (const KeywordRule& entry : kKeywords)
     if (sameName(word, entry.name))
       return &entry;
   return nullptr;
-}
-
-void compileKeyword(QuillboxState& state, Keyword keyword, FieldCutter& fields,
-                    const LineContext& line) {
-  ControlFile& control = state.control;
-  ControlHeader& header = control.header;
-  switch (keyword) {
-  case Keyword::areas:
-    compileAreas(header, fields, line);
-    break;
-  case Keyword::colors:
-    compileColours(header, fields);
-    break;
-  case Keyword::link:
-    compileText(header.linkText, fields, line);
-    break;
-  case Keyword::mail:
-    compileText(header.mailText, fields, line);
-    break;
-  case Keyword::path:
-    compileText(header.pathText, fields, line);
-    break;
-  case Keyword::nomail:
-    compileText(header.nomailText, fields, line);
-    break;
-  case Keyword::users:
-    compileText(header.userFilePath, fields, line);
-    break;
-  case Keyword::format:
-    header.noticeFormat = static_cast<uint8_t>(fields.cutNumber(kCommaSpaceCr));
-    break;
-  case Keyword::rmsgs:
-    compileReceived(header, fields);
-    break;
-  case Keyword::copyright:
-    compileCopyright(header, fields);
-    break;
-  case Keyword::netmail:
-    compileNetmail(state, fields, line);
-    break;
-  case Keyword::alias:
-    compileNamePair(state, control.aliases, header.aliasCount, fields, line,
-                    "Memory allocation error 102. Abort !\n", NameRole::alias,
-                    NameRole::aliasTarget);
-    break;
-  case Keyword::general:
-    compileNamePair(state, control.generals, header.generalCount, fields, line,
-                    "Memory allocation error 103. Abort !\n", NameRole::generalSender,
-                    NameRole::generalAddressee);
-    break;
-  case Keyword::alert:
-    compileNamePair(state, control.alerts, header.alertCount, fields, line,
-                    "Memory allocation error 109. Abort !\n", NameRole::alertUser,
-                    NameRole::alertWatched);
-    break;
-  }
 }
 
 // A file saved by a Linux editor ends its lines in a bare line feed; read it as the
@@ -344,11 +316,11 @@ void compileConfigurationText(QuillboxState& state, std::string_view content) {
       continue;
     FieldCutter fields{text};
     auto word = fields.cut(kSpace);
-    const KeywordName* keyword = word ? findKeyword(*word) : nullptr;
+    const KeywordRule* keyword = word ? findKeyword(*word) : nullptr;
     if (!keyword)
       continue;
     line.keyword = keyword->name;
-    compileKeyword(state, keyword->keyword, fields, line);
+    keyword->compile(state, fields, line);
   }
 }
 

@@ -1,7 +1,6 @@
 #include "quillbox/forwarding.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "records/boardrecords.h"
 #include "records/crc32.h"
 #include "records/text.h"
+#include "records/version.h"
 
 namespace qb {
 namespace {
@@ -34,23 +34,24 @@ void wipeNote(Console& console, std::string_view note) {
   write(console, wipe);
 }
 
-[[nodiscard]] bool writeHeaderAtStart(File& file, const MessageHeader& header) {
+Status writeHeaderAtStart(File& file, const MessageHeader& header) {
   auto bytes = encodeMessageHeader(header);
-  return file.seek(0) && file.write(bytes);
+  Status moved = file.seek(0);
+  return moved ? file.write(bytes) : moved;
 }
 
 // Everything behind the source's header. A read that fails ends the run.
 std::string readText(File& file, std::string_view name) {
   auto size = file.size();
   if (!size)
-    endUnread(file, name, file.error());
+    endUnread(name, size.error());
   if (*size <= static_cast<int64_t>(MessageHeader::kSize))
     return {};
-  if (!file.seek(MessageHeader::kSize))
-    endUnread(file, name, file.error());
+  if (Status moved = file.seek(MessageHeader::kSize); !moved)
+    endUnread(name, moved.error());
   std::string text(static_cast<size_t>(*size) - MessageHeader::kSize, '\0');
-  size_t got = file.read(std::span(reinterpret_cast<uint8_t*>(text.data()), text.size()));
-  endOnReadError(file, name);
+  size_t got = readOrEnd(file, name,
+                         std::span(reinterpret_cast<uint8_t*>(text.data()), text.size()));
   text.resize(got);
   return text;
 }
@@ -150,50 +151,88 @@ std::string copyContent(const MessageHeader& copy, std::string_view sourceText,
   std::string bytes(head.begin(), head.end());
   CopyRoute route{mailSys.ownNet, mailSys.ownNode, rule.net, rule.node};
   bytes += readdressedText(forwardedText(sourceText), route);
-  bytes += formatText("----\r\n * Forwarded by Quillbox 2.06! on %d/%d\r\n",
+  bytes += formatText("----\r\n * Forwarded by Quillbox %s! on %d/%d\r\n", kVersionText,
                       mailSys.ownNet, mailSys.ownNode);
   return bytes;
 }
 
 // Closes the source after it was written to; a close that reports a failure is said.
 void closeWritten(QuillboxState& state, File& message, std::string_view sourceName) {
-  if (!message.close())
-    warn(state.diagnostics, fileProblem(sourceName, message.hostPath(), message.error()) +
+  if (Status closed = message.close(); !closed)
+    warn(state.diagnostics, fileProblem(sourceName, message.hostPath(), closed.error()) +
                                 "; its last change may be lost");
 }
 
 // The kept source with its received mark and the trailer that says where it went,
 // behind its last byte (its terminating NUL included), written whole beside it; it
 // takes the source's place when committed, in one rename: a kill leaves the source
-// marked and with its trailer, or as it was. Empty, with `error` set, when it cannot
-// be written.
-std::optional<Replacement> markedSource(File& message, const MessageHeader& source,
-                                        const NetmailRule& rule, std::string_view text,
-                                        int& error) {
+// marked and with its trailer, or as it was. Fails when it cannot be written.
+Result<Replacement> markedSource(File& message, const MessageHeader& source,
+                                 const NetmailRule& rule, std::string_view text) {
   MessageHeader kept = source;
   kept.attribute |= kAttrReceived;
   std::string note =
-      formatText("----\r\n * Has been forwarded to %d/%d by Quillbox 2.06!\r\n", rule.net,
-                 rule.node);
+      formatText("----\r\n * Has been forwarded to %d/%d by Quillbox %s!\r\n", rule.net,
+                 rule.node, kVersionText);
   auto replacement = Replacement::begin(message.hostPath());
-  if (!replacement) {
-    error = errno;
-    return std::nullopt;
-  }
-  auto head = encodeMessageHeader(kept);
-  if (replacement->write(head) && replacement->write(asBytes(text)) &&
-      replacement->write(asBytes(note)) && replacement->finish())
+  if (!replacement)
     return replacement;
-  error = replacement->error();
-  return std::nullopt;
+  auto head = encodeMessageHeader(kept);
+  Status written = replacement->write(head);
+  if (written)
+    written = replacement->write(asBytes(text));
+  if (written)
+    written = replacement->write(asBytes(note));
+  if (written)
+    written = replacement->finish();
+  if (!written)
+    return written.error();
+  return replacement;
 }
 
-void sayNotMarked(QuillboxState& state, std::string_view sourceName,
-                  const std::string& hostPath, int error) {
-  write(state.console,
-        formatText("\nCould not mark %.*s as forwarded.\n",
-                   static_cast<int>(sourceName.size()), sourceName.data()));
-  warn(state.diagnostics, fileProblem(sourceName, hostPath, error));
+// A failure of forwarding as the console and the error stream tell it.
+struct ForwardingFailure {
+  std::string line;    // on the console
+  std::string warning; // on the error stream
+};
+
+ForwardingFailure notMarked(std::string_view sourceName, const std::string& hostPath,
+                            const Error& error) {
+  return {formatText("\nCould not mark %.*s as forwarded.\n",
+                     static_cast<int>(sourceName.size()), sourceName.data()),
+          fileProblem(sourceName, hostPath, error)};
+}
+
+// What becomes of the source at the end of forwarding.
+enum class SourceEnd { kept, deleted };
+
+// The one way out of forwarding once the source has been read: the source closed and,
+// by a rule that moves, deleted; the console's note wiped; what failed told. True when
+// the source is gone.
+bool endForwarding(QuillboxState& state, File& message, std::string_view sourceName,
+                   SourceEnd end, std::optional<ForwardingFailure> failure) {
+  std::string hostPath = end == SourceEnd::deleted ? message.hostPath() : std::string();
+  closeWritten(state, message, sourceName);
+  bool removed = false;
+  if (end == SourceEnd::deleted) {
+    // The removal is made durable with the run's other changes, before its commit: a
+    // source that came back after a power cut would stand behind the scanned progress.
+    Status deleted = state.changedMessages.aboutToChange(hostPath, sourceName);
+    if (deleted)
+      deleted = removeBoardFile(state.files, sourceName);
+    removed = deleted.ok();
+    if (!deleted)
+      failure = {formatText("\nCould not delete %.*s after forwarding it.\n",
+                            static_cast<int>(sourceName.size()), sourceName.data()),
+                 fileProblem(sourceName, pathForCreate(state.files, sourceName),
+                             deleted.error())};
+  }
+  wipeNote(state.console, kForwardingNote);
+  if (failure) {
+    write(state.console, failure->line);
+    warn(state.diagnostics, failure->warning);
+  }
+  return removed;
 }
 
 } // namespace
@@ -243,37 +282,41 @@ std::string readdressedText(std::string_view text, const CopyRoute& route) {
   return out;
 }
 
-void switchAlias(QuillboxState& state, size_t pairIndex) {
+void switchAlias(QuillboxState& state, MessageHeader& header, size_t pairIndex) {
   write(state.console, kSwitchingNote);
-  state.currentHeader.toName.set(state.control.aliases[pairIndex].secondName.text());
+  header.toName.set(state.control.aliases[pairIndex].secondName.text());
   wipeNote(state.console, kSwitchingNote);
 }
 
-void writeSwitchedHeader(QuillboxState& state, File& message, const MessageHeader& asRead,
-                         bool readWhole, std::string_view sourceName) {
+void writeSwitchedHeader(QuillboxState& state, File& message, const MessageHeader& header,
+                         const MessageHeader& asRead, HeaderExtent extent,
+                         std::string_view sourceName) {
   // The bytes would come out as they stand; a short header is still made whole.
-  if (readWhole && state.currentHeader == asRead)
+  if (extent == HeaderExtent::whole && header == asRead)
     return;
   std::string hostPath = message.hostPath();
-  if (auto refused = state.changedMessages.aboutToChange(hostPath, sourceName)) {
-    warn(state.diagnostics, fileProblem(sourceName, hostPath, refused->error) +
+  if (Status announced = state.changedMessages.aboutToChange(hostPath, sourceName);
+      !announced) {
+    warn(state.diagnostics, fileProblem(sourceName, hostPath, announced.error()) +
                                 "; the addressee was not switched in the file");
     return;
   }
   // Behind the header, where the caller expects the file to stand.
-  if (!writeHeaderAtStart(message, state.currentHeader) ||
-      !message.seek(MessageHeader::kSize))
-    warn(state.diagnostics, fileProblem(sourceName, hostPath, message.error()) +
+  Status written = writeHeaderAtStart(message, header);
+  if (written)
+    written = message.seek(MessageHeader::kSize);
+  if (!written)
+    warn(state.diagnostics, fileProblem(sourceName, hostPath, written.error()) +
                                 "; the addressee was not switched in the file");
 }
 
-bool forwardNetmail(QuillboxState& state, File& message, size_t ruleIndex,
-                    std::string_view sourceName, size_t areaIndex) {
+bool forwardNetmail(QuillboxState& state, File& message, MessageHeader& header,
+                    size_t ruleIndex, std::string_view sourceName, size_t areaIndex) {
   if ((state.control.areas[areaIndex].areaType & kAreaEcho) != 0)
     return false;
   write(state.console, kForwardingNote);
   const NetmailRule& rule = state.control.netmailRules[ruleIndex];
-  const MessageHeader source = state.currentHeader;
+  const MessageHeader source = header;
   std::string text = readText(message, sourceName);
 
   uint32_t first = state.netmailHigh + 1u;
@@ -288,16 +331,13 @@ bool forwardNetmail(QuillboxState& state, File& message, size_t ruleIndex,
 
   // A kept source is marked beside itself before the copy is made, so that only one
   // rename lies between the copy's appearance and the source's mark.
-  int markError = 0;
-  std::optional<Replacement> marked =
-      rule.move == 0 ? markedSource(message, source, rule, text, markError)
-                     : std::nullopt;
-  if (rule.move == 0 && !marked) {
-    std::string hostPath = message.hostPath();
-    closeWritten(state, message, sourceName);
-    wipeNote(state.console, kForwardingNote);
-    sayNotMarked(state, sourceName, hostPath, markError);
-    return false;
+  std::optional<Replacement> marked;
+  if (rule.move == 0) {
+    auto made = markedSource(message, source, rule, text);
+    if (!made)
+      return endForwarding(state, message, sourceName, SourceEnd::kept,
+                           notMarked(sourceName, message.hostPath(), made.error()));
+    marked.emplace(std::move(*made));
   }
 
   // From the moment the copy appears to the moment its source is marked or deleted,
@@ -306,50 +346,31 @@ bool forwardNetmail(QuillboxState& state, File& message, size_t ruleIndex,
   // A 16-bit message number has no room above 65535: such a copy cannot be numbered.
   // The copy is whole on the disk before the source is touched: whatever happens
   // afterwards, the message exists at least once.
-  NumberedFile created = createNumberedFile(state.files, asBytes(copyBytes), first,
-                                            std::numeric_limits<uint16_t>::max(), nameOf);
-  if (!created.created) {
-    closeWritten(state, message, sourceName);
-    wipeNote(state.console, kForwardingNote);
-    write(state.console,
-          formatText("\nCould not write the forwarded copy %s; %.*s is left as it was.\n",
-                     copyName.c_str(), static_cast<int>(sourceName.size()),
-                     sourceName.data()));
-    warn(state.diagnostics, created.error == EEXIST
-                                ? copyName + " (" + absoluteHostPath(created.hostPath) +
-                                      "): no message number above it is free"
-                                : fileProblem(copyName, created.hostPath, created.error));
-    return false;
+  auto created = createNumberedFile(state.files, asBytes(copyBytes), first,
+                                    std::numeric_limits<uint16_t>::max(), nameOf);
+  if (!created) {
+    const Error& failed = created.error();
+    return endForwarding(
+        state, message, sourceName, SourceEnd::kept,
+        ForwardingFailure{
+            formatText(
+                "\nCould not write the forwarded copy %s; %.*s is left as it was.\n",
+                copyName.c_str(), static_cast<int>(sourceName.size()), sourceName.data()),
+            failed.is(std::errc::file_exists)
+                ? copyName + " (" + absoluteHostPath(failed.path) +
+                      "): no message number above it is free"
+                : fileProblem(copyName, failed.path, failed)});
   }
-  state.netmailHigh = static_cast<uint16_t>(created.number);
-  state.currentHeader = copy;
+  state.netmailHigh = static_cast<uint16_t>(created->number);
+  header = copy;
 
-  if (!marked) {
-    std::string hostPath = message.hostPath();
-    closeWritten(state, message, sourceName);
-    // The removal is made durable with the run's other changes, before its commit: a
-    // source that came back after a power cut would stand behind the scanned progress.
-    auto refused = state.changedMessages.aboutToChange(hostPath, sourceName);
-    bool removed = !refused && removeBoardFile(state.files, sourceName);
-    int error = refused ? refused->error : errno;
-    wipeNote(state.console, kForwardingNote);
-    if (!removed) {
-      write(state.console,
-            formatText("\nCould not delete %.*s after forwarding it.\n",
-                       static_cast<int>(sourceName.size()), sourceName.data()));
-      warn(state.diagnostics,
-           fileProblem(sourceName, pathForCreate(state.files, sourceName), error));
-    }
-    return removed;
-  }
+  if (!marked)
+    return endForwarding(state, message, sourceName, SourceEnd::deleted, std::nullopt);
 
-  bool committed = marked->commit();
-  std::string hostPath = message.hostPath();
-  closeWritten(state, message, sourceName);
-  wipeNote(state.console, kForwardingNote);
-  if (!committed)
-    sayNotMarked(state, sourceName, hostPath, marked->error());
-  return false;
+  std::optional<ForwardingFailure> failure;
+  if (Status committed = marked->commit(); !committed)
+    failure = notMarked(sourceName, message.hostPath(), committed.error());
+  return endForwarding(state, message, sourceName, SourceEnd::kept, std::move(failure));
 }
 
 } // namespace qb

@@ -1,5 +1,6 @@
 // The two rules of the scan that change stored messages: alias switching and netmail
-// forwarding. Both work on the message in the current header, whose file is open.
+// forwarding. Both work on the message whose header the scan has in hand, its file
+// open.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "board/messagefile.h"
 #include "records/bytes.h"
 
 namespace qb {
@@ -15,27 +17,29 @@ class File;
 struct MessageHeader;
 struct QuillboxState;
 
-// Puts the alias pair's own name into the current header's addressee, as the pairs
-// that follow see it, and says so on the console. The file is written once the pairs
-// are through (writeSwitchedHeader).
-void switchAlias(QuillboxState& state, size_t pairIndex);
+// Puts the alias pair's own name into `header`'s addressee, as the pairs that follow
+// see it, and says so on the console. The file is written once the pairs are through
+// (writeSwitchedHeader).
+void switchAlias(QuillboxState& state, MessageHeader& header, size_t pairIndex);
 
 // Rewrites at the start of the open file `sourceName` the header that alias switching
-// made of `asRead`, the header as it was read (`readWhole` when the file held all of
-// it), and leaves the file right behind the header. A chain of pairs is one write; a
-// header that the pairs gave back as it stands in the file is not written at all.
-void writeSwitchedHeader(QuillboxState& state, File& message, const MessageHeader& asRead,
-                         bool readWhole, std::string_view sourceName);
+// made (`header`) of `asRead`, the header as it was read (`extent`: whether the file held
+// all of it), and leaves the file right behind the header. A chain of pairs is one write;
+// a header that the pairs gave back as it stands in the file is not written at all.
+void writeSwitchedHeader(QuillboxState& state, File& message, const MessageHeader& header,
+                         const MessageHeader& asRead, HeaderExtent extent,
+                         std::string_view sourceName);
 
-// Forwards the current message by a netmail rule: writes a copy into the netmail
-// directory and deletes the source (a rule with move) or marks it received and notes
-// where it went. True when the source was deleted. Out of an echo area nothing is
+// Forwards the message whose header is `header` by a netmail rule: writes a copy into
+// the netmail directory and deletes the source (a rule with move) or marks it received
+// and notes where it went; once the copy is written, `header` is the copy's. True when
+// the source was deleted. Out of an echo area nothing is
 // forwarded and the file stays open; otherwise it is closed on return. When the copy
 // cannot be written completely the source is left as it was, and false is returned.
 // The copy never replaces a file: it takes the first free number above the netmail
 // directory's highest (see createNumberedFile).
-bool forwardNetmail(QuillboxState& state, File& message, size_t ruleIndex,
-                    std::string_view sourceName, size_t areaIndex);
+bool forwardNetmail(QuillboxState& state, File& message, MessageHeader& header,
+                    size_t ruleIndex, std::string_view sourceName, size_t areaIndex);
 
 // The copy's text: the source text cut into pieces (after each line feed, after 99
 // bytes, at the end) with every piece written up to its first NUL.

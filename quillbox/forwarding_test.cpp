@@ -113,13 +113,14 @@ protected:
     auto file = openBoardFile(state->files, name, OpenMode::readWrite);
     EXPECT_TRUE(file);
     std::array<uint8_t, MessageHeader::kSize> head{};
-    file->read(head);
-    state->currentHeader = decodeMessageHeader(head);
-    bool moved = forwardNetmail(*state, *file, 0, name, areaIndex);
+    EXPECT_TRUE(file->read(head));
+    header = decodeMessageHeader(head);
+    bool moved = forwardNetmail(*state, *file, header, 0, name, areaIndex);
     lastFileOpen = file->isOpen();
     return moved;
   }
   bool lastFileOpen = false;
+  MessageHeader header; // the scan's header in hand, as forwarding leaves it
 };
 
 TEST_F(Forwarding, FourAttributeCasesWithTheirFilesAndTrailers) {
@@ -149,7 +150,7 @@ TEST_F(Forwarding, FourAttributeCasesWithTheirFilesAndTrailers) {
               messageBytes(copy,
                            "Hello\r\nWorld\r\n----\r\n * Forwarded by Quillbox 2.06! on "
                            "250/15\r\n"));
-    EXPECT_EQ(state->currentHeader, copy);
+    EXPECT_EQ(header, copy);
     EXPECT_EQ(state->netmailHigh, 42);
     EXPECT_EQ(moved, c.move);
     EXPECT_FALSE(lastFileOpen);
@@ -220,7 +221,7 @@ TEST_F(Forwarding, NothingLeavesAnEchoArea) {
   EXPECT_EQ(dir.read("ECHO/7.msg"), before);
   EXPECT_EQ(dir.list("NET"), std::vector<std::string>{"41.msg"});
   EXPECT_EQ(state->netmailHigh, 41);
-  EXPECT_EQ(state->currentHeader, source);
+  EXPECT_EQ(header, source);
 }
 
 TEST_F(Forwarding, ACopyThatCannotBeWrittenLeavesTheSourceAsItWas) {
@@ -244,7 +245,7 @@ TEST_F(Forwarding, ACopyThatCannotBeWrittenLeavesTheSourceAsItWas) {
       EXPECT_FALSE(forward(rule("Sysop", 1, 1, false, move)));
       EXPECT_EQ(dir.read("MSGS/1/7.msg"), before);
       EXPECT_EQ(state->netmailHigh, c.netmailHigh);
-      EXPECT_EQ(state->currentHeader, source);
+      EXPECT_EQ(header, source);
       EXPECT_EQ(dir.list("NET"), std::vector<std::string>{"41.msg"});
       EXPECT_EQ(console.captured,
                 " Forwarding.. " + kWipe14 + "\nCould not write the forwarded copy " +
@@ -277,16 +278,18 @@ TEST_F(Forwarding, SwitchAliasRewritesTheAddresseeInPlace) {
   state->control.aliases = {pair("long alias of somebody", "Bob")};
   auto file = openBoardFile(state->files, "MSGS\\1\\3.msg", OpenMode::readWrite);
   ASSERT_TRUE(file);
-  state->currentHeader = h;
-  switchAlias(*state, 0);
-  writeSwitchedHeader(*state, *file, h, true, "MSGS\\1\\3.msg");
+  header = h;
+  switchAlias(*state, header, 0);
+  writeSwitchedHeader(*state, *file, header, h, HeaderExtent::whole, "MSGS\\1\\3.msg");
   std::array<uint8_t, 5> behind{};
-  EXPECT_EQ(file->read(behind), 5u); // the file stands right behind the header
+  auto got = file->read(behind);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(*got, 5u); // the file stands right behind the header
   EXPECT_TRUE(file->close());
 
   MessageHeader expected = h;
   expected.toName.set("Bob"); // the old name's bytes behind the NUL stay
-  EXPECT_EQ(state->currentHeader, expected);
+  EXPECT_EQ(header, expected);
   std::string bytes = dir.read("MSGS/1/3.msg");
   EXPECT_EQ(bytes, messageBytes(expected, std::string("text\0", 5)));
   EXPECT_EQ(bytes.substr(36, 13), std::string("Bob\0 Alias Of", 13));

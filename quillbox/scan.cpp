@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <optional>
 #include <string_view>
@@ -10,6 +9,7 @@
 
 #include "board/diagnostics.h"
 #include "board/filesource.h"
+#include "board/messagefile.h"
 #include "board/msgrange.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
@@ -26,36 +26,6 @@ namespace {
 
 constexpr int kNoAlert = -1;
 
-// The 190-byte header of an open message; a file shorter than that gives zeros for
-// the bytes it lacks. A read that fails ends the run, before the state files are
-// written. The result tells whether the file held the whole header.
-bool readHeaderInto(File& file, std::string_view name, MessageHeader& header) {
-  // Not cleared first: only the bytes read are decoded.
-  std::array<uint8_t, MessageHeader::kSize> head;
-  size_t got = file.read(head);
-  endOnReadError(file, name);
-  header = decodeMessageHeader(std::span(head).first(got));
-  return got == head.size();
-}
-
-MessageHeader readHeader(File& file, std::string_view name) {
-  MessageHeader header;
-  readHeaderInto(file, name, header);
-  return header;
-}
-
-bool readCurrentHeader(QuillboxState& state, File& file, std::string_view name) {
-  return readHeaderInto(file, name, state.currentHeader);
-}
-
-// The length of an open message; a length the system cannot tell ends the run.
-int64_t sizeOf(File& file, std::string_view name) {
-  auto size = file.size();
-  if (!size)
-    endUnread(file, name, file.error());
-  return *size;
-}
-
 bool isReceived(const MessageHeader& header) {
   return (header.attribute & kAttrReceived) != 0;
 }
@@ -64,24 +34,25 @@ bool isReceived(const MessageHeader& header) {
 // progress stored at the end of the area's turn need not open it again.
 struct KnownMessage {
   uint16_t number = 0;
-  LastMessage message;
+  StoredHeader message;
 };
 
 KnownMessage knownMessageOf(uint16_t number, const MessageHeader& header, File& file,
                             std::string_view name) {
-  return {number, {header, static_cast<uint64_t>(sizeOf(file, name))}};
+  return {number, {header, messageLengthOf(file, name)}};
 }
 
 // True when the area's stored progress no longer fits its messages (progressHolds).
-// What the check read of the last message is left in `known`.
+// What the check read of the last message is left in `known` and `header`.
 bool needsRecompile(QuillboxState& state, size_t areaIndex,
-                    const std::vector<uint16_t>& numbers, KnownMessage& known) {
+                    const std::vector<uint16_t>& numbers, MessageHeader& header,
+                    KnownMessage& known) {
   const AreaRecord& record = state.control.areas[areaIndex];
-  std::optional<LastMessage> last;
+  std::optional<StoredHeader> last;
   std::string name = messageFileName(record.msgPath.text(), record.lastMsgNumber);
   if (auto file = openBoardFile(state.files, name, OpenMode::read)) {
-    readCurrentHeader(state, *file, name);
-    known = knownMessageOf(record.lastMsgNumber, state.currentHeader, *file, name);
+    readHeaderOrEnd(*file, name, header);
+    known = knownMessageOf(record.lastMsgNumber, header, *file, name);
     last = known.message;
   }
   const AreaScanRecord* previous =
@@ -127,12 +98,12 @@ struct AreaScan {
   bool recompile = false;
   // The reasons for which a message of the area could not be opened, each with the
   // messages passed over for it after the first, which was warned of by name.
-  std::vector<std::pair<int, unsigned>> unopened;
-  std::string fileName; // of the message in hand; its storage serves the next one
+  std::vector<std::pair<Error, unsigned>> unopened{};
+  std::string fileName{}; // of the message in hand; its storage serves the next one
   // The area's directory on the host, whose listing the area's files are opened from
   // by number; empty where the area's text does not end in a separator (its files'
   // names then begin with the text's last part).
-  std::string hostDir;
+  std::string hostDir{};
   // The entries of the last message examined, recorded only once the next message's
   // file is open: the addressee's record and list come from memory meanwhile.
   struct PendingMail {
@@ -143,7 +114,7 @@ struct AreaScan {
     uint16_t flags = 0;
     bool general = false;
     int alert = kNoAlert;
-  } pending;
+  } pending{};
 };
 
 // Records the entries of the message that waits, if one does, before anything else of
@@ -153,11 +124,13 @@ void recordPendingMail(QuillboxState& state, const RuleNames& rules, AreaScan& a
   if (!mail.waiting)
     return;
   mail.waiting = false;
+  // A recompile records again entries that the lists may hold already.
+  Duplicates duplicates = area.recompile ? Duplicates::skipped : Duplicates::added;
   addMailEntry(state, mail.key, mail.toName.text(), area.number, mail.number, mail.flags,
-               area.recompile, mail.general);
+               duplicates, mail.general ? EntryList::general : EntryList::user);
   if (mail.alert != kNoAlert)
     addMailEntry(state, rules.watchers[static_cast<size_t>(mail.alert)], area.number,
-                 mail.number, mail.flags, area.recompile, false);
+                 mail.number, mail.flags, duplicates, EntryList::user);
 }
 
 // "\b\b\b\b%04d": the number shown over the four places behind the area's line.
@@ -176,20 +149,20 @@ void showNumber(Console& console, uint16_t number) {
 
 // Each pair compares against the name an earlier pair put in.
 void applyAliases(QuillboxState& state, const RuleNames& rules, File& file,
-                  std::string_view fileName, bool headerWhole) {
+                  MessageHeader& header, std::string_view fileName, HeaderExtent extent) {
   auto matches = [&](size_t j) {
-    return sameName(state.currentHeader.toName.text(), rules.aliased[j]);
+    return sameName(header.toName.text(), rules.aliased[j]);
   };
   size_t j = 0;
   while (j < rules.aliased.size() && !matches(j))
     ++j;
   if (j == rules.aliased.size())
     return;
-  const MessageHeader asRead = state.currentHeader;
+  const MessageHeader asRead = header;
   for (; j < rules.aliased.size(); ++j)
     if (matches(j))
-      switchAlias(state, j);
-  writeSwitchedHeader(state, file, asRead, headerWhole, fileName);
+      switchAlias(state, header, j);
+  writeSwitchedHeader(state, file, header, asRead, extent, fileName);
 }
 
 int alertFor(std::string_view toName, const RuleNames& rules) {
@@ -209,21 +182,21 @@ enum class Forwarded {
 
 // Applies the netmail rules in order.
 Forwarded applyForwarding(QuillboxState& state, const RuleNames& rules, File& file,
-                          std::string_view fileName, const AreaScan& area,
-                          std::string_view toName) {
+                          MessageHeader& header, std::string_view fileName,
+                          const AreaScan& area, std::string_view toName) {
   Forwarded done = Forwarded::untouched;
   if (area.isNetmail)
     return done;
   for (size_t k = 0; k < rules.forwarded.size(); ++k) {
     // A forwarding that keeps the source leaves the addressee as it was, with RECV.
     if (rules.forwarded[k].empty() || !sameName(toName, rules.forwarded[k]) ||
-        isReceived(state.currentHeader))
+        isReceived(header))
       continue;
     // Forwarding closes the message: a later rule has nothing left to act on, least
     // of all a deleted file or a copy that could not be written.
     if (!file.isOpen())
       break;
-    if (forwardNetmail(state, file, k, fileName, area.index))
+    if (forwardNetmail(state, file, header, k, fileName, area.index))
       return Forwarded::moved;
     done = Forwarded::kept;
   }
@@ -245,69 +218,67 @@ bool isGeneral(const MessageHeader& header, std::string_view toName,
 // once an area, with the file it was first met at; the others it kept out are counted
 // (warnUnopenedRest): a board whose files all refuse is told in a few lines.
 void warnUnopened(QuillboxState& state, AreaScan& area, const std::string& fileName,
-                  int error) {
-  if (error == ENOENT || error == ENOTDIR)
+                  const Error& error) {
+  if (error.missing())
     return;
   for (auto& [reason, more] : area.unopened)
-    if (reason == error) {
+    if (reason.code == error.code && reason.refusal == error.refusal) {
       ++more;
       return;
     }
   area.unopened.emplace_back(error, 0);
   std::string host =
       findExisting(state.files, fileName).value_or(hostPathOf(state.files, fileName));
-  warn(state.diagnostics, namedFile(fileName, host) + ": " + errorText(error) +
+  warn(state.diagnostics, namedFile(fileName, host) + ": " + error.text() +
                               "; the scan passes the message over");
 }
 
 void warnUnopenedRest(QuillboxState& state, const AreaScan& area) {
-  for (auto [reason, more] : area.unopened)
+  for (const auto& [reason, more] : area.unopened)
     if (more > 0)
       warn(state.diagnostics,
            formatText("area %d: %u more message%s passed over for the same reason (%s)",
-                      area.number, more, more == 1 ? "" : "s",
-                      errorText(reason).c_str()));
+                      area.number, more, more == 1 ? "" : "s", reason.text().c_str()));
 }
 
 // Message N of the area, opened from the area's listing where that tells, else by its
 // board name.
-std::optional<File> openAreaMessage(QuillboxState& state, const AreaScan& area,
-                                    uint16_t number, int& error) {
+Result<File> openAreaMessage(QuillboxState& state, const AreaScan& area,
+                             uint16_t number) {
   if (!area.hostDir.empty()) {
-    ListedMessage listed =
+    auto listed =
         openListedMessage(state.files, area.hostDir, number, OpenMode::readWrite);
-    if (listed.listed) {
-      error = listed.error;
-      return std::move(listed.file);
-    }
+    if (listed)
+      return std::move(*listed);
   }
-  return openBoardFile(state.files, area.fileName, OpenMode::readWrite, &error);
+  return openBoardFile(state.files, area.fileName, OpenMode::readWrite);
 }
 
-// Examines message N; true when forwarding moved it away, so that its file is gone.
-// The area's highest message, which the progress stores, leaves what it is in `known`.
+// Examines message N, whose header is read into `header` and changed there by the
+// rules; true when forwarding moved it away, so that its file is gone. The area's
+// highest message, which the progress stores, leaves what it is in `known`.
 bool examineMessage(QuillboxState& state, const RuleNames& rules, AreaScan& area,
-                    uint16_t number, uint16_t highest, KnownMessage& known) {
+                    uint16_t number, uint16_t highest, MessageHeader& header,
+                    KnownMessage& known) {
   setMessageFileName(area.fileName, area.msgPath, number);
   const std::string& fileName = area.fileName;
   if (area.pending.waiting && !area.pending.general)
     state.base.users.prefetchTarget(area.pending.key);
-  int error = 0;
-  auto file = openAreaMessage(state, area, number, error);
+  auto file = openAreaMessage(state, area, number);
   recordPendingMail(state, rules, area);
   if (!file) {
-    warnUnopened(state, area, fileName, error);
+    warnUnopened(state, area, fileName, file.error());
     return false;
   }
   showNumber(state.console, number);
-  bool headerWhole = readCurrentHeader(state, *file, fileName);
-  if (state.control.header.showReceived == 0 && isReceived(state.currentHeader)) {
+  HeaderExtent extent = readHeaderOrEnd(*file, fileName, header);
+  if (state.control.header.showReceived == 0 && isReceived(header)) {
     if (number == highest)
-      known = knownMessageOf(number, state.currentHeader, *file, fileName);
+      known = knownMessageOf(number, header, *file, fileName);
     return false;
   }
-  applyAliases(state, rules, *file, fileName, headerWhole);
-  std::string_view toName = state.currentHeader.toName.text();
+  applyAliases(state, rules, *file, header, fileName, extent);
+  std::string_view toName = header.toName.text();
   // The addressee's lookup waits on memory on a board of many users: its loads begin
   // here, and come while the rules are applied, this file is closed and the next one
   // opened (recordPendingMail).
@@ -317,21 +288,21 @@ bool examineMessage(QuillboxState& state, const RuleNames& rules, AreaScan& area
   // A moved message is recorded nowhere here: its number is gone. Its copy is a new
   // message of the netmail area, scanned last, which records it for its addressee,
   // its watcher and the general list alike.
-  Forwarded forwarded = applyForwarding(state, rules, *file, fileName, area, toName);
+  Forwarded forwarded =
+      applyForwarding(state, rules, *file, header, fileName, area, toName);
   if (forwarded == Forwarded::moved)
     return true;
   // A message that forwarding kept has been changed behind the header read: only an
   // untouched one (or one whose alias was switched in place) tells what it is here.
   if (number == highest && file->isOpen())
-    known = knownMessageOf(number, state.currentHeader, *file, fileName);
+    known = knownMessageOf(number, header, *file, fileName);
   if (forwarded == Forwarded::kept) {
-    toName = state.currentHeader.toName.text();
+    toName = header.toName.text();
     addressee = MailUsers::keyOf(toName);
   }
-  bool general = isGeneral(state.currentHeader, toName, rules);
-  uint16_t flags = static_cast<uint16_t>(state.currentHeader.attribute & kEntryFlagMask);
-  area.pending = {true,    addressee, state.currentHeader.toName, number, flags,
-                  general, alert};
+  bool general = isGeneral(header, toName, rules);
+  uint16_t flags = static_cast<uint16_t>(header.attribute & kEntryFlagMask);
+  area.pending = {true, addressee, header.toName, number, flags, general, alert};
   return false;
 }
 
@@ -358,11 +329,13 @@ void warnMissingDirectory(QuillboxState& state, size_t areaIndex) {
 // Stores the area's progress: the last message examined that is still there, so that
 // a message that forwarding moved away from the top leaves no number for the next
 // update to trip over, and a tosser's next message, numbered above what is left, is
-// examined. AREASCAN.CTL's record keeps what tells that message from another.
+// examined. AREASCAN.CTL's record keeps what tells that message from another. An area
+// left with no such message keeps the addressee of the header last read (`lastRead`).
 void storeProgress(QuillboxState& state, size_t areaIndex,
                    const std::vector<uint16_t>& numbers,
                    const std::vector<uint16_t>& movedAway, uint16_t running,
-                   const KnownMessage& known, std::string_view titleName) {
+                   const KnownMessage& known, const MessageHeader& lastRead,
+                   std::string_view titleName) {
   AreaRecord& record = state.control.areas[areaIndex];
   AreaScanRecord scan;
   scan.area = state.control.header.areaList[areaIndex];
@@ -381,16 +354,14 @@ void storeProgress(QuillboxState& state, size_t areaIndex,
   }
   record.lastMsgNumber = last;
   scan.lastMsgNumber = last;
-  std::optional<LastMessage> lastMessage;
+  std::optional<StoredHeader> lastMessage;
   if (last > 0 && known.number == last) {
     lastMessage = known.message;
   } else if (last > 0) {
     std::string lastName = messageFileName(record.msgPath.text(), last);
-    if (auto file = openBoardFile(state.files, lastName, OpenMode::read))
-      lastMessage =
-          knownMessageOf(last, readHeader(*file, lastName), *file, lastName).message;
+    lastMessage = readStoredHeader(state.files, lastName);
   }
-  std::string lastTo(state.currentHeader.toName.text());
+  std::string lastTo(lastRead.toName.text());
   if (lastMessage) {
     lastTo = std::string(lastMessage->header.toName.text());
     scan.flags = kLastMessageRead;
@@ -404,8 +375,9 @@ void storeProgress(QuillboxState& state, size_t areaIndex,
 }
 
 // Scans one area from behind its stored progress; true when a number was examined or
-// the stored progress moved.
-bool scanArea(QuillboxState& state, const RuleNames& rules, size_t areaIndex) {
+// the stored progress moved. `header` is the header last read, in this area or before.
+bool scanArea(QuillboxState& state, const RuleNames& rules, size_t areaIndex,
+              MessageHeader& header) {
   AreaRecord& record = state.control.areas[areaIndex];
   int16_t area = state.control.header.areaList[areaIndex];
   // The directory is read once here; every file of the area is matched from that.
@@ -422,7 +394,7 @@ bool scanArea(QuillboxState& state, const RuleNames& rules, size_t areaIndex) {
   if (running == 0) {
     write(state.console, formatText("\r\x1b[K\rCompiling area %2d :    ", area));
   } else {
-    recompile = needsRecompile(state, areaIndex, numbers, known);
+    recompile = needsRecompile(state, areaIndex, numbers, header, known);
     if (recompile) {
       running = 0;
       write(state.console, formatText("\r\x1b[K\rRecompiling area %2d :    ", area));
@@ -434,15 +406,11 @@ bool scanArea(QuillboxState& state, const RuleNames& rules, size_t areaIndex) {
   }
   if (running == 0 && range.lowest > 0)
     running = static_cast<uint16_t>(range.lowest - 1);
-  AreaScan scan{areaIndex,
-                area,
-                record.msgPath.text(),
-                sameName(record.msgPath.text(), state.mailSys.netmailPath),
-                recompile,
-                {},
-                {},
-                {},
-                {}};
+  AreaScan scan{.index = areaIndex,
+                .number = area,
+                .msgPath = record.msgPath.text(),
+                .isNetmail = sameName(record.msgPath.text(), state.mailSys.netmailPath),
+                .recompile = recompile};
   if (std::string host = hostPathOf(state.files, scan.msgPath); host.ends_with('/'))
     scan.hostDir = std::move(host);
   bool examined = false;
@@ -453,12 +421,12 @@ bool scanArea(QuillboxState& state, const RuleNames& rules, size_t areaIndex) {
   while (running < range.highest) {
     examined = true;
     ++running;
-    if (examineMessage(state, rules, scan, running, range.highest, known))
+    if (examineMessage(state, rules, scan, running, range.highest, header, known))
       movedAway.push_back(running);
   }
   recordPendingMail(state, rules, scan);
   warnUnopenedRest(state, scan);
-  storeProgress(state, areaIndex, numbers, movedAway, running, known, titleName);
+  storeProgress(state, areaIndex, numbers, movedAway, running, known, header, titleName);
   return examined || record.lastMsgNumber != before;
 }
 
@@ -479,9 +447,13 @@ bool scanAreas(QuillboxState& state) {
   state.netmailCase = messageLetterCase(state.files, state.mailSys.netmailPath);
   write(state.console, "\n");
   RuleNames rules = ruleNamesOf(state.control);
+  // The header of the message in hand, which the rules change in place. It outlives
+  // each message and area: an area left with no message to store progress at keeps
+  // the addressee of the header read last, wherever that was.
+  MessageHeader header;
   bool changed = false;
   for (size_t i = 0; i < areas; ++i)
-    changed = scanArea(state, rules, i) || changed;
+    changed = scanArea(state, rules, i, header) || changed;
   dropEmptyUsers(state.base);
   write(state.console, "\n\nAreas were accessed in the following order:\n");
   for (size_t i = 0; i < areas; ++i)

@@ -31,8 +31,6 @@ struct QuillboxState {
   BoardFiles files;
   ControlFile control;
   MailSysRecord mailSys;
-  // The header of the message being examined; the rules change it in place.
-  MessageHeader currentHeader;
   UserMailBase base;
   // The number of the last copy written into the netmail directory.
   uint16_t netmailHigh = 0;

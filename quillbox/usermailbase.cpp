@@ -1,7 +1,6 @@
 #include "quillbox/usermailbase.h"
 
 #include <algorithm>
-#include <cerrno>
 
 #include "board/createdfiles.h"
 #include "board/diagnostics.h"
@@ -22,8 +21,9 @@ namespace {
 constexpr std::string_view kBaseName = "USERBASE.CTL";
 
 // Adds an entry to a list that is known to exist, under the duplicate rule.
-void addToList(MailList& list, const MailEntry& entry, bool duplicateCheck,
+void addToList(MailList& list, const MailEntry& entry, Duplicates duplicates,
                std::string_view owner) {
+  bool duplicateCheck = duplicates == Duplicates::skipped;
   // The check's keys are made at the first one: storage that fails then is the
   // duplicate check's.
   if (duplicateCheck && withStorage("Memory allocation error 6.  Abort!\n\n",
@@ -47,18 +47,20 @@ void makeEmptyUserBase(QuillboxState& state) {
 }
 
 void addMailEntry(QuillboxState& state, std::string_view name, int16_t area,
-                  uint16_t number, uint16_t flags, bool duplicateCheck, bool general) {
-  addMailEntry(state, general ? MailUsers::Key{} : MailUsers::keyOf(name), name, area,
-               number, flags, duplicateCheck, general);
+                  uint16_t number, uint16_t flags, Duplicates duplicates,
+                  EntryList list) {
+  addMailEntry(state,
+               list == EntryList::general ? MailUsers::Key{} : MailUsers::keyOf(name),
+               name, area, number, flags, duplicates, list);
 }
 
 void addMailEntry(QuillboxState& state, const MailUsers::Key& key, std::string_view name,
-                  int16_t area, uint16_t number, uint16_t flags, bool duplicateCheck,
-                  bool general) {
+                  int16_t area, uint16_t number, uint16_t flags, Duplicates duplicates,
+                  EntryList list) {
   MailEntry entry{area, number, flags};
   UserMailBase& base = state.base;
-  if (general) {
-    addToList(base.general, entry, duplicateCheck, "general mail");
+  if (list == EntryList::general) {
+    addToList(base.general, entry, duplicates, "general mail");
     return;
   }
   // Once the table knows the user index, one lookup tells a user who has mail from
@@ -71,7 +73,7 @@ void addMailEntry(QuillboxState& state, const MailUsers::Key& key, std::string_v
       }))
     found = base.users.match(key);
   if (found.user) {
-    addToList(found.user->mail, entry, duplicateCheck, found.user->name.text());
+    addToList(found.user->mail, entry, duplicates, found.user->name.text());
     return;
   }
   if (!base.users.isIndexed(found))
@@ -80,10 +82,10 @@ void addMailEntry(QuillboxState& state, const MailUsers::Key& key, std::string_v
     fatal(formatText("\nMore than %zu users with mail: USERBASE.CTL cannot hold them.  "
                      "Abort!\n\n",
                      kMaxMailCount));
-  MailList& list =
+  MailList& mail =
       withStorage("Memory allocation Error 3.  Abort!\n\n",
                   [&]() -> MailList& { return base.users.add(name, found).mail; });
-  withStorage("Memory allocation error 4.  Abort! \n\n", [&] { list.append(entry); });
+  withStorage("Memory allocation error 4.  Abort! \n\n", [&] { mail.append(entry); });
 }
 
 void dropAreaEntries(UserMailBase& base, int16_t area) {
@@ -173,12 +175,12 @@ void loadUserBase(QuillboxState& state) {
   withStorage("Memory allocation error 302! Abort!\n",
               [&] { base.users.reserve(reader.header().userCount); });
   std::vector<MailEntry> general =
-      reader.entries("Memory allocation error 301! Abort!\n");
+      withRoom("Memory allocation error 301! Abort!\n", reader.entries());
   withStorage("Memory allocation error 301! Abort!\n",
               [&] { base.general.replace(std::move(general)); });
   while (auto record = reader.nextUser()) {
     std::vector<MailEntry> entries =
-        reader.entries("Memory allocation error 10. Abort!\n");
+        withRoom("Memory allocation error 10. Abort!\n", reader.entries());
     if (entries.empty())
       continue;
     // A file whose names repeat (under compareNames) gets one record per name, holding
@@ -202,20 +204,20 @@ void loadUserBase(QuillboxState& state) {
   state.base = std::move(base);
 }
 
-void endUncreatedUserBase(QuillboxState& state, int error) {
+void endUncreatedUserBase(QuillboxState& state, const Error& error) {
   std::string path = pathForCreate(state.files, boardFileName(state.files, kBaseName));
   fatal("\nCould not create USERBASE.CTL.  Abort!\n\n",
         fileProblem(kBaseName, path, error));
 }
 
-bool saveUserBase(QuillboxState& state, bool readCaller, bool writeWithoutCaller) {
+bool saveUserBase(QuillboxState& state, CallerRefresh refresh) {
   std::optional<std::string> caller;
-  if (readCaller) {
+  if (refresh != CallerRefresh::none) {
     caller = readCallerName(state.files);
     if (!caller) {
       write(state.console,
             "\nQUILLBOX.DAT does not exist. Not updating user statistics.\n");
-      if (!writeWithoutCaller)
+      if (refresh == CallerRefresh::required)
         return false;
     }
   }
@@ -229,27 +231,32 @@ bool saveUserBase(QuillboxState& state, bool readCaller, bool writeWithoutCaller
   std::string path = pathForCreate(state.files, boardFileName(state.files, kBaseName));
   auto replacement = Replacement::begin(path);
   if (!replacement)
-    endUncreatedUserBase(state, errno);
+    endUncreatedUserBase(state, replacement.error());
   write(state.console, "\n\nWriting USERBASE.CTL...");
   state.base.users.dropLookups();
   // A block at a time: the mail base of a large board is never held twice.
-  bool written = encodeUserBase(state.base, [&](std::span<const uint8_t> block) {
-    return replacement->write(block);
-  });
-  if (!written || !replacement->finish())
+  // The encoder stops at the first block that cannot be written: `written` tells why.
+  Status written;
+  if (encodeUserBase(state.base, [&](std::span<const uint8_t> block) {
+        written = replacement->write(block);
+        return written.ok();
+      }))
+    written = replacement->finish();
+  if (!written)
     fatal("\nCould not write USERBASE.CTL.  Abort!\n\n",
-          fileProblem(kBaseName, replacement->targetPath(), replacement->error()));
+          fileProblem(kBaseName, replacement->targetPath(), written.error()));
   state.pendingState.push_back({std::string(kBaseName), path, std::move(*replacement)});
   return true;
 }
 
 void removeLogonFile(QuillboxState& state) {
-  if (removeBoardFile(state.files, "QUILLBOX.DAT") || errno == ENOENT)
+  Status removed = removeBoardFile(state.files, "QUILLBOX.DAT");
+  if (removed || removed.error().is(std::errc::no_such_file_or_directory))
     return;
-  int error = errno;
   // The next update refreshes the same caller again: a warning, not a failure.
   warn(state.diagnostics,
-       fileProblem("QUILLBOX.DAT", hostPathOf(state.files, "QUILLBOX.DAT"), error) +
+       fileProblem("QUILLBOX.DAT", hostPathOf(state.files, "QUILLBOX.DAT"),
+                   removed.error()) +
            "; it was not deleted");
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/error.h"
 #include "quillbox/mailusers.h"
 #include "records/bytes.h"
 #include "records/names.h"
@@ -30,17 +31,19 @@ struct UserMailBase {
 // The base of a compile: the signature and no entries.
 void makeEmptyUserBase(QuillboxState& state);
 
-// Records one message for a user, or for everybody with `general` (the name is then
-// not looked at). A name that is neither a user with mail nor in the user index is
-// dropped. With `duplicateCheck` an entry equal in area, number and flags to one the
-// list holds is not added again. Ends the run when a list or the users would pass
-// what USERBASE.CTL can count.
+// Whether an entry equal in area, number and flags to one the list holds is added
+// again: a recompiled area records anew entries that the list may hold already.
+enum class Duplicates { added, skipped };
+
+// Records one message for a user, or for everybody (the name is then not looked at).
+// A name that is neither a user with mail nor in the user index is dropped. Ends the
+// run when a list or the users would pass what USERBASE.CTL can count.
 void addMailEntry(QuillboxState& state, std::string_view name, int16_t area,
-                  uint16_t number, uint16_t flags, bool duplicateCheck, bool general);
+                  uint16_t number, uint16_t flags, Duplicates duplicates, EntryList list);
 // The same for a name whose key the caller has made already.
 void addMailEntry(QuillboxState& state, const MailUsers::Key& key, std::string_view name,
-                  int16_t area, uint16_t number, uint16_t flags, bool duplicateCheck,
-                  bool general);
+                  int16_t area, uint16_t number, uint16_t flags, Duplicates duplicates,
+                  EntryList list);
 
 // Takes every entry of an area out of the general list and every user's list, before
 // a recompile of that area records again the ones that still hold. A user record left
@@ -60,16 +63,21 @@ std::vector<MailEntry> reverifyUserMail(QuillboxState& state,
 // cannot be opened or read.
 void loadUserBase(QuillboxState& state);
 
-// Refreshes the caller named in QUILLBOX.DAT (with `readCaller`) and writes the new
-// USERBASE.CTL beside the old one, into the run's pending state files; true when it
-// did. Writes nothing when the caller was to be read, QUILLBOX.DAT is missing and
-// `writeWithoutCaller` is off. Once the state files are committed, the run deletes
-// QUILLBOX.DAT (removeLogonFile): a run killed before that refreshes the same caller
-// again next time, which changes nothing.
-bool saveUserBase(QuillboxState& state, bool readCaller, bool writeWithoutCaller);
-// Ends the run as a USERBASE.CTL that cannot be made for errno `error` ends it; a
-// board on a read-only file system ends so before it is scanned.
-[[noreturn]] void endUncreatedUserBase(QuillboxState& state, int error);
+// What a save of the mail base does with the caller named in QUILLBOX.DAT.
+enum class CallerRefresh {
+  none,     // no caller is read (compile)
+  ifCalled, // the caller, if QUILLBOX.DAT names one, is refreshed; the base is written
+  required, // the same, but without QUILLBOX.DAT nothing is written
+};
+
+// Refreshes the caller as `refresh` says and writes the new USERBASE.CTL beside the
+// old one, into the run's pending state files; true when it did. Once the state files
+// are committed, the run deletes QUILLBOX.DAT (removeLogonFile): a run killed before
+// that refreshes the same caller again next time, which changes nothing.
+bool saveUserBase(QuillboxState& state, CallerRefresh refresh);
+// Ends the run as a USERBASE.CTL that cannot be made for `error` ends it; a board on a
+// read-only file system ends so before it is scanned.
+[[noreturn]] void endUncreatedUserBase(QuillboxState& state, const Error& error);
 void removeLogonFile(QuillboxState& state);
 
 // The bytes of USERBASE.CTL for a base, handed to `sink` a block at a time

@@ -23,14 +23,14 @@ protected:
     setUsers({"John Smith", "Mary Major", "_Sysop", "Adam", "\x90mile", "ADA", "bob"});
   }
   void add(std::string_view name, int16_t area, uint16_t number, uint16_t flags,
-           bool duplicateCheck = false, bool general = false) {
-    addMailEntry(*state, name, area, number, flags, duplicateCheck, general);
+           Duplicates duplicates = Duplicates::added, EntryList list = EntryList::user) {
+    addMailEntry(*state, name, area, number, flags, duplicates, list);
   }
 };
 
 TEST_F(MailBase, MailForANameThatIsNoUserIsDropped) {
   add("Nobody Here", 1, 5, 0);
-  add("Nobody Here", 1, 6, 0, true);
+  add("Nobody Here", 1, 6, 0, Duplicates::skipped);
   EXPECT_TRUE(state->base.users.empty());
   EXPECT_TRUE(state->base.general.entries.empty());
 }
@@ -81,22 +81,22 @@ TEST_F(MailBase, DuplicateRuleComparesAreaNumberAndFlags) {
   struct Case {
     const char* what;
     MailEntry entry;
-    bool duplicateCheck;
+    Duplicates duplicates;
     bool added;
   } cases[] = {
-      {"same entry, checked", {1, 5, 1}, true, false},
-      {"same entry, unchecked", {1, 5, 1}, false, true},
-      {"flags changed", {1, 5, 5}, true, true},
-      {"other area", {2, 5, 1}, true, true},
-      {"other number", {1, 6, 1}, true, true},
+      {"same entry, checked", {1, 5, 1}, Duplicates::skipped, false},
+      {"same entry, unchecked", {1, 5, 1}, Duplicates::added, true},
+      {"flags changed", {1, 5, 5}, Duplicates::skipped, true},
+      {"other area", {2, 5, 1}, Duplicates::skipped, true},
+      {"other number", {1, 6, 1}, Duplicates::skipped, true},
   };
-  for (bool general : {false, true}) {
+  for (EntryList list : {EntryList::user, EntryList::general}) {
+    bool general = list == EntryList::general;
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + (general ? " (general)" : " (user)"));
       makeEmptyUserBase(*state);
-      add("Mary Major", 1, 5, 1, false, general);
-      add("Mary Major", c.entry.area, c.entry.number, c.entry.flags, c.duplicateCheck,
-          general);
+      add("Mary Major", 1, 5, 1, Duplicates::added, list);
+      add("Mary Major", c.entry.area, c.entry.number, c.entry.flags, c.duplicates, list);
       Entries expected{{1, 5, 1}};
       if (c.added)
         expected.push_back(c.entry);
@@ -107,8 +107,8 @@ TEST_F(MailBase, DuplicateRuleComparesAreaNumberAndFlags) {
 }
 
 TEST_F(MailBase, GeneralMailIgnoresTheNameAndTheUserIndex) {
-  add("Nobody Here", 3, 12, 0, false, true);
-  add("John Smith", 3, 13, 1, false, true);
+  add("Nobody Here", 3, 12, 0, Duplicates::added, EntryList::general);
+  add("John Smith", 3, 13, 1, Duplicates::added, EntryList::general);
   EXPECT_EQ(state->base.general.entries, (Entries{{3, 12, 0}, {3, 13, 1}}));
   EXPECT_TRUE(state->base.users.empty());
 }
@@ -126,7 +126,7 @@ TEST_F(MailBase, ListsStopAtWhatASixteenBitCountHolds) {
   }
   EXPECT_EQ(entriesOf("Adam").size(), kMaxMailCount);
   // A duplicate that would not be added does not end the run.
-  EXPECT_NO_THROW(add("Adam", 1, 7, 0, true));
+  EXPECT_NO_THROW(add("Adam", 1, 7, 0, Duplicates::skipped));
 }
 
 TEST_F(MailBase, UsersWithMailStopAtWhatASixteenBitCountHolds) {
@@ -181,20 +181,20 @@ protected:
     add("Adam", 1, 2, 0);
     add("Adam", 1, 3, 1);
     add("bob", 1, 2, 0);
-    add("x", 1, 4, 5, false, true);
+    add("x", 1, 4, 5, Duplicates::added, EntryList::general);
   }
   std::string userBase() const { return dir.read("USERBASE.CTL"); }
   // As a run saves: the new file is put in place, then QUILLBOX.DAT goes.
-  void save(bool readCaller, bool writeWithoutCaller) {
-    if (saveUserBase(*state, readCaller, writeWithoutCaller)) {
+  void save(CallerRefresh refresh) {
+    if (saveUserBase(*state, refresh)) {
       EXPECT_EQ(state->pendingState.size(), 1u);
       commitStateFiles(state->files, state->pendingState);
       removeLogonFile(*state);
     }
   }
-  RunEnd saveFailure(bool readCaller, bool writeWithoutCaller) {
+  RunEnd saveFailure(CallerRefresh refresh) {
     try {
-      save(readCaller, writeWithoutCaller);
+      save(refresh);
     } catch (const RunEnd& end) {
       return end;
     }
@@ -205,7 +205,7 @@ protected:
 
 TEST_F(SaveAndLoad, CompileWritesTheWholeBaseAndDeletesTheLogonRecord) {
   dir.write("QUILLBOX.DAT", "  Adam\tx\r\n");
-  save(false, true);
+  save(CallerRefresh::none);
   EXPECT_EQ(userBase(), baseHeaderBytes(1, 2) + entryBytes(1, 4, 5) +
                             userRecordBytes("Adam", 3) + entryBytes(1, 1, 0) +
                             entryBytes(1, 2, 0) + entryBytes(1, 3, 1) +
@@ -222,19 +222,19 @@ TEST_F(SaveAndLoad, AListLongerThanABlockIsWrittenWhole) {
     add("bob", static_cast<int16_t>(1 + n % 3), n, n % 2);
     expected += entryBytes(static_cast<int16_t>(1 + n % 3), n, n % 2);
   }
-  save(false, true);
+  save(CallerRefresh::none);
   EXPECT_EQ(userBase(), expected);
 }
 
 TEST_F(SaveAndLoad, AnEmptyBaseIsTheHeaderAlone) {
   makeEmptyUserBase(*state);
-  save(false, true);
+  save(CallerRefresh::none);
   EXPECT_EQ(userBase(), baseHeaderBytes(0, 0));
 }
 
 TEST_F(SaveAndLoad, TheCallerIsRefreshedAndNobodyElse) {
   dir.write("QUILLBOX.DAT", "xxBOB\tsome more\r\n");
-  save(true, false);
+  save(CallerRefresh::required);
   // bob's only message was received: his record goes, and the count with it. Adam's
   // entries stay as they were although two of them are stale.
   EXPECT_EQ(userBase(), baseHeaderBytes(1, 1) + entryBytes(1, 4, 5) +
@@ -245,13 +245,13 @@ TEST_F(SaveAndLoad, TheCallerIsRefreshedAndNobodyElse) {
 
 TEST_F(SaveAndLoad, WithoutLogonRecordUpdateWritesOnlyWhenTheScanChangedSomething) {
   dir.write("USERBASE.CTL", "old");
-  save(true, false);
+  save(CallerRefresh::required);
   EXPECT_EQ(userBase(), "old");
   EXPECT_EQ(console.captured,
             "\nQUILLBOX.DAT does not exist. Not updating user statistics.\n");
 
   console.captured.clear();
-  save(true, true);
+  save(CallerRefresh::ifCalled);
   EXPECT_EQ(userBase().size(), 44u + 6 + 42 + 18 + 42 + 6); // nobody refreshed
   EXPECT_EQ(console.captured,
             "\nQUILLBOX.DAT does not exist. Not updating user statistics.\n"
@@ -262,7 +262,7 @@ TEST_F(SaveAndLoad, AFailedWriteKeepsTheOldFileAndTheLogonRecord) {
   // A directory in the file's place: the rename over it fails after all was written.
   std::filesystem::create_directory(dir / "USERBASE.CTL");
   dir.write("QUILLBOX.DAT", "  Adam\r\n");
-  RunEnd end = saveFailure(false, true);
+  RunEnd end = saveFailure(CallerRefresh::none);
   EXPECT_EQ(end.status, 3);
   EXPECT_TRUE(end.abnormal);
   EXPECT_NE(end.message.find("USERBASE.CTL"), std::string::npos);
@@ -273,13 +273,13 @@ TEST_F(SaveAndLoad, AFailedWriteKeepsTheOldFileAndTheLogonRecord) {
 }
 
 TEST_F(SaveAndLoad, LoadGivesBackWhatSaveWrote) {
-  save(false, true);
+  save(CallerRefresh::none);
   std::string written = userBase();
   state->base = UserMailBase{};
   loadUserBase(*state);
   EXPECT_EQ(entriesOf("Adam"), (Entries{{1, 1, 0}, {1, 2, 0}, {1, 3, 1}}));
   // The duplicate check knows the loaded entries.
-  add("Adam", 1, 2, 0, true);
+  add("Adam", 1, 2, 0, Duplicates::skipped);
   EXPECT_EQ(entriesOf("Adam").size(), 3u);
   EXPECT_EQ(Bytes(encodeUserBase(state->base)), Bytes(written.begin(), written.end()));
 }

@@ -5,11 +5,11 @@
 #include <utility>
 
 #include "board/areascanfile.h"
+#include "board/callermail.h"
+#include "board/listedmail.h"
 #include "board/messagefile.h"
+#include "board/noticetext.h"
 #include "platform/console.h"
-#include "quillnote/callermail.h"
-#include "quillnote/listedmail.h"
-#include "quillnote/notice.h"
 #include "records/mailfit.h"
 #include "records/names.h"
 #include "records/text.h"
@@ -31,7 +31,7 @@ const StoredUser* recordOf(const QuillinfoState& state, std::string_view name) {
 // What quillnote would make his notice from now: the same tables, and the same entries
 // left out (returned) whose messages no longer fit.
 std::vector<LeftOutEntry> noteFor(QuillinfoState& state, const StoredUser* record,
-                                  QuillnoteState& note) {
+                                  NoticeMail& note) {
   note.header = state.control.header;
   note.areas = state.control.areas;
   note.rules = {state.control.aliases, state.control.alerts, state.control.generals};
@@ -49,10 +49,10 @@ std::vector<LeftOutEntry> noteFor(QuillinfoState& state, const StoredUser* recor
   return leftOut;
 }
 
-std::string noticeOf(QuillinfoState& state, const QuillnoteState& note) {
+std::string noticeOf(QuillinfoState& state, const NoticeMail& note) {
   // The notice's console notes (a sysop text that is missing) are not the caller's.
   Console quiet = memoryConsole();
-  return noticeText(NoticeStyle::plain, quiet, state.files, note, note.callerFound);
+  return noticeText(NoticeStyle::plain, quiet, state.files, note);
 }
 
 bool isGeneralPair(const ControlFile& control, const MessageHeader& header) {
@@ -76,7 +76,8 @@ const NetmailRule* forwardingRule(const ControlFile& control, const AreaView& ar
 
 // Why the notice leaves out an entry of his list or of the general list.
 std::string staleDetail(const LeftOutEntry& left) {
-  std::string list = left.general ? "in the general list" : "in his list";
+  std::string list =
+      left.list == EntryList::general ? "in the general list" : "in his list";
   const CheckedEntry& checked = left.checked;
   switch (checked.check) {
   case EntryCheck::noArea:
@@ -93,8 +94,9 @@ std::string staleDetail(const LeftOutEntry& left) {
     break;
   }
   return list + ", but the message of this number is now " +
-         (left.general ? std::string("no general mail")
-                       : "to \"" + std::string(checked.header->toName.text()) + "\"") +
+         (left.list == EntryList::general
+              ? std::string("no general mail")
+              : "to \"" + std::string(checked.header->toName.text()) + "\"") +
          ": the area was packed or purged since the last update; the notice leaves it "
          "out";
 }
@@ -194,7 +196,7 @@ UserInquiry inquire(QuillinfoState& state, std::string_view name) {
   const StoredUser* record = recordOf(state, name);
   if (record)
     inquiry.record = record->name;
-  QuillnoteState note;
+  NoticeMail note;
   std::vector<LeftOutEntry> leftOut = noteFor(state, record, note);
   inquiry.notice = noticeOf(state, note);
 
@@ -202,10 +204,10 @@ UserInquiry inquire(QuillinfoState& state, std::string_view name) {
   if (record) {
     for (const MailEntry& entry : record->entries)
       asked.hisEntries.insert({entry.area, entry.number});
-    for (const EntryView& view : viewsOf(state, note.callerMail, false))
+    for (const EntryView& view : viewsOf(state, note.callerMail, EntryList::user))
       if (view.shown)
         inquiry.listed.push_back(view);
-    for (const EntryView& view : viewsOf(state, note.generalMail, true))
+    for (const EntryView& view : viewsOf(state, note.generalMail, EntryList::general))
       if (view.shown)
         inquiry.listed.push_back(view);
   }

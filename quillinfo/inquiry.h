@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "board/listedmail.h"
 #include "quillinfo/mailbase.h"
-#include "quillnote/listedmail.h"
 
 namespace qb {
 

@@ -168,21 +168,21 @@ TEST(StaleEntryOf, SaysWhatTheNumberHoldsNow) {
     std::string detail;
   };
   const Case cases[] = {
-      {{{3, 7, 1}, false, {EntryCheck::otherMail, other}},
+      {{{3, 7, 1}, EntryList::user, {EntryCheck::otherMail, other}},
        true,
        "in his list, but the message of this number is now to \"Jane Doe\"" + packed},
-      {{{3, 7, 0}, true, {EntryCheck::otherMail, other}},
+      {{{3, 7, 0}, EntryList::general, {EntryCheck::otherMail, other}},
        true,
        "in the general list, but the message of this number is now no general mail" +
            packed},
-      {{{3, 9, 0}, false, {EntryCheck::gone, std::nullopt}},
+      {{{3, 9, 0}, EntryList::user, {EntryCheck::gone, std::nullopt}},
        false,
        "in his list, but no message of this number opens: the notice leaves it out"},
-      {{{3, 9, 0}, true, {EntryCheck::unread, std::nullopt}},
+      {{{3, 9, 0}, EntryList::general, {EntryCheck::unread, std::nullopt}},
        false,
        "in the general list, but the message of this number cannot be read: the "
        "notice leaves it out"},
-      {{{12, 2, 0}, false, {EntryCheck::noArea, std::nullopt}},
+      {{{12, 2, 0}, EntryList::user, {EntryCheck::noArea, std::nullopt}},
        false,
        "in his list, but area 12 is not in the area list: the notice has no directory "
        "to look for it in and leaves it out"},

@@ -53,10 +53,10 @@ void JsonWriter::beforeValue() {
   newLine(levels_.size());
 }
 
-void JsonWriter::open(char bracket, bool object) {
+void JsonWriter::open(char bracket) {
   beforeValue();
   out_ += bracket;
-  levels_.push_back({object, 0});
+  levels_.push_back({bracket == '{', 0});
 }
 
 void JsonWriter::close(char bracket) {
@@ -68,13 +68,13 @@ void JsonWriter::close(char bracket) {
 }
 
 void JsonWriter::beginObject() {
-  open('{', true);
+  open('{');
 }
 void JsonWriter::endObject() {
   close('}');
 }
 void JsonWriter::beginArray() {
-  open('[', false);
+  open('[');
 }
 void JsonWriter::endArray() {
   close(']');

@@ -33,7 +33,7 @@ private:
     size_t count = 0;
   };
   void beforeValue();
-  void open(char bracket, bool object);
+  void open(char bracket);
   void close(char bracket);
   void newLine(size_t depth);
 

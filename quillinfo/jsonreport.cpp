@@ -1,8 +1,8 @@
 #include "quillinfo/jsonreport.h"
 
-#include "board/version.h"
 #include "quillinfo/json.h"
 #include "records/userbasecodec.h"
+#include "records/version.h"
 
 namespace qb {
 namespace {

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "board/areadefinitionfile.h"
 #include "board/areascanfile.h"
 #include "board/filesource.h"
 #include "board/messagefile.h"
-#include "quillnote/notice.h"
+#include "board/noticetext.h"
 #include "records/areadefinition.h"
+#include "records/fatal.h"
 #include "records/names.h"
 #include "records/scanprogress.h"
 #include "records/userbasereader.h"
@@ -40,9 +42,10 @@ void loadUserBase(QuillinfoState& state) {
   FileSource source(*file, "USERBASE.CTL");
   UserBaseReader reader(source);
   state.baseHeader = reader.header();
-  state.general = reader.entries(kNoRoom);
+  state.general = withRoom(kNoRoom, reader.entries());
   while (auto record = reader.nextUser())
-    state.users.push_back({std::string(record->name.text()), reader.entries(kNoRoom)});
+    state.users.push_back(
+        {std::string(record->name.text()), withRoom(kNoRoom, reader.entries())});
 }
 
 // The area's directory and its messages, as the directory search finds them.
@@ -84,10 +87,8 @@ std::vector<AreaView> configuredAreas(QuillinfoState& state) {
     view.lastExamined = record.lastMsgNumber;
     view.lastAddressee = std::string(record.lastToName.text());
     if (record.lastMsgNumber != 0) {
-      std::optional<LastMessage> last;
-      if (auto stored = readStoredHeader(
-              state.files, messageFileName(view.directory, record.lastMsgNumber)))
-        last = LastMessage{stored->header, stored->fileLength};
+      std::optional<StoredHeader> last = readStoredHeader(
+          state.files, messageFileName(view.directory, record.lastMsgNumber));
       const AreaScanRecord* previous =
           previousScanOf(state.previousScan, i, view.number, record.lastMsgNumber);
       view.rescanPending = !progressHolds(record, previous, view.numbers, last);
@@ -107,11 +108,12 @@ std::vector<AreaView> otherBoardAreas(QuillinfoState& state) {
   numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
   std::vector<AreaView> views;
   for (int16_t number : numbers) {
-    auto file = openBoardFile(state.files, areaDefinitionName(number), OpenMode::read);
-    if (!file)
+    AreaDefinitionRead found = readAreaDefinition(state.files, number);
+    if (found.outcome == AreaDefinitionRead::Outcome::unopened)
       continue;
-    Bytes bytes = readAll(*file, areaDefinitionName(number));
-    BoardAreaRecord definition = decodeBoardAreaRecord(bytes);
+    if (found.outcome == AreaDefinitionRead::Outcome::unreadable)
+      endUnread(areaDefinitionName(number), found.error);
+    const BoardAreaRecord& definition = found.definition;
     AreaView view;
     view.number = number;
     view.directory = definition.msgPath;
@@ -124,10 +126,10 @@ std::vector<AreaView> otherBoardAreas(QuillinfoState& state) {
   return views;
 }
 
-EntryView viewOf(QuillinfoState& state, const MailEntry& entry, bool general) {
+EntryView viewOf(QuillinfoState& state, const MailEntry& entry, EntryList list) {
   EntryView view;
   view.entry = entry;
-  view.general = general;
+  view.general = list == EntryList::general;
   view.shown = entry.number != 0 && entry.area >= 0 && entry.area < 100;
   auto position = areaPosition(state.control.header.areaList, entry.area);
   if (!position)
@@ -148,11 +150,11 @@ EntryView viewOf(QuillinfoState& state, const MailEntry& entry, bool general) {
 }
 
 std::vector<EntryView> viewsOf(QuillinfoState& state,
-                               const std::vector<MailEntry>& entries, bool general) {
+                               const std::vector<MailEntry>& entries, EntryList list) {
   std::vector<EntryView> views;
   views.reserve(entries.size());
   for (const MailEntry& entry : entries)
-    views.push_back(viewOf(state, entry, general));
+    views.push_back(viewOf(state, entry, list));
   return views;
 }
 
@@ -160,9 +162,9 @@ Report buildReport(QuillinfoState& state) {
   Report report;
   report.areas = configuredAreas(state);
   report.otherAreas = otherBoardAreas(state);
-  report.general = viewsOf(state, state.general, true);
+  report.general = viewsOf(state, state.general, EntryList::general);
   for (const StoredUser& user : state.users)
-    report.users.push_back({user.name, viewsOf(state, user.entries, false)});
+    report.users.push_back({user.name, viewsOf(state, user.entries, EntryList::user)});
   return report;
 }
 

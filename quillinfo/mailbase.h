@@ -59,9 +59,9 @@ struct EntryView {
   bool receivedSince = false;
 };
 
-EntryView viewOf(QuillinfoState& state, const MailEntry& entry, bool general);
+EntryView viewOf(QuillinfoState& state, const MailEntry& entry, EntryList list);
 std::vector<EntryView> viewsOf(QuillinfoState& state,
-                               const std::vector<MailEntry>& entries, bool general);
+                               const std::vector<MailEntry>& entries, EntryList list);
 
 struct UserView {
   std::string name;

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "board/diagnostics.h"
-#include "board/version.h"
 #include "platform/console.h"
 #include "quillinfo/inquiry.h"
 #include "quillinfo/jsonreport.h"
 #include "quillinfo/mailbase.h"
 #include "quillinfo/textreport.h"
 #include "records/names.h"
+#include "records/version.h"
 
 namespace qb {
 namespace {
@@ -109,10 +109,13 @@ std::optional<Request> parse(Diagnostics& diagnostics,
   return request;
 }
 
-// Text goes out as UTF-8 over a pipe too: a sysop reads it, or greps it, on Linux. A
-// JSON document is UTF-8 already and goes out as it stands.
-void setUpConsole(Console& console, bool json) {
-  if (json) {
+// How the answer's bytes go out. Text goes out as UTF-8 over a pipe too: a sysop reads
+// it, or greps it, on Linux. A JSON document is UTF-8 already and goes out as it
+// stands, as the help and the version do.
+enum class AnswerBytes { asWritten, shown };
+
+void setUpConsole(Console& console, AnswerBytes bytes) {
+  if (bytes == AnswerBytes::asWritten) {
     console.utf8 = false;
     console.ascii = false;
   } else if (!console.terminal) {
@@ -130,12 +133,12 @@ int runQuillinfo(Console& console, Diagnostics& diagnostics,
     return 2;
   }
   if (request->help || request->version) {
-    setUpConsole(console, true);
+    setUpConsole(console, AnswerBytes::asWritten);
     write(console, request->help ? std::string(kHelp)
                                  : "quillinfo " + std::string(kVersion) + "\n");
     return 0;
   }
-  setUpConsole(console, request->json);
+  setUpConsole(console, request->json ? AnswerBytes::asWritten : AnswerBytes::shown);
   QuillinfoState state(console, diagnostics);
   loadMailBase(state);
   if (request->user) {

@@ -158,11 +158,12 @@ std::string count(size_t n, const char* one, const char* many) {
 
 } // namespace
 
-std::string visible(std::string_view boardText, bool keepLines) {
+std::string visible(std::string_view boardText, LineFeeds lineFeeds) {
   std::string out;
   for (char c : boardText) {
     auto byte = static_cast<unsigned char>(c);
-    bool control = (byte < 0x20 && !(c == '\n' && keepLines)) || byte == 0x7f;
+    bool control =
+        (byte < 0x20 && !(c == '\n' && lineFeeds == LineFeeds::kept)) || byte == 0x7f;
     if (!control)
       out += c;
     else
@@ -215,7 +216,7 @@ std::string inquiryText(const UserInquiry& inquiry) {
                       : std::string("no record in USERBASE.CTL")) +
       "\n";
   out += "\nHis next notice, QUILLBOX.BBS:\n";
-  std::string notice = visible(inquiry.notice, true);
+  std::string notice = visible(inquiry.notice, LineFeeds::kept);
   size_t at = 0;
   while (at < notice.size()) {
     size_t end = notice.find('\n', at);

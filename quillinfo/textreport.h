@@ -14,8 +14,11 @@ namespace qb {
 std::string reportText(const QuillinfoState& state, const Report& report);
 std::string inquiryText(const UserInquiry& inquiry);
 
-// A board text with its control bytes in caret notation ("\x0f" is "^O"); `keepLines`
-// leaves line feeds as they are.
-std::string visible(std::string_view boardText, bool keepLines = false);
+// What becomes of a line feed in a board text made visible.
+enum class LineFeeds { shown, kept };
+
+// A board text with its control bytes in caret notation ("\x0f" is "^O"); line feeds
+// too, unless they are kept as they are.
+std::string visible(std::string_view boardText, LineFeeds lineFeeds = LineFeeds::shown);
 
 } // namespace qb

@@ -3,16 +3,16 @@
 #include <optional>
 
 #include "board/areascanfile.h"
+#include "board/callermail.h"
 #include "board/diagnostics.h"
-#include "board/version.h"
+#include "board/listedmail.h"
 #include "platform/boardfiles.h"
 #include "platform/console.h"
 #include "platform/interrupt.h"
 #include "platform/replacement.h"
-#include "quillnote/callermail.h"
-#include "quillnote/listedmail.h"
 #include "quillnote/notice.h"
 #include "records/fatal.h"
+#include "records/version.h"
 
 namespace qb {
 namespace {
@@ -63,23 +63,23 @@ void writeCallerNotices(Console& console, BoardFiles& files) {
     std::string name =
         stuck->style == NoticeStyle::colour ? "QUILLBOX.GBS" : "QUILLBOX.BBS";
     fatal("\nCould not remove " + name + " of the last logon.  Abort!\n\n",
-          fileProblem(name, stuck->hostPath, stuck->error));
+          fileProblem(name, stuck->error.path, stuck->error));
   }
-  readControlAreas(files, state.header, state.areas, state.rules);
-  state.areaScan = readAreaScanHints(files);
-  bool found = findCallerMail(console, files, state);
-  if (found) {
+  NoticeMail& mail = state.mail;
+  readControlAreas(files, mail.header, mail.areas, mail.rules);
+  mail.areaScan = readAreaScanHints(files);
+  if (findCallerMail(console, files, mail)) {
     // A number that a pack or purge since the last update gave to another message
     // must not show this caller someone else's mail.
-    leaveOutUnfitting(files, state);
-    buildAreaMailTable(state);
+    leaveOutUnfitting(files, mail);
+    buildAreaMailTable(mail);
   }
 
   // Both notices are written in full before either is put in place.
-  Replacement plain = writeNotice(console, files, state, found);
+  Replacement plain = writeNotice(console, files, state);
   std::optional<Replacement> colour;
-  if (state.header.coloursConfigured != 0)
-    colour.emplace(writeColourNotice(console, files, state, found));
+  if (mail.header.coloursConfigured != 0)
+    colour.emplace(writeColourNotice(console, files, state));
   commitNotice(files, plain, NoticeStyle::plain);
   if (colour)
     commitNotice(files, *colour, NoticeStyle::colour);
@@ -92,7 +92,8 @@ int runQuillnote(Console& console, Diagnostics& diagnostics,
   if (!args.empty())
     return answerArguments(console, diagnostics, args);
   write(console, std::string(clearScreenText(console)) + "\n");
-  write(console, "Quillbox 2.06!  The mail notice of the logon\n");
+  write(console, textOf(joinTexts("Quillbox ", kVersionText,
+                                  "!  The mail notice of the logon\n")));
   write(console, "Looking up the messages that wait for the caller.\n");
 
   // A signal that ends the run takes the run's temporary files with it; those that

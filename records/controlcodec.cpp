@@ -1,8 +1,8 @@
 #include "records/controlcodec.h"
 
 #include <algorithm>
+#include <new>
 
-#include "records/fatal.h"
 #include "records/names.h"
 
 namespace qb {
@@ -75,9 +75,14 @@ constexpr auto kIndexFields = [](auto& f) {
 static_assert(fieldsCoverRecord<UserIndexHeader>(kIndexFields));
 
 template <typename Record>
-void readRecords(RecordReader& reader, std::vector<Record>& records, uint16_t count,
-                 const char* noRoom, Record (*decode)(std::span<const uint8_t>)) {
-  withStorage(noRoom, [&] { records.resize(count); });
+// False when there is no room for `count` records.
+bool readRecords(RecordReader& reader, std::vector<Record>& records, uint16_t count,
+                 Record (*decode)(std::span<const uint8_t>)) {
+  try {
+    records.resize(count);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   // Records past the end of the file stay as resize made them, zero: a count that
   // promises more than the file holds costs no decoding of bytes that are not there.
   for (Record& record : records) {
@@ -85,6 +90,7 @@ void readRecords(RecordReader& reader, std::vector<Record>& records, uint16_t co
       break;
     record = decode(reader.next(Record::kSize));
   }
+  return true;
 }
 
 } // namespace
@@ -207,28 +213,33 @@ Bytes encodeControlFile(const ControlFile& control) {
       [&](const BlockWriter::Sink& sink) { return encodeControlFile(control, sink); });
 }
 
-ControlFile decodeControlFile(std::span<const uint8_t> bytes) {
+Decoded<ControlFile> decodeControlFile(std::span<const uint8_t> bytes) {
   ControlFile control;
   RecordReader reader{bytes};
   control.header = decodeControlHeader(reader.next(ControlHeader::kSize));
   auto areas = areaCount(control.header.areaList);
   if (!areas)
-    fatal("QUILLBOX.CTL holds no end to its area list.  Abort!\n\n");
+    return DecodeFailure{DecodeError::noEndOfList, kControlAreaList};
   for (size_t i = 0; i < *areas; ++i)
     control.areas[i] = decodeAreaRecord(reader.next(AreaRecord::kSize));
   // Each list gets its storage before anything is read into it.
-  readRecords(reader, control.netmailRules, control.header.netmailRuleCount,
-              "Memory allocation error 201. Abort!\n", decodeNetmailRule);
-  readRecords(reader, control.aliases, control.header.aliasCount,
-              "Memory allocation error 202. Abort!\n", decodeNamePair);
-  readRecords(reader, control.alerts, control.header.alertCount,
-              "Memory allocation error 2021. Abort!\n", decodeNamePair);
-  readRecords(reader, control.generals, control.header.generalCount,
-              "Memory allocation error 203. Abort!\n", decodeNamePair);
+  auto noRoom = [](ControlPart part) { return DecodeFailure{DecodeError::noRoom, part}; };
+  if (!readRecords(reader, control.netmailRules, control.header.netmailRuleCount,
+                   decodeNetmailRule))
+    return noRoom(kControlNetmailRules);
+  if (!readRecords(reader, control.aliases, control.header.aliasCount, decodeNamePair))
+    return noRoom(kControlAliases);
+  if (!readRecords(reader, control.alerts, control.header.alertCount, decodeNamePair))
+    return noRoom(kControlAlerts);
+  if (!readRecords(reader, control.generals, control.header.generalCount, decodeNamePair))
+    return noRoom(kControlGenerals);
   UserIndexHeader index = decodeUserIndexHeader(reader.next(UserIndexHeader::kSize));
   control.userIndex.userFileLength = index.userFileLength;
-  withStorage("Memory allocation error 10. Abort!\n",
-              [&] { control.userIndex.names.resize(index.userCount); });
+  try {
+    control.userIndex.names.resize(index.userCount);
+  } catch (const std::bad_alloc&) {
+    return noRoom(kControlUserIndex);
+  }
   for (UserName& name : control.userIndex.names) {
     if (reader.exhausted())
       break;

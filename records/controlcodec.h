@@ -11,6 +11,7 @@
 
 #include "records/areadefinition.h"
 #include "records/bytes.h"
+#include "records/decoded.h"
 #include "records/fields.h"
 
 namespace qb {
@@ -132,8 +133,19 @@ Bytes encodeControlFile(const ControlFile& control);
 // refused one.
 bool encodeControlFile(const ControlFile& control, const BlockWriter::Sink& sink);
 
+// The parts of the file, as a DecodeFailure names them.
+enum ControlPart : unsigned {
+  kControlAreaList,
+  kControlNetmailRules,
+  kControlAliases,
+  kControlAlerts,
+  kControlGenerals,
+  kControlUserIndex,
+};
+
 // Decodes a whole file; records that the file is too short to hold read as zero.
-// Ends the run when the area list has no end marker.
-ControlFile decodeControlFile(std::span<const uint8_t> bytes);
+// Fails with noEndOfList when the area list has no end marker, and with noRoom (and
+// the list) when there is no storage for what a count announces.
+Decoded<ControlFile> decodeControlFile(std::span<const uint8_t> bytes);
 
 } // namespace qb

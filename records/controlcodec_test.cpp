@@ -186,7 +186,7 @@ TEST(ControlFileCodec, LayoutOfEveryRecord) {
 }
 
 TEST(ControlFileCodec, RoundTripKeepsListsApart) {
-  ControlFile c = decodeControlFile(encodeControlFile(sampleControl()));
+  ControlFile c = *decodeControlFile(encodeControlFile(sampleControl()));
   ASSERT_EQ(c.alerts.size(), 1u);
   EXPECT_EQ(c.alerts[0].firstName.text(), "Watcher");
   ASSERT_EQ(c.generals.size(), 2u);
@@ -201,7 +201,7 @@ TEST(ControlFileCodec, RoundTripKeepsListsApart) {
 TEST(ControlFileCodec, ShortFileLeavesMissingRecordsZero) {
   Bytes b = encodeControlFile(sampleControl());
   b.resize(540 + 82 + 1);
-  ControlFile c = decodeControlFile(b);
+  ControlFile c = *decodeControlFile(b);
   EXPECT_EQ(c.areas[0].lastMsgNumber, 42);
   EXPECT_TRUE(c.areas[1].msgPath.empty());
   ASSERT_EQ(c.generals.size(), 2u);
@@ -213,13 +213,10 @@ TEST(ControlFileCodec, NoEndMarkerIsRefused) {
   Bytes b = encodeControlFile(sampleControl());
   for (size_t i = 0; i < 101; ++i)
     writeLe16(b, 2 * i, 7);
-  try {
-    decodeControlFile(b);
-    FAIL() << "accepted an area list without its end";
-  } catch (const RunEnd& end) {
-    EXPECT_EQ(end.status, 3);
-    EXPECT_NE(end.message.find("Abort!"), std::string::npos);
-  }
+  auto decoded = decodeControlFile(b);
+  ASSERT_FALSE(decoded) << "accepted an area list without its end";
+  EXPECT_EQ(decoded.error().error, DecodeError::noEndOfList);
+  EXPECT_EQ(decoded.error().part, kControlAreaList);
 }
 
 TEST(ControlFileCodec, NoAreasPutsListsRightAfterTheHeader) {

@@ -3,15 +3,22 @@
 namespace qb {
 
 void fatal(std::string message) {
-  throw RunEnd{std::move(message), 3, true, {}};
+  throw RunEnd{
+      .message = std::move(message), .status = 3, .abnormal = true, .detail = {}};
 }
 
 void fatal(std::string message, std::string detail) {
-  throw RunEnd{std::move(message), 3, true, std::move(detail)};
+  throw RunEnd{.message = std::move(message),
+               .status = 3,
+               .abnormal = true,
+               .detail = std::move(detail)};
 }
 
 void endRun(std::string message, int status, std::string detail) {
-  throw RunEnd{std::move(message), status, false, std::move(detail)};
+  throw RunEnd{.message = std::move(message),
+               .status = status,
+               .abnormal = false,
+               .detail = std::move(detail)};
 }
 
 } // namespace qb

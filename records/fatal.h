@@ -6,6 +6,7 @@
 
 #include <new>
 #include <string>
+#include <utility>
 
 namespace qb {
 
@@ -34,6 +35,14 @@ template <typename Work> decltype(auto) withStorage(const char* message, Work&& 
   } catch (const std::bad_alloc&) {
     fatal(message);
   }
+}
+
+// The decoded value; a decoder that found no room for it ends the run with the
+// numbered message of that place, as withStorage does.
+template <typename Decoded> auto withRoom(const char* message, Decoded&& decoded) {
+  if (!decoded)
+    fatal(message);
+  return *std::forward<Decoded>(decoded);
 }
 
 } // namespace qb

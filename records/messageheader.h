@@ -49,6 +49,13 @@ struct MessageHeader {
 MessageHeader decodeMessageHeader(std::span<const uint8_t> bytes);
 RecordBytes<MessageHeader> encodeMessageHeader(const MessageHeader& header);
 
+// A stored message as a read of it finds it: its header and the length of its file,
+// what tells it from another message stored later under its number.
+struct StoredHeader {
+  MessageHeader header;
+  uint64_t fileLength = 0;
+};
+
 // The file of message `number` in a directory text: the text, the number, ".msg".
 std::string messageFileName(std::string_view directoryText, long number);
 // The same name written over `name`, whose storage serves again: the scan names every

@@ -36,7 +36,7 @@ const AreaScanRecord* previousScanOf(const std::vector<AreaScanRecord>& previous
 
 bool progressHolds(const AreaRecord& record, const AreaScanRecord* previous,
                    const std::vector<uint16_t>& numbers,
-                   const std::optional<LastMessage>& last) {
+                   const std::optional<StoredHeader>& last) {
   if (!last || last->header.toName.text() != record.lastToName.text())
     return false;
   if (!previous)

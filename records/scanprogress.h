@@ -28,20 +28,13 @@ const AreaScanRecord* previousScanOf(const std::vector<AreaScanRecord>& previous
                                      size_t areaIndex, int16_t area,
                                      uint16_t lastMsgNumber);
 
-// The last message examined as it stands now: its header and its file's length;
-// empty when its file is gone.
-struct LastMessage {
-  MessageHeader header;
-  uint64_t fileLength = 0;
-};
-
 // True while the stored progress (lastMsgNumber above 0) fits the area: the last
-// message examined is there with the same addressee (compared exactly, case included)
-// and, with AREASCAN.CTL's record, no message below it has gone or come and it is the
-// same message. False means the next update scans the area again from its lowest
-// message.
+// message examined (`last`, as it stands now; empty when its file is gone) is there with
+// the same addressee (compared exactly, case included) and, with AREASCAN.CTL's record,
+// no message below it has gone or come and it is the same message. False means the next
+// update scans the area again from its lowest message.
 bool progressHolds(const AreaRecord& record, const AreaScanRecord* previous,
                    const std::vector<uint16_t>& numbers,
-                   const std::optional<LastMessage>& last);
+                   const std::optional<StoredHeader>& last);
 
 } // namespace qb

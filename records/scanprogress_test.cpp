@@ -22,7 +22,7 @@ struct Progress {
   AreaRecord record;
   std::optional<AreaScanRecord> previous;
   std::vector<uint16_t> numbers{2, 3, 5, 7, 8, 9}; // 8 and 9 arrived since
-  std::optional<LastMessage> last = LastMessage{lastHeader(), 1200};
+  std::optional<StoredHeader> last = StoredHeader{lastHeader(), 1200};
 
   Progress() {
     record.lastMsgNumber = 7;

@@ -1,5 +1,6 @@
 #include "records/userbasecodec.h"
 
+#include "records/version.h"
 #include <cstring>
 
 namespace qb {
@@ -31,8 +32,8 @@ static_assert(fieldsCoverRecord<MailEntry>(kEntryFields));
 
 std::array<uint8_t, 36> newUserBaseSignature() {
   std::array<uint8_t, 36> signature{};
-  const char text[] = "Quillbox 2.06!\n\x1a";
-  std::memcpy(signature.data(), text, sizeof text - 1);
+  constexpr auto text = joinTexts("Quillbox ", kVersionText, "!\n\x1a");
+  std::memcpy(signature.data(), text.data(), text.size() - 1);
   return signature;
 }
 

@@ -25,6 +25,9 @@ struct MailEntry {
   bool operator==(const MailEntry&) const = default;
 };
 
+// The list an entry stands in: a user's, or the general list for everybody.
+enum class EntryList { user, general };
+
 struct UserBaseHeader {
   static constexpr size_t kSize = 44;
   std::array<uint8_t, 36> signature{};
@@ -38,7 +41,7 @@ struct UserMailRecord {
   uint16_t entryCount = 0;
 };
 
-// "Quillbox 2.06!\n", 0x1A, then zeros.
+// "Quillbox ", the version (records/version.h), "!\n", 0x1A, then zeros.
 std::array<uint8_t, 36> newUserBaseSignature();
 
 // Each decoder reads the bytes past the end of its buffer as zero; the reference slots

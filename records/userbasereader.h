@@ -17,12 +17,13 @@
 // and ends the run on a read error, which is never taken for the end of the file.
 #pragma once
 
+#include <new>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "records/bytes.h"
-#include "records/fatal.h"
+#include "records/decoded.h"
 #include "records/userbasecodec.h"
 
 namespace qb {
@@ -60,16 +61,18 @@ public:
 
   // The entries that follow: the general entries before the first call of nextUser,
   // the current record's after it; a second call before the next record gives none.
-  // Their storage comes first; when it cannot be had the run ends with `noRoom`.
-  std::vector<MailEntry> entries(const char* noRoom) {
+  // Their storage comes first; when it cannot be had the entries fail with noRoom.
+  Decoded<std::vector<MailEntry>> entries() {
     size_t count = pending_;
     pending_ = 0;
     std::vector<MailEntry> entries;
     Bytes bytes;
-    withStorage(noRoom, [&] {
+    try {
       entries.resize(count);
       bytes.resize(count * MailEntry::kSize);
-    });
+    } catch (const std::bad_alloc&) {
+      return DecodeFailure{DecodeError::noRoom, 0};
+    }
     size_t got = source_.read(bytes);
     std::span<const uint8_t> held = std::span(bytes).first(got);
     // Entries past the bytes read stay as resize made them, zero.

@@ -14,8 +14,6 @@ using Entries = std::vector<MailEntry>;
 using test::userBaseBytes;
 using test::UserMail;
 
-constexpr const char* kNoRoom = "no room\n";
-
 struct User {
   std::string name;
   Entries entries;
@@ -36,9 +34,9 @@ Walk walkAll(std::span<const uint8_t> bytes) {
   Walk walk;
   walk.generalCount = reader.header().generalCount;
   walk.userCount = reader.header().userCount;
-  walk.general = reader.entries(kNoRoom);
+  walk.general = *reader.entries();
   while (auto record = reader.nextUser())
-    walk.users.push_back({std::string(record->name.text()), reader.entries(kNoRoom)});
+    walk.users.push_back({std::string(record->name.text()), *reader.entries()});
   return walk;
 }
 
@@ -67,7 +65,7 @@ TEST(UserBaseReader, SkipsWhatIsNotReadAndStopsWhereTheCallerStops) {
   while (auto record = reader.nextUser()) { // the general entries are skipped too
     seen.emplace_back(record->name.text());
     if (record->name.text() == "Bob Baker")
-      found = reader.entries(kNoRoom);
+      found = *reader.entries();
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"Anne Archer", "Bob Baker", "John Smith"}));
   EXPECT_TRUE(found.empty());
@@ -76,7 +74,7 @@ TEST(UserBaseReader, SkipsWhatIsNotReadAndStopsWhereTheCallerStops) {
   SpanSource again{bytes};
   UserBaseReader stopping(again);
   stopping.nextUser();
-  EXPECT_EQ(stopping.entries(kNoRoom), (Entries{{1, 4, 0}, {2, 9, 1}}));
+  EXPECT_EQ(*stopping.entries(), (Entries{{1, 4, 0}, {2, 9, 1}}));
   EXPECT_EQ(again.at, 44u + 6 + 42 + 12);
 }
 

@@ -5,6 +5,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -43,6 +46,33 @@ TEST(ManPages, RenderWithoutWarnings) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 0);
   }
+}
+
+// The guides and the man pages write the version out; each place names the version the
+// programs are built as, so that a new version leaves none behind.
+TEST(Docs, NameTheVersionTheProgramsAre) {
+  const std::regex versioned(
+      R"re((Quillbox|quillbox|quillnote|quillinfo)(\\? |_)([0-9]+\.[0-9]+)|"quillinfo": "([0-9.]+)")re");
+  std::vector<fs::path> files = filesIn(kSource / "doc/man");
+  for (const fs::path& guide : filesIn(kSource / "doc"))
+    if (guide.extension() == ".md")
+      files.push_back(guide);
+  files.push_back(kSource / "README.md");
+  size_t named = 0;
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    std::ifstream in(file);
+    std::string text((std::istreambuf_iterator<char>(in)),
+                     std::istreambuf_iterator<char>());
+    for (std::sregex_iterator it(text.begin(), text.end(), versioned), end; it != end;
+         ++it) {
+      const std::smatch& match = *it;
+      EXPECT_EQ(match[3].matched ? match[3].str() : match[4].str(), QUILLBOX_VERSION)
+          << match.str();
+      ++named;
+    }
+  }
+  EXPECT_GT(named, 0u);
 }
 
 // systemd-analyze reads the templates as instances and names every unknown setting,

@@ -1,6 +1,7 @@
 #include "tests/interop/basecheck.h"
 
 #include "records/boardrecords.h"
+#include "records/fatal.h"
 #include "records/names.h"
 #include "records/userbasereader.h"
 
@@ -11,10 +12,10 @@ StoredBase readStoredBase(const std::string& text) {
   SpanSource source{bytes};
   UserBaseReader reader(source);
   StoredBase base;
-  base.general = reader.entries("no room for the general entries");
+  base.general = withRoom("no room for the general entries", reader.entries());
   while (auto record = reader.nextUser())
     base.users.emplace_back(std::string(record->name.text()),
-                            reader.entries("no room for a user's entries"));
+                            withRoom("no room for a user's entries", reader.entries()));
   return base;
 }
 

@@ -1,4 +1,4 @@
-#include "quillnote/listedmail.h"
+#include "board/listedmail.h"
 
 #include <filesystem>
 
@@ -16,8 +16,8 @@ namespace {
 // Areas 3 (msgs\3\) and 7 (MSGS\7\, which the disk spells msgs/7) of a caller John
 // Smith, whose alias is Sysop and who is told of mail to Help Desk; mail from Board to
 // All is general.
-QuillnoteState boardState() {
-  QuillnoteState state;
+NoticeMail boardState() {
+  NoticeMail state;
   state.header.areaList.fill(0);
   state.header.areaList[0] = 3;
   state.header.areaList[1] = 7;
@@ -49,36 +49,54 @@ TEST(CheckEntry, WhatTheMessageOfAnEntryIsNow) {
   struct Case {
     const char* what;
     MailEntry entry;
-    bool general;
+    EntryList list;
     EntryCheck check;
   };
   const Case cases[] = {
-      {"addressed to him", {3, 5, 0}, false, EntryCheck::fits},
-      {"in upper case, named in upper case", {3, 6, 1}, false, EntryCheck::fits},
-      {"now to another user", {3, 7, 0}, false, EntryCheck::otherMail},
-      {"his alias", {3, 8, 0}, false, EntryCheck::fits},
-      {"an addressee he is told of", {3, 9, 0}, false, EntryCheck::fits},
-      {"general mail in his own list", {3, 10, 0}, false, EntryCheck::otherMail},
-      {"general mail in the general list", {3, 10, 0}, true, EntryCheck::fits},
-      {"his own mail in the general list", {3, 5, 0}, true, EntryCheck::otherMail},
-      {"an empty file", {3, 11, 0}, false, EntryCheck::otherMail},
-      {"a directory in its place", {3, 12, 0}, false, EntryCheck::gone},
-      {"no such message", {3, 13, 0}, false, EntryCheck::gone},
-      {"an area no longer in the area list", {9, 5, 0}, false, EntryCheck::noArea},
-      {"a directory spelt otherwise on disk", {7, 22, 0}, false, EntryCheck::fits},
+      {"addressed to him", {3, 5, 0}, EntryList::user, EntryCheck::fits},
+      {"in upper case, named in upper case",
+       {3, 6, 1},
+       EntryList::user,
+       EntryCheck::fits},
+      {"now to another user", {3, 7, 0}, EntryList::user, EntryCheck::otherMail},
+      {"his alias", {3, 8, 0}, EntryList::user, EntryCheck::fits},
+      {"an addressee he is told of", {3, 9, 0}, EntryList::user, EntryCheck::fits},
+      {"general mail in his own list",
+       {3, 10, 0},
+       EntryList::user,
+       EntryCheck::otherMail},
+      {"general mail in the general list",
+       {3, 10, 0},
+       EntryList::general,
+       EntryCheck::fits},
+      {"his own mail in the general list",
+       {3, 5, 0},
+       EntryList::general,
+       EntryCheck::otherMail},
+      {"an empty file", {3, 11, 0}, EntryList::user, EntryCheck::otherMail},
+      {"a directory in its place", {3, 12, 0}, EntryList::user, EntryCheck::gone},
+      {"no such message", {3, 13, 0}, EntryList::user, EntryCheck::gone},
+      {"an area no longer in the area list",
+       {9, 5, 0},
+       EntryList::user,
+       EntryCheck::noArea},
+      {"a directory spelt otherwise on disk",
+       {7, 22, 0},
+       EntryList::user,
+       EntryCheck::fits},
       {"a spelling only a read of the directory finds",
        {7, 21, 0},
-       false,
+       EntryList::user,
        EntryCheck::gone},
   };
   test::ScratchDir dir(true);
   writeBoard(dir);
-  QuillnoteState state = boardState();
+  NoticeMail state = boardState();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     BoardFiles files;
     ListedMessages messages(files);
-    CheckedEntry checked = checkEntry(messages, state, c.entry, c.general);
+    CheckedEntry checked = checkEntry(messages, state, c.entry, c.list);
     EXPECT_EQ(checked.check, c.check);
     EXPECT_EQ(checked.header.has_value(),
               c.check == EntryCheck::fits || c.check == EntryCheck::otherMail);
@@ -89,19 +107,21 @@ TEST(CheckEntry, WhatTheMessageOfAnEntryIsNow) {
 TEST(CheckEntry, TheSpellingThatOpenedLastIsTriedFirst) {
   test::ScratchDir dir(true);
   writeBoard(dir);
-  QuillnoteState state = boardState();
+  NoticeMail state = boardState();
   BoardFiles files;
   ListedMessages messages(files);
-  EXPECT_EQ(checkEntry(messages, state, {3, 6, 0}, false).check, EntryCheck::fits);
+  EXPECT_EQ(checkEntry(messages, state, {3, 6, 0}, EntryList::user).check,
+            EntryCheck::fits);
   EXPECT_EQ(messages.areas[3].spelling, 1U) << "upper case";
-  EXPECT_EQ(checkEntry(messages, state, {3, 5, 0}, false).check, EntryCheck::fits);
+  EXPECT_EQ(checkEntry(messages, state, {3, 5, 0}, EntryList::user).check,
+            EntryCheck::fits);
   EXPECT_EQ(messages.areas[3].spelling, 0U) << "as the board's text spells it";
 }
 
 TEST(LeaveOutUnfitting, TakesOutWhatNoLongerFitsAndKeepsTheOrder) {
   test::ScratchDir dir(true);
   writeBoard(dir);
-  QuillnoteState state = boardState();
+  NoticeMail state = boardState();
   state.callerMail = {{3, 7, 0}, {3, 5, 0}, {3, 13, 1}, {3, 8, 0}, {120, 7, 0}};
   state.generalMail = {{3, 10, 0}, {3, 9, 0}};
   BoardFiles files;
@@ -115,9 +135,9 @@ TEST(LeaveOutUnfitting, TakesOutWhatNoLongerFitsAndKeepsTheOrder) {
   EXPECT_EQ(leftOut[0].checked.header->toName.text(), "Zoe Zed");
   EXPECT_EQ(leftOut[1].entry, (MailEntry{3, 13, 1}));
   EXPECT_EQ(leftOut[1].checked.check, EntryCheck::gone);
-  EXPECT_FALSE(leftOut[1].general);
+  EXPECT_EQ(leftOut[1].list, EntryList::user);
   EXPECT_EQ(leftOut[2].entry, (MailEntry{3, 9, 0}));
-  EXPECT_TRUE(leftOut[2].general);
+  EXPECT_EQ(leftOut[2].list, EntryList::general);
 }
 
 } // namespace

@@ -1,11 +1,12 @@
-#include "quillnote/listedmail.h"
+#include "board/listedmail.h"
 
 #include <algorithm>
 #include <span>
 
+#include "board/callermail.h"
+#include "board/messagefile.h"
 #include "platform/boardfiles.h"
 #include "platform/file.h"
-#include "quillnote/callermail.h"
 #include "records/mailfit.h"
 #include "records/names.h"
 
@@ -28,19 +29,16 @@ std::vector<std::string> spellingsOf(const std::string& name) {
   return names;
 }
 
-std::string joined(const std::string& directory, const std::string& name) {
-  return directory == "." ? name : directory + "/" + name;
-}
-
 // The first spelling that opens in the area's directory, the one that opened last
 // first.
 std::optional<File> openSpelling(ListedMessages::AreaFiles& area,
                                  const std::vector<std::string>& names) {
   for (size_t k = 0; k < names.size(); ++k) {
     size_t spelling = (area.spelling + k) % names.size();
-    if (auto file = File::open(joined(area.directory, names[spelling]), OpenMode::read)) {
+    if (auto file =
+            File::open(joinHostPath(area.directory, names[spelling]), OpenMode::read)) {
       area.spelling = spelling;
-      return file;
+      return std::move(*file);
     }
   }
   return std::nullopt;
@@ -53,9 +51,7 @@ std::optional<File> openMessage(ListedMessages& messages, ListedMessages::AreaFi
   std::string name = slash == std::string::npos ? host : host.substr(slash + 1);
   if (!area.known) {
     area.known = true;
-    area.directory = slash == std::string::npos ? "."
-                     : slash == 0               ? "/"
-                                                : host.substr(0, slash);
+    area.directory = hostDirectoryOf(host);
   }
   std::vector<std::string> names = spellingsOf(name);
   if (auto file = openSpelling(area, names))
@@ -74,42 +70,40 @@ std::optional<File> openMessage(ListedMessages& messages, ListedMessages::AreaFi
 
 } // namespace
 
-CheckedEntry checkEntry(ListedMessages& messages, const QuillnoteState& state,
-                        const MailEntry& entry, bool general) {
-  auto position = areaPosition(state.header.areaList, entry.area);
+CheckedEntry checkEntry(ListedMessages& messages, const NoticeMail& mail,
+                        const MailEntry& entry, EntryList list) {
+  auto position = areaPosition(mail.header.areaList, entry.area);
   if (!position)
     return {EntryCheck::noArea, std::nullopt};
   auto& area = messages.areas[static_cast<size_t>(entry.area)];
   auto file =
-      openMessage(messages, area, state.areas[*position].msgPath.text(), entry.number);
+      openMessage(messages, area, mail.areas[*position].msgPath.text(), entry.number);
   if (!file)
     return {EntryCheck::gone, std::nullopt};
-  RecordBytes<MessageHeader> head{};
-  size_t got = file->read(head);
-  if (file->readError() != 0)
+  MessageHeader header;
+  if (!readOpenHeader(*file, header))
     return {EntryCheck::unread, std::nullopt};
-  MessageHeader header = decodeMessageHeader(std::span(head).first(got));
-  bool fits = general ? isGeneralMail(state.rules, header)
-                      : isMailOf(state.rules, state.callerName, header);
+  bool fits = list == EntryList::general ? isGeneralMail(mail.rules, header)
+                                         : isMailOf(mail.rules, mail.callerName, header);
   return {fits ? EntryCheck::fits : EntryCheck::otherMail, header};
 }
 
-std::vector<LeftOutEntry> leaveOutUnfitting(BoardFiles& files, QuillnoteState& state) {
+std::vector<LeftOutEntry> leaveOutUnfitting(BoardFiles& files, NoticeMail& mail) {
   ListedMessages messages(files);
   std::vector<LeftOutEntry> leftOut;
-  auto sift = [&](std::vector<MailEntry>& list, bool general) {
-    std::erase_if(list, [&](const MailEntry& entry) {
+  auto sift = [&](std::vector<MailEntry>& entries, EntryList list) {
+    std::erase_if(entries, [&](const MailEntry& entry) {
       if (!isListedEntry(entry))
         return false;
-      CheckedEntry checked = checkEntry(messages, state, entry, general);
+      CheckedEntry checked = checkEntry(messages, mail, entry, list);
       if (checked.check == EntryCheck::fits)
         return false;
-      leftOut.push_back({entry, general, checked});
+      leftOut.push_back({entry, list, checked});
       return true;
     });
   };
-  sift(state.callerMail, false);
-  sift(state.generalMail, true);
+  sift(mail.callerMail, EntryList::user);
+  sift(mail.generalMail, EntryList::general);
   return leftOut;
 }
 

@@ -1,4 +1,4 @@
-#include "quillnote/callermail.h"
+#include "board/callermail.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ Bytes userBase(const std::vector<MailEntry>& general, const std::vector<UserMail
 
 struct Lookup {
   bool found = false;
-  QuillnoteState state;
+  NoticeMail state;
   std::string console;
 };
 
@@ -115,7 +115,7 @@ TEST(FindCallerMail, AnEmptyNameMatchesNoRecord) {
 }
 
 TEST(BuildAreaMailTable, GroupsByAreaCallerEntriesFirst) {
-  QuillnoteState state;
+  NoticeMail state;
   state.callerMail = {{7, 12, 1},  {3, 15, 0}, {7, 17, 5}, {3, 0, 0},
                       {100, 4, 0}, {-1, 4, 0}, {3, 16, 4}};
   state.generalMail = {{3, 40, 0}, {5, 41, 1}, {3, 42, 0}, {99, 43, 0}};

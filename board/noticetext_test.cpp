@@ -1,4 +1,4 @@
-#include "quillnote/notice.h"
+#include "board/noticetext.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "quillnote/state.h"
+#include "board/noticemail.h"
 #include "records/messageheader.h"
 
 namespace qb {
@@ -47,21 +47,21 @@ struct ListedMessages {
 };
 
 // The message that a listed entry (message number above 0, area 0 to 99) names, and
-// whether it still fits: an entry of the caller's own list (`general` false) fits
+// whether it still fits: an entry of the caller's own list (EntryList::user) fits
 // while the message is his mail (isMailOf), a general entry while the message is
 // general mail (isGeneralMail).
-CheckedEntry checkEntry(ListedMessages& messages, const QuillnoteState& state,
-                        const MailEntry& entry, bool general);
+CheckedEntry checkEntry(ListedMessages& messages, const NoticeMail& mail,
+                        const MailEntry& entry, EntryList list);
 
 struct LeftOutEntry {
   MailEntry entry;
-  bool general = false;
+  EntryList list = EntryList::user;
   CheckedEntry checked;
 };
 
 // Takes out of the caller's and the general list every entry that a notice would
 // list and whose message no longer fits; returns them, the caller's first, each list
 // in its order. Entries that no notice lists stay as they are.
-std::vector<LeftOutEntry> leaveOutUnfitting(BoardFiles& files, QuillnoteState& state);
+std::vector<LeftOutEntry> leaveOutUnfitting(BoardFiles& files, NoticeMail& mail);
 
 } // namespace qb
