@@ -1,7 +1,8 @@
 # Two set-up commands: `make demo` and `make test`. Everything else is a helper of those,
 # except `make install` and `make package`, which need only CMake and a C++ compiler,
-# `make fuzz`, which runs the fuzz targets with clang++ (fuzz/README.md), and `make
-# bench`, the benchmark (bench/README.md).
+# `make fuzz`, which runs the fuzz targets with clang++ (fuzz/README.md), `make
+# bench`, the benchmark (bench/README.md), and `make powercut`, the power cut test's
+# fuller sweep.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
@@ -17,7 +18,7 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 
 .PHONY: all deps configure build build-sanitize build-release build-fuzz demo test fuzz \
-  check format-check tidy format bench install package clean
+  check format-check tidy format bench powercut install package clean
 
 all: build
 
@@ -94,6 +95,12 @@ package: build-release
 	@command -v nasm >/dev/null 2>&1 || { echo "make package needs nasm: the package holds QBREQ.COM" >&2; exit 1; }
 	cd $(RELEASE_BUILD) && cpack -G DEB
 	@ls $(RELEASE_BUILD)/quillbox_*.deb
+
+# The power cut test of `make test` with its cuts tried under many more choices of what
+# reached the disk (tests/safety/powercut.h).
+POWERCUT_SEEDS ?= 50
+powercut: build
+	cd $(BUILD) && QB_POWERCUT_SEEDS=$(POWERCUT_SEEDS) ./tests/safety/safety_powercut_tests
 
 # Not part of `test`: it takes minutes and proves speed, which tests never do.
 bench: deps

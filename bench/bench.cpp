@@ -315,27 +315,37 @@ std::vector<std::string> stateFileNames(const fs::path& dir) {
   return names;
 }
 
+// A standard board, or one area whose every message a rule changes: moved by a MOVE
+// rule, or switched by an alias pair (its header written back).
+enum class BoardKind { standard, moved, switched };
+
 struct BoardShape {
-  bool moved = false;
+  BoardKind kind = BoardKind::standard;
   int areas = 0;
   long messages = 0;
   long users = 0;
 
+  bool oneArea() const { return kind != BoardKind::standard; }
+  std::string kindName() const {
+    return kind == BoardKind::moved      ? "moved"
+           : kind == BoardKind::switched ? "switched"
+                                         : "standard";
+  }
   std::string name() const {
-    return moved ? "moved-" + std::to_string(messages)
-                 : "board-" + std::to_string(areas) + "x" + std::to_string(messages) +
-                       "x" + std::to_string(users);
+    return oneArea() ? kindName() + "-" + std::to_string(messages)
+                     : "board-" + std::to_string(areas) + "x" + std::to_string(messages) +
+                           "x" + std::to_string(users);
   }
   std::string label() const {
-    if (moved)
-      return "1 × " + grouped(messages) + ", all moved";
+    if (oneArea())
+      return "1 × " + grouped(messages) + ", all " + kindName();
     return grouped(areas) + " × " + grouped(messages) + ", " + grouped(users) + " users";
   }
   // What genboard writes into BOARD.SHAPE: a board that has it is the board wanted.
   std::string shapeText() const {
-    return "kind " + std::string(moved ? "moved" : "standard") + "\nareas " +
-           std::to_string(moved ? 2 : areas) + "\nmessages " + std::to_string(messages) +
-           "\nusers " + std::to_string(moved ? 100 : users) + "\n";
+    return "kind " + kindName() + "\nareas " + std::to_string(oneArea() ? 2 : areas) +
+           "\nmessages " + std::to_string(messages) + "\nusers " +
+           std::to_string(oneArea() ? 100 : users) + "\n";
   }
 };
 
@@ -358,8 +368,9 @@ struct Bench {
   Command floor(const char* job) const { return {FLOOR_BIN, {job}}; }
 
   void generate(const BoardShape& shape, const fs::path& dir) const {
-    if (shape.moved)
-      runOnce({GENBOARD_BIN, {"--moved", dir.string(), std::to_string(shape.messages)}},
+    if (shape.oneArea())
+      runOnce({GENBOARD_BIN,
+               {"--" + shape.kindName(), dir.string(), std::to_string(shape.messages)}},
               work);
     else
       runOnce({GENBOARD_BIN,
@@ -636,9 +647,10 @@ struct Bench {
     return waits;
   }
 
-  void movedBoard(const BoardShape& shape) {
+  void oneAreaBoard(const BoardShape& shape) {
     fs::path dir = fs::absolute(work / shape.name());
-    // Every run finds the messages in place again and the netmail directory empty.
+    // Every run finds the messages as genboard wrote them: in place again and the
+    // netmail directory empty, or addressed to the alias again.
     Row row{"compile", quillbox("compile"), floor("compile"),
             [this, shape, dir] { generate(shape, dir); }, false};
     run(shape, shape.label(), {row}, [](const fs::path&) {});
@@ -715,19 +727,21 @@ int main(int argc, char** argv) {
     bench.table.header();
     if (bench.quick) {
       bench.rounds = 1;
-      bench.standardBoard({false, 12, 30, 40}, true);
-      bench.dosLogon({false, 12, 30, 40});
-      bench.movedBoard({true, 2, 30, 100});
+      bench.standardBoard({BoardKind::standard, 12, 30, 40}, true);
+      bench.dosLogon({BoardKind::standard, 12, 30, 40});
+      bench.oneAreaBoard({BoardKind::moved, 2, 30, 100});
+      bench.oneAreaBoard({BoardKind::switched, 2, 30, 100});
     } else {
-      bench.standardBoard({false, 10, 100, 1800}, false);
-      bench.dosLogon({false, 10, 100, 1800});
-      bench.standardBoard({false, 20, 1250, 1800}, false);
-      bench.standardBoard({false, 40, 3125, 1800}, true);
-      bench.standardBoard({false, 80, 6250, 1800}, false);
-      bench.standardBoard({false, 80, 6250, 65535}, false);
-      bench.standardBoard({false, 1, 65535, 1800}, false);
-      bench.movedBoard({true, 2, 4000, 100});
-      bench.movedBoard({true, 2, 16000, 100});
+      bench.standardBoard({BoardKind::standard, 10, 100, 1800}, false);
+      bench.dosLogon({BoardKind::standard, 10, 100, 1800});
+      bench.standardBoard({BoardKind::standard, 20, 1250, 1800}, false);
+      bench.standardBoard({BoardKind::standard, 40, 3125, 1800}, true);
+      bench.standardBoard({BoardKind::standard, 80, 6250, 1800}, false);
+      bench.standardBoard({BoardKind::standard, 80, 6250, 65535}, false);
+      bench.standardBoard({BoardKind::standard, 1, 65535, 1800}, false);
+      bench.oneAreaBoard({BoardKind::moved, 2, 4000, 100});
+      bench.oneAreaBoard({BoardKind::moved, 2, 16000, 100});
+      bench.oneAreaBoard({BoardKind::switched, 2, 16000, 100});
     }
     writeText(bench.work / "TABLE.md", about + "\n\n" + bench.table.text);
     return 0;

@@ -84,6 +84,30 @@ TEST(SyntheticBoard, EveryRuleFiresAndTheBoardThenStaysAsItIs) {
   EXPECT_EQ(dir.list("MSGS/NET").size(), 185u); // 180, four copies, DIR.BBS
 }
 
+// Every message of the switched board has its header rewritten by a compile, and
+// genboard run again addresses them to the alias again, for the next timed compile.
+TEST(SyntheticBoard, ASwitchedBoardIsRewrittenEveryTime) {
+  ScratchDir dir;
+  auto generate = [&] {
+    RunResult made = qb::test::runProgram(
+        GENBOARD_BIN, {"--switched", dir.path().string(), "4"}, dir.path());
+    ASSERT_EQ(made.status, 0) << made.err;
+  };
+  for (int round = 0; round < 2; ++round) {
+    generate();
+    for (int n = 1; n <= 4; ++n)
+      EXPECT_EQ(qb::test::readHeader(dir, "MSGS/AREA0/" + std::to_string(n) + ".MSG")
+                    .toName.text(),
+                kAliasedName);
+    RunResult compiled = qb::test::runProgram(QUILLBOX_BIN, {"compile"}, dir.path());
+    ASSERT_EQ(compiled.status, 0) << compiled.out;
+    for (int n = 1; n <= 4; ++n)
+      EXPECT_EQ(qb::test::readHeader(dir, "MSGS/AREA0/" + std::to_string(n) + ".MSG")
+                    .toName.text(),
+                kSysop);
+  }
+}
+
 TEST(Benchmark, QuickRunGetsThroughEveryRow) {
   ScratchDir dir;
   RunResult run = qb::test::runProgram(
@@ -96,7 +120,7 @@ TEST(Benchmark, QuickRunGetsThroughEveryRow) {
   // The logon in DOSBox is a row of its own where DOSBox is there, and said to be left
   // out where it is not.
   bool dosRow = run.out.find("| logon in DOSBox") != std::string::npos;
-  EXPECT_EQ(rows, dosRow ? 7u : 6u) << run.out;
+  EXPECT_EQ(rows, dosRow ? 8u : 7u) << run.out;
   if (!dosRow) {
     EXPECT_NE(run.err.find("the DOSBox logon is left out"), std::string::npos) << run.err;
   }

@@ -39,5 +39,8 @@ inline constexpr std::string_view kMovedName = "Mary Jones";  // netmail ... MOV
 inline constexpr std::string_view kKeptName = "Bob Wilson";   // netmail ... KEEP
 inline constexpr std::string_view kWatchedName = "Help Desk"; // alert Sysop,Help Desk
 inline constexpr std::string_view kEverybody = "All";         // general Sysop,All
+// The second alias pair's name: a message to it is switched to kSysop, and its header
+// rewritten (the first pair gives kSysop this name, the second gives it back).
+inline constexpr std::string_view kAliasedName = "The Sysop";
 
 } // namespace qb::bench

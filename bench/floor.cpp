@@ -6,7 +6,9 @@
 //                      SYSTEMnn.BBS; per area one directory read, then per message one
 //                      open, one 190-byte read, one close (a message for the MOVE rule
 //                      outside an echo area is read whole, copied into the netmail
-//                      directory, synced with the directory, and deleted); write the
+//                      directory, synced with the directory, and deleted; a header
+//                      that the alias pairs change is written back, and the board's
+//                      file system synced once before the state files); write the
 //                      two state files
 //   qbfloor update     read QUILLBOX.CTL, MAIL.SYS and USERBASE.CTL; per area one
 //                      directory read and the last known message, then every newer
@@ -130,7 +132,9 @@ uint16_t numberOf(std::string_view name) {
   return number;
 }
 
-// One directory read: the message files it holds.
+// One directory read: the message files it holds, in the order of their numbers, as
+// the programs take them (headers changed in that order are written back in the order
+// the files lie on the disk).
 std::vector<Listed> listMessages(const std::string& dir) {
   DIR* d = opendir(dir.c_str());
   if (!d)
@@ -140,11 +144,16 @@ std::vector<Listed> listMessages(const std::string& dir) {
     if (entry->d_type == DT_REG && isMessageName(entry->d_name))
       found.push_back({numberOf(entry->d_name), entry->d_name});
   closedir(d);
+  std::sort(found.begin(), found.end(),
+            [](const Listed& a, const Listed& b) { return a.number < b.number; });
   return found;
 }
 
-// One open, one read of the header (or of the whole file), one close.
-qb::MessageHeader readMessage(const std::string& path, std::string* whole = nullptr) {
+// One open, one read of the header (or of the whole file), one close; with `switched`,
+// a header addressed to the switched alias is written back with the sysop's name (one
+// write) and counted.
+qb::MessageHeader readMessage(const std::string& path, std::string* whole = nullptr,
+                              size_t* switched = nullptr) {
   Fd file(::open(path.c_str(), O_RDWR | O_CLOEXEC));
   if (file.fd < 0)
     failed("open " + path);
@@ -155,7 +164,17 @@ qb::MessageHeader readMessage(const std::string& path, std::string* whole = null
     failed("read " + path);
   if (whole)
     whole->assign(reinterpret_cast<const char*>(buffer.data()), static_cast<size_t>(got));
-  return qb::decodeMessageHeader(std::span(buffer).first(static_cast<size_t>(got)));
+  qb::MessageHeader header =
+      qb::decodeMessageHeader(std::span(buffer).first(static_cast<size_t>(got)));
+  if (switched && header.toName.text() == kAliasedName) {
+    header.toName.set(kSysop);
+    auto bytes = qb::encodeMessageHeader(header);
+    if (::pwrite(file.fd, bytes.data(), bytes.size(), 0) !=
+        static_cast<ssize_t>(bytes.size()))
+      failed("pwrite " + path);
+    ++*switched;
+  }
+  return header;
 }
 
 std::string hostDirectory(std::string_view boardText) {
@@ -240,14 +259,21 @@ void floorCompile() {
     dirs.emplace_back(netmailDir, false);
   uint16_t netmailHigh = highestOf(listMessages(netmailDir));
   size_t messages = 0;
+  size_t switched = 0;
   for (const auto& [dir, forwarded] : dirs) {
     for (const Listed& listed : listMessages(dir)) {
       std::string path = dir + listed.name;
-      qb::MessageHeader header = readMessage(path);
+      qb::MessageHeader header = readMessage(path, nullptr, &switched);
       ++messages;
       if (forwarded && header.toName.text() == kMovedName)
         moveMessage(path, netmailDir, ++netmailHigh);
     }
+  }
+  // What the state files record as scanned is on the disk before them.
+  if (switched > 0) {
+    Fd board(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (board.fd < 0 || syncfs(board.fd) != 0)
+      failed("syncfs .");
   }
   writeStateFiles(qb::ControlHeader::kSize + qb::AreaRecord::kSize * areas.size() +
                       qb::UserIndex::kHeaderSize + 36 * users,

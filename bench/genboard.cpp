@@ -5,6 +5,9 @@
 //   genboard --moved DIR MESSAGES       one area whose MESSAGES messages a MOVE rule
 //                                       forwards, and an empty netmail directory; run
 //                                       again, it puts the board back as it was
+//   genboard --switched DIR MESSAGES    one area whose MESSAGES messages an alias pair
+//                                       switches, each header written back; run again,
+//                                       it puts the old addressee back
 //
 // The names are those a DOS board has: upper-case directories and DIR.BBS, N.MSG in
 // some areas and n.msg in others. Every rule of the configuration fires: general mail
@@ -263,8 +266,10 @@ void makeBoard(const fs::path& dir, int areas, long messages, size_t users) {
   writeShape(dir, "standard", areas, messages, users);
 }
 
-// Every message of area 0 is forwarded and deleted by the first compile.
-void makeMovedBoard(const fs::path& dir, long messages) {
+// One area (area 0) of messages from others, all to `to`, beside an empty netmail area:
+// `kind` names the board in BOARD.SHAPE, `title` is area 0's DIR.BBS.
+void makeOneAreaBoard(const fs::path& dir, long messages, std::string_view kind,
+                      std::string_view to, const std::string& title) {
   if (messages < 1 || messages > 65535)
     throw GenError("1 to 65535 messages");
   constexpr size_t kUsers = 100;
@@ -272,16 +277,27 @@ void makeMovedBoard(const fs::path& dir, long messages) {
   writeBoardFiles(dir, 2, people);
   emptyDirectory(dir / directoryOnDisk(0));
   emptyDirectory(dir / directoryOnDisk(kNetmailArea));
-  writeFile((dir / directoryOnDisk(0) / kTitleFile).string(),
-            dosLines({"Area 0 - messages on their way"}));
+  writeFile((dir / directoryOnDisk(0) / kTitleFile).string(), dosLines({title}));
   writeFile((dir / directoryOnDisk(kNetmailArea) / kTitleFile).string(),
             dosLines({"Netmail"}));
   for (long n = 1; n <= messages; ++n) {
     const std::string& writer =
         people.others[static_cast<size_t>(n) % people.others.size()];
-    writeMessage(dir, 0, n, makeMessage(0, n, writer, kMovedName, 0));
+    writeMessage(dir, 0, n, makeMessage(0, n, writer, to, 0));
   }
-  writeShape(dir, "moved", 2, messages, kUsers);
+  writeShape(dir, kind, 2, messages, kUsers);
+}
+
+// Every message of area 0 is forwarded and deleted by the first compile.
+void makeMovedBoard(const fs::path& dir, long messages) {
+  makeOneAreaBoard(dir, messages, "moved", kMovedName, "Area 0 - messages on their way");
+}
+
+// Every message of area 0 is addressed to the alias that the second pair switches: each
+// compile rewrites every header.
+void makeSwitchedBoard(const fs::path& dir, long messages) {
+  makeOneAreaBoard(dir, messages, "switched", kAliasedName,
+                   "Area 0 - mail for the sysop's alias");
 }
 
 long numberArg(const char* text) {
@@ -294,7 +310,8 @@ long numberArg(const char* text) {
 
 int usage() {
   std::fputs("usage: genboard DIR AREAS MESSAGES USERS\n"
-             "       genboard --moved DIR MESSAGES\n",
+             "       genboard --moved DIR MESSAGES\n"
+             "       genboard --switched DIR MESSAGES\n",
              stderr);
   return 2;
 }
@@ -305,6 +322,10 @@ int main(int argc, char** argv) {
   try {
     if (argc == 4 && std::string_view(argv[1]) == "--moved") {
       makeMovedBoard(argv[2], numberArg(argv[3]));
+      return 0;
+    }
+    if (argc == 4 && std::string_view(argv[1]) == "--switched") {
+      makeSwitchedBoard(argv[2], numberArg(argv[3]));
       return 0;
     }
     if (argc != 5)

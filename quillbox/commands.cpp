@@ -144,6 +144,19 @@ int runQuillbox(Console& console, Diagnostics& diagnostics,
   return 0;
 }
 
+namespace {
+
+// What the scan changed in messages that stay (a switched addressee, a removed source)
+// reaches the disk before the state files that record the area as scanned past it: a
+// power cut after their commit must not leave the message as it was.
+void makeChangesDurable(QuillboxState& state) {
+  if (auto failed = state.changedMessages.syncAll())
+    fatal(formatText("\nCould not write %s.  Abort!\n\n", failed->name.c_str()),
+          fileProblem(failed->name, failed->error.path, failed->error));
+}
+
+} // namespace
+
 void runCompile(QuillboxState& state) {
   withStorage("\nMemory allocation error 1001!  ABort!\n", [&] {
     makeEmptyUserBase(state);
@@ -159,6 +172,7 @@ void runCompile(QuillboxState& state) {
   scanAreas(state);
   saveUserBase(state, CallerRefresh::none);
   writeScanProgress(state);
+  makeChangesDurable(state);
   commitStateFiles(state.files, state.pendingState);
   removeLogonFile(state);
   write(state.console, "We're all done!\n");
@@ -174,6 +188,7 @@ void runUpdate(QuillboxState& state) {
       saveUserBase(state, changed ? CallerRefresh::ifCalled : CallerRefresh::required);
   if (changed)
     writeScanProgress(state);
+  makeChangesDurable(state);
   commitStateFiles(state.files, state.pendingState);
   if (saved)
     removeLogonFile(state);

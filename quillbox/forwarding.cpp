@@ -211,10 +211,15 @@ enum class SourceEnd { kept, deleted };
 // the source is gone.
 bool endForwarding(QuillboxState& state, File& message, std::string_view sourceName,
                    SourceEnd end, std::optional<ForwardingFailure> failure) {
+  std::string hostPath = end == SourceEnd::deleted ? message.hostPath() : std::string();
   closeWritten(state, message, sourceName);
   bool removed = false;
   if (end == SourceEnd::deleted) {
-    Status deleted = removeBoardFile(state.files, sourceName);
+    // The removal is made durable with the run's other changes, before its commit: a
+    // source that came back after a power cut would stand behind the scanned progress.
+    Status deleted = state.changedMessages.aboutToChange(hostPath, sourceName);
+    if (deleted)
+      deleted = removeBoardFile(state.files, sourceName);
     removed = deleted.ok();
     if (!deleted)
       failure = {formatText("\nCould not delete %.*s after forwarding it.\n",
@@ -289,12 +294,19 @@ void writeSwitchedHeader(QuillboxState& state, File& message, const MessageHeade
   // The bytes would come out as they stand; a short header is still made whole.
   if (extent == HeaderExtent::whole && header == asRead)
     return;
+  std::string hostPath = message.hostPath();
+  if (Status announced = state.changedMessages.aboutToChange(hostPath, sourceName);
+      !announced) {
+    warn(state.diagnostics, fileProblem(sourceName, hostPath, announced.error()) +
+                                "; the addressee was not switched in the file");
+    return;
+  }
   // Behind the header, where the caller expects the file to stand.
   Status written = writeHeaderAtStart(message, header);
   if (written)
     written = message.seek(MessageHeader::kSize);
   if (!written)
-    warn(state.diagnostics, fileProblem(sourceName, message.hostPath(), written.error()) +
+    warn(state.diagnostics, fileProblem(sourceName, hostPath, written.error()) +
                                 "; the addressee was not switched in the file");
 }
 

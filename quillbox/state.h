@@ -12,6 +12,7 @@
 #include "board/diagnostics.h"
 #include "board/statefiles.h"
 #include "platform/boardfiles.h"
+#include "platform/writeahead.h"
 #include "quillbox/configuration.h"
 #include "quillbox/usermailbase.h"
 #include "records/areascan.h"
@@ -46,6 +47,9 @@ struct QuillboxState {
   std::array<AreaScanRecord, kMaxAreas> areaScan{};
   // The state files written by this run, put in place together at its end.
   StateFiles pendingState;
+  // The messages changed in place or removed, pushed to the disk before the state
+  // files that record them are committed.
+  WriteAhead changedMessages;
 };
 
 } // namespace qb

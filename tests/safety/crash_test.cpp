@@ -14,25 +14,12 @@
 #include <set>
 
 #include "tests/quillbox/runboard.h"
+#include "tests/safety/killedboard.h"
 #include "tests/safety/safetyboard.h"
 #include "tests/safety/tracedrun.h"
 
 namespace qb::test {
 namespace {
-
-const char* const kStateFiles[] = {"USERBASE.CTL", "QUILLBOX.CTL", "AREASCAN.CTL"};
-// As the programs spell them on this board, whose own files are in upper case.
-const char* const kNotices[] = {"QUILLBOX.BBS", "QUILLBOX.GBS"};
-
-struct Scenario {
-  const char* what;
-  std::function<void(const ScratchDir&)> prepare;
-  std::string program;
-  std::vector<std::string> args;
-  // Received messages are not listed (rmsgs nodisplay): a kept source marked received
-  // by a run killed before its commit is passed over by the next run.
-  bool receivedHidden = false;
-};
 
 void compiledBoard(const ScratchDir& dir) {
   writeRuleBoard(dir);
@@ -135,92 +122,6 @@ std::set<size_t> receivedMarkWindows(const std::vector<TracedCall>& calls) {
   return window;
 }
 
-std::multiset<std::string> contents(const std::map<std::string, std::string>& files) {
-  std::multiset<std::string> out;
-  for (const auto& [name, content] : files)
-    out.insert(content);
-  return out;
-}
-
-std::optional<std::string> fileOf(const std::map<std::string, std::string>& files,
-                                  const std::string& name) {
-  auto it = files.find(name);
-  return it == files.end() ? std::nullopt : std::optional(it->second);
-}
-
-// What a kill leaves, before any other run: nothing torn, the state of one run, no
-// notice of the earlier caller.
-void checkKilledBoard(const std::map<std::string, std::string>& before,
-                      const std::map<std::string, std::string>& after,
-                      const std::map<std::string, std::string>& now) {
-  std::set<std::string> known;
-  for (const auto* files : {&before, &after})
-    for (const auto& [name, content] : *files)
-      known.insert(content);
-  for (const auto& [name, content] : now) {
-    std::string folded = name;
-    for (char& c : folded)
-      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (folded.ends_with(".msg")) {
-      EXPECT_FALSE(content.empty()) << name << " is empty";
-      EXPECT_TRUE(known.contains(content)) << name << " is torn";
-    }
-  }
-  bool committing = now.contains(".quillbox-commit");
-  std::set<bool> newState;
-  for (const char* name : kStateFiles) {
-    auto was = fileOf(before, name);
-    auto is = fileOf(now, name);
-    auto will = fileOf(after, name);
-    EXPECT_TRUE(is == was || is == will) << name << " is of no run";
-    if (was != will)
-      newState.insert(is == will);
-  }
-  if (!committing) {
-    EXPECT_LE(newState.size(), 1u) << "the state files are of two runs";
-  }
-  // The notices the board finds are of one caller, or there are none.
-  std::set<std::string> callers;
-  for (const char* name : kNotices) {
-    auto is = fileOf(now, name);
-    if (!is)
-      continue;
-    if (is == fileOf(before, name))
-      callers.insert("the caller before");
-    else if (is == fileOf(after, name))
-      callers.insert("this caller");
-    else
-      ADD_FAILURE() << name << " is of no caller";
-  }
-  EXPECT_LE(callers.size(), 1u) << "notices of two callers";
-}
-
-// The board after the next run, where the kill left a copy twice: every message of the
-// uninterrupted run is there, and one more, a copy that stands twice in the netmail
-// directory.
-void checkDuplicate(const ScratchDir& dir,
-                    const std::map<std::string, std::string>& after) {
-  std::multiset<std::string> want;
-  for (const auto& [name, content] : after) {
-    if (name.ends_with(".msg"))
-      want.insert(content);
-  }
-  std::multiset<std::string> have = contents(messageFiles(dir));
-  ASSERT_EQ(have.size(), want.size() + 1);
-  std::multiset<std::string> extra;
-  std::set_difference(have.begin(), have.end(), want.begin(), want.end(),
-                      std::inserter(extra, extra.begin()));
-  ASSERT_EQ(extra.size(), 1u);
-  size_t twins = 0;
-  for (const auto& [name, content] : messageFiles(dir)) {
-    if (content == *extra.begin()) {
-      EXPECT_TRUE(name.starts_with("MSGS/NET/")) << name;
-      ++twins;
-    }
-  }
-  EXPECT_EQ(twins, 2u);
-}
-
 TEST(KilledRuns, LeaveNothingLostTornOrMixed) {
   if (installedStrace().empty())
     GTEST_SKIP() << "strace is not installed";
@@ -263,7 +164,7 @@ TEST(KilledRuns, LeaveNothingLostTornOrMixed) {
       EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
       if (window.contains(i) &&
           messageFiles(dir).size() != messageFiles(reference).size()) {
-        checkDuplicate(dir, after);
+        EXPECT_EQ(checkDuplicates(dir, after), 1u) << "a kill leaves one copy twice";
         ++duplicates;
         continue;
       }

@@ -332,6 +332,29 @@ TEST(FailureLines, QuillinfoTakesNoUnopenableFileForAbsent) {
   }
 }
 
+// A sync of what the scan changed in place that fails ends the update before its
+// commit, as a failed write does: the state files stay those of the compile, and the
+// line names the message, its path and the reason. The next update, with the disk
+// well again, switches the alias as an uninterrupted run does.
+TEST(FailureLines, AFailedSyncOfChangedMessagesEndsBeforeTheCommit) {
+  ScratchDir dir;
+  writeBoardForUpdate(dir);
+  auto before = boardFiles(dir);
+  RunResult run = runWithEnvironment(withFaults("syncfs:" + realPath(dir) + ":5"),
+                                     QUILLBOX_BIN, {"update"}, dir.path());
+  EXPECT_EQ(run.status, 3);
+  EXPECT_TRUE(run.out.ends_with("\nCould not write MSGS\\1\\5.msg.  Abort!\n\n"))
+      << run.out;
+  EXPECT_EQ(run.err, line(dir, "MSGS\\1\\5.msg", "MSGS/1/5.msg", EIO) + kAbnormal);
+  auto now = boardFiles(dir);
+  for (const char* name :
+       {"QUILLBOX.CTL", "AREASCAN.CTL", "USERBASE.CTL", "QUILLBOX.DAT"})
+    EXPECT_EQ(now[name], before[name]) << name;
+  EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
+  EXPECT_EQ(runQuillbox(dir, {"update"}).status, 0);
+  EXPECT_EQ(readHeader(dir, "MSGS/1/5.msg").toName.text(), "John Smith");
+}
+
 // The editor shows on its prompt row a header write and a delete that failed.
 TEST(FailureLines, TheEditorShowsAFailedWriteAndDelete) {
   struct Case {

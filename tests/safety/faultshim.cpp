@@ -5,7 +5,8 @@
 // QB_FAULTS holds rules separated by ";", each "CALL:TEXT:ERRNO[:SKIP]": the call
 // (open-create; open, any open without O_CREAT, and open-write, one of those that opens
 // for writing; opendir, an open of a directory; readdir, a read of a directory's
-// entries, its SKIP counting entries; read, write, fsync, close, rename, link, unlink),
+// entries, its SKIP counting entries; read, write, fsync, syncfs (the path of the
+// descriptor it syncs through), close, rename, link, unlink),
 // a text that the
 // file's path must contain (for rename and link, either path), the errno to fail with,
 // and how many matching calls go through first. A write rule's SKIP counts bytes: that
@@ -28,7 +29,12 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/safety/shimcalls.h"
+
 namespace {
+
+using qb::shim::pathOf;
+using qb::shim::real;
 
 struct Rule {
   std::string call;
@@ -64,18 +70,6 @@ std::vector<Rule>& rules() {
     return out;
   }();
   return parsed;
-}
-
-template <typename F> F real(const char* name) {
-  return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
-}
-
-std::string pathOf(int fd) {
-  char link[64];
-  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  char target[4096];
-  ssize_t n = readlink(link, target, sizeof target - 1);
-  return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
 }
 
 std::string absolute(const char* path) {
@@ -200,6 +194,12 @@ int fsync(int fd) {
   if (Rule* rule = failing("fsync", pathOf(fd)))
     return fail(rule);
   return real<int (*)(int)>("fsync")(fd);
+}
+
+int syncfs(int fd) {
+  if (Rule* rule = failing("syncfs", pathOf(fd)))
+    return fail(rule);
+  return real<int (*)(int)>("syncfs")(fd);
 }
 
 int close(int fd) {
