@@ -441,13 +441,14 @@ void runEditor(Console& console, BoardFiles& files, AlternateScreen* screen) {
   requireSystemFiles(files);
   checkScreenSize(console);
   // Restored when this returns, when a fatal end unwinds through it, and by the
-  // interrupt handler on Ctrl-C.
-  std::optional<RawTerminal> raw = RawTerminal::enter(0);
+  // interrupt handler on Ctrl-C. Keys from what is no terminal come as they are.
+  Result<RawTerminal> raw = RawTerminal::enter(0);
   // On a terminal the screen is kept, so that it can be drawn again whole when the
-  // window changes size.
+  // window changes size; without a watch it is drawn as the keys ask.
   std::optional<ResizeWatch> resizes;
   if (console.terminal)
-    resizes = ResizeWatch::start();
+    if (auto started = ResizeWatch::start())
+      resizes = std::move(*started);
   console.keepsScreen = resizes.has_value();
   Keyboard keyboard =
       standardKeyboard(raw ? raw->eraseByte() : 0x7F, resizes ? resizes->fd() : -1);
