@@ -569,8 +569,8 @@ bool openMessage(EditorState& state, int16_t number) {
 
 bool changeHeader(EditorState& state, const std::function<void(MessageHeader&)>& change) {
   EditLock lock = lockBoardForEdit("quillbox editor");
-  if (lock.busy) {
-    sayBusy(state, lock);
+  if (!lock) {
+    sayBusy(state, lock.error());
     return false;
   }
   // The header as the file holds it now: compile or update may have changed it since
@@ -635,9 +635,9 @@ void sayUnreadable(EditorState& state, const Error& error, std::string_view name
   state.note = failureNote("Could not read", name, error);
 }
 
-void sayBusy(EditorState& state, const EditLock& lock) {
-  state.note = lock.error ? failureNote("Could not lock", "the board", *lock.error)
-                          : "Board busy (" + lock.holder + "); nothing was written";
+void sayBusy(EditorState& state, const EditBusy& busy) {
+  state.note = busy.error ? failureNote("Could not lock", "the board", *busy.error)
+                          : "Board busy (" + busy.holder + "); nothing was written";
 }
 
 } // namespace qb
