@@ -16,7 +16,7 @@ namespace qb {
 namespace {
 
 constexpr size_t kSaidLimit = 4096;
-constexpr char kSpooler[] = "lp";
+constexpr char kSpooler[] = "lp"; // the command, and the path its failures name
 
 // A spooler that stops reading early must not end the editor with SIGPIPE.
 struct IgnoreBrokenPipe {
@@ -109,7 +109,7 @@ PrintOutcome printRaw(std::string_view bytes) {
   else
     posix_spawn_file_actions_addopen(&spawn.actions, STDERR_FILENO, "/dev/null", O_WRONLY,
                                      0);
-  char lp[] = "lp"; // kSpooler, as the writable text that argv wants
+  char lp[] = "lp"; // kSpooler, as the writable text that argv takes
   char quiet[] = "-s";
   char option[] = "-o";
   char raw[] = "raw";
