@@ -68,24 +68,21 @@ Result<BoardLock> lockBoardForRun(Diagnostics& diagnostics, std::string_view com
 }
 
 EditLock lockBoardForEdit(std::string_view command) {
-  EditLock result;
   BoardLock lock(kLockFileName);
   std::string firstHolder;
   auto outcome = lock.take(editLockWait(), command,
                            [&](const std::string& holder) { firstHolder = holder; });
   if (outcome == BoardLock::Outcome::busy) {
-    result.busy = true;
     std::string now = lock.holder();
-    result.holder = holderText(now.empty() ? firstHolder : now);
-  } else if (outcome == BoardLock::Outcome::taken) {
-    result.lock.emplace(std::move(lock));
-  } else if (!outcome.error().is(std::errc::read_only_file_system)) {
-    // A read-only board refuses the write itself; any other failure keeps it from
-    // going on without the lock.
-    result.busy = true;
-    result.error = outcome.error();
+    return EditBusy{holderText(now.empty() ? firstHolder : now), std::nullopt};
   }
-  return result;
+  if (outcome == BoardLock::Outcome::taken)
+    return std::optional<BoardLock>(std::move(lock));
+  // A read-only board refuses the write itself; any other failure keeps it from going
+  // on without the lock.
+  if (outcome.error().is(std::errc::read_only_file_system))
+    return std::optional<BoardLock>();
+  return EditBusy{{}, outcome.error()};
 }
 
 } // namespace qb

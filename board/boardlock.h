@@ -30,16 +30,15 @@ std::chrono::milliseconds editLockWait();
 // nothing: the caller ends it as its first write would. Fails only so.
 Result<BoardLock> lockBoardForRun(Diagnostics& diagnostics, std::string_view command);
 
-// Takes the lock for one write of the editor; busy when another run kept it for
-// editLockWait(), with `holder` telling who ("PID COMMAND"), or when the lock file can
-// be neither made nor opened (`error` tells why). On a read-only file system neither
-// busy nor held: the write fails of itself.
-struct EditLock {
-  std::optional<BoardLock> lock;
-  bool busy = false;
-  std::string holder;
-  std::optional<Error> error;
+// Why the editor may not write now: another run kept the board's lock for
+// editLockWait(), or the lock file can be neither made nor opened.
+struct EditBusy {
+  std::string holder;         // who kept it ("PID COMMAND", "another run")
+  std::optional<Error> error; // why the lock could not be taken; none when it is held
 };
+// The lock for one write of the editor, held while it lives; none on a read-only file
+// system, where the write fails of itself. Or why the write must not go on.
+using EditLock = Outcome<std::optional<BoardLock>, EditBusy>;
 EditLock lockBoardForEdit(std::string_view command);
 
 } // namespace qb

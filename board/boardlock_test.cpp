@@ -59,11 +59,13 @@ TEST(BoardLocking, ABusyBoardEndsTheRunWithItsOwnStatus) {
   EXPECT_EQ(end->detail, where + ": still held by " + std::to_string(getpid()) +
                              " quillbox update; nothing was written");
   EditLock edit = lockBoardForEdit("quillbox editor");
-  EXPECT_TRUE(edit.busy);
-  EXPECT_FALSE(edit.lock);
-  EXPECT_EQ(edit.holder, std::to_string(getpid()) + " quillbox update");
+  ASSERT_FALSE(edit);
+  EXPECT_EQ(edit.error().holder, std::to_string(getpid()) + " quillbox update");
+  EXPECT_FALSE(edit.error().error);
   holder.release();
-  EXPECT_TRUE(lockBoardForEdit("quillbox editor").lock);
+  EditLock free = lockBoardForEdit("quillbox editor");
+  ASSERT_TRUE(free);
+  EXPECT_TRUE(*free);
 }
 
 } // namespace

@@ -133,7 +133,7 @@ Result<MessageRange> readMessageRange(BoardFiles& files, std::string_view direct
 void removeStaleCopies(BoardFiles& files, std::string_view directoryText) {
   auto dir = messageDirectoryOf(files, directoryText);
   // A removal is a write: none goes through a drive link that a write may not follow.
-  if (!dir || driveRefusal(files, *dir) != 0)
+  if (!dir || driveRefusal(files, *dir).has_value())
     return;
   // The listing that the search for the area's numbers read holds the temporaries
   // too: the directory is not read a second time for them.

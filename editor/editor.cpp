@@ -441,13 +441,14 @@ void runEditor(Console& console, BoardFiles& files, AlternateScreen* screen) {
   requireSystemFiles(files);
   checkScreenSize(console);
   // Restored when this returns, when a fatal end unwinds through it, and by the
-  // interrupt handler on Ctrl-C.
-  std::optional<RawTerminal> raw = RawTerminal::enter(0);
+  // interrupt handler on Ctrl-C. Keys from what is no terminal come as they are.
+  Result<RawTerminal> raw = RawTerminal::enter(0);
   // On a terminal the screen is kept, so that it can be drawn again whole when the
-  // window changes size.
+  // window changes size; without a watch it is drawn as the keys ask.
   std::optional<ResizeWatch> resizes;
   if (console.terminal)
-    resizes = ResizeWatch::start();
+    if (auto started = ResizeWatch::start())
+      resizes = std::move(*started);
   console.keepsScreen = resizes.has_value();
   Keyboard keyboard =
       standardKeyboard(raw ? raw->eraseByte() : 0x7F, resizes ? resizes->fd() : -1);
@@ -568,8 +569,8 @@ bool openMessage(EditorState& state, int16_t number) {
 
 bool changeHeader(EditorState& state, const std::function<void(MessageHeader&)>& change) {
   EditLock lock = lockBoardForEdit("quillbox editor");
-  if (lock.busy) {
-    sayBusy(state, lock);
+  if (!lock) {
+    sayBusy(state, lock.error());
     return false;
   }
   // The header as the file holds it now: compile or update may have changed it since
@@ -634,9 +635,9 @@ void sayUnreadable(EditorState& state, const Error& error, std::string_view name
   state.note = failureNote("Could not read", name, error);
 }
 
-void sayBusy(EditorState& state, const EditLock& lock) {
-  state.note = lock.error ? failureNote("Could not lock", "the board", *lock.error)
-                          : "Board busy (" + lock.holder + "); nothing was written";
+void sayBusy(EditorState& state, const EditBusy& busy) {
+  state.note = busy.error ? failureNote("Could not lock", "the board", *busy.error)
+                          : "Board busy (" + busy.holder + "); nothing was written";
 }
 
 } // namespace qb

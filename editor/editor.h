@@ -98,6 +98,6 @@ void sayAreaMissing(EditorState& state);
 // not be read; the board's lock kept by another run or that could not be taken.
 std::string failureNote(std::string_view what, std::string_view name, const Error& error);
 void sayUnreadable(EditorState& state, const Error& error, std::string_view name);
-void sayBusy(EditorState& state, const EditLock& lock);
+void sayBusy(EditorState& state, const EditBusy& busy);
 
 } // namespace qb

@@ -54,7 +54,7 @@ std::string screenSizeText(const TerminalSize& size) {
 
 void answerResize(Console& console, Keyboard& keyboard) {
   for (;;) {
-    std::optional<TerminalSize> size = terminalSize(console.fd);
+    Result<TerminalSize> size = terminalSize(console.fd);
     if (!size || screenFits(*size)) {
       redrawScreen(console);
       return;

@@ -82,9 +82,11 @@ void printMessage(EditorState& state) {
     sayUnreadable(state, text.error(), messageFileOf(state, state.currentNumber));
     return;
   }
-  PrintOutcome outcome = printRaw(*text);
-  if (!outcome.printed)
-    state.note = spoolerNote(outcome.spoolerSaid);
+  // The note is the spooler's words, or the fixed one when it gave none, whatever kept
+  // the job from it.
+  PrintOutcome printed = printRaw(*text);
+  if (!printed)
+    state.note = spoolerNote(printed.error().spoolerSaid);
 }
 
 std::string spoolerNote(std::string_view said) {

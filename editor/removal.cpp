@@ -48,8 +48,8 @@ bool moveMessage(EditorState& state, int16_t area) {
     return false;
   const BoardAreaRecord& target = *definition;
   EditLock lock = lockBoardForEdit("quillbox editor");
-  if (lock.busy) {
-    sayBusy(state, lock);
+  if (!lock) {
+    sayBusy(state, lock.error());
     return false;
   }
   // Under the lock the target's numbers are read afresh: a run may have added to it.
@@ -106,8 +106,8 @@ bool moveMessage(EditorState& state, int16_t area) {
 
 bool zapMessage(EditorState& state) {
   EditLock lock = lockBoardForEdit("quillbox editor");
-  if (lock.busy) {
-    sayBusy(state, lock);
+  if (!lock) {
+    sayBusy(state, lock.error());
     return false;
   }
   std::string name = messageFileOf(state, state.currentNumber);

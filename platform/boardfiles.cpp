@@ -248,33 +248,32 @@ const std::string& driveEntry(BoardFiles& files, char letter) {
   if (!drive) {
     std::string entry = "drive_" + foldName(std::string(1, letter));
     drive = matchInDirectory(files, ".", entry).value_or("");
-    if (!drive->empty() && !linkMayBeFollowed(AT_FDCWD, *drive))
-      files.driveRefusals[index] = errno - kLinkOfStranger + kDriveOfStranger;
+    if (!drive->empty())
+      if (Status followed = linkMayBeFollowed(AT_FDCWD, *drive); !followed)
+        files.driveRefusals[index] =
+            refused(Refusal::driveOfStranger, *drive, followed.error().owner);
   }
   return *drive;
 }
 
-// Sets errno to the refusal of a write to `hostPath`, if there is one.
-bool refusedForWrite(const BoardFiles& files, std::string_view hostPath,
-                     OpenMode mode = OpenMode::readWrite) {
+// The refusal of a write to `hostPath` in that mode, if there is one.
+std::optional<Error> refusedForWrite(const BoardFiles& files, std::string_view hostPath,
+                                     OpenMode mode = OpenMode::readWrite) {
   if (mode == OpenMode::read)
-    return false;
-  int refusal = driveRefusal(files, hostPath);
-  if (refusal != 0)
-    errno = refusal;
-  return refusal != 0;
+    return std::nullopt;
+  return driveRefusal(files, hostPath);
 }
 
 } // namespace
 
-int driveRefusal(const BoardFiles& files, std::string_view hostPath) {
+std::optional<Error> driveRefusal(const BoardFiles& files, std::string_view hostPath) {
   for (size_t i = 0; i < files.drives.size(); ++i) {
     const std::optional<std::string>& drive = files.drives[i];
-    if (files.driveRefusals[i] != 0 && hostPath.starts_with(*drive) &&
+    if (files.driveRefusals[i] && hostPath.starts_with(*drive) &&
         hostPath.substr(drive->size()).starts_with('/'))
-      return files.driveRefusals[i];
+      return files.driveRefusals[i]->at(std::string(hostPath));
   }
-  return 0;
+  return std::nullopt;
 }
 
 bool NumberedFiles::has(size_t spelling, uint16_t number) const {
@@ -386,8 +385,8 @@ Result<File> openBoardFile(BoardFiles& files, std::string_view boardText, OpenMo
   std::string host = hostPathOf(files, boardText);
   if (host.empty())
     return errorOf(std::errc::no_such_file_or_directory, host);
-  if (refusedForWrite(files, host, mode))
-    return lastError(host);
+  if (auto refusal = refusedForWrite(files, host, mode))
+    return *refusal;
   auto [dir, name] = splitLast(host);
   // The files of the area in hand are opened by their listed names, relative to the
   // directory: no walk of the path, no check of a file known to be regular.
@@ -417,8 +416,8 @@ std::optional<Result<File>> openListedMessage(BoardFiles& files, std::string_vie
     if (!listing->numbered.has(spelling, number))
       continue;
     std::string name = numberedFileName(number, spelling);
-    if (refusedForWrite(files, listing->hostDir, mode))
-      return Result<File>(lastError(joinHostPath(listing->hostDir, name)));
+    if (auto refusal = refusedForWrite(files, listing->hostDir, mode))
+      return Result<File>(refusal->at(joinHostPath(listing->hostDir, name)));
     return listing->directory.openFile(name, mode, true);
   }
   return std::nullopt;
@@ -428,8 +427,8 @@ Status removeBoardFile(BoardFiles& files, std::string_view boardText) {
   auto existing = findExisting(files, boardText);
   if (!existing)
     return errorOf(std::errc::no_such_file_or_directory, hostPathOf(files, boardText));
-  if (refusedForWrite(files, *existing))
-    return lastError(*existing);
+  if (auto refusal = refusedForWrite(files, *existing))
+    return *refusal;
   Status removed = removeHostFile(*existing);
   if (removed)
     noteRemoved(files, *existing);

@@ -59,10 +59,10 @@ struct DirectoryListing {
 struct BoardFiles {
   std::vector<DirectoryListing> listings; // at most two, as said above
   // Where each drive letter leads, found once per run, and for each one whose entry is
-  // a link that a write may not follow (see linkMayBeFollowed) its kDriveOfStranger
-  // code, 0 for the others.
+  // a link that a write may not follow (see linkMayBeFollowed) the refusal
+  // (Refusal::driveOfStranger, naming the link's owner), none for the others.
   std::array<std::optional<std::string>, 26> drives;
-  std::array<int, 26> driveRefusals{};
+  std::array<std::optional<Error>, 26> driveRefusals;
 };
 
 // The host spelling of a board path text: backslashes become "/", a drive letter is
@@ -75,9 +75,9 @@ std::string hostPathOf(BoardFiles& files, std::string_view boardText);
 std::optional<char> unmappedDrive(BoardFiles& files, std::string_view boardText);
 
 // The refusal of a write to `hostPath` that leads through a drive_x link which a write
-// may not follow (its kDriveOfStranger code), or 0. Only the drives that a board text
-// of the run has named are known: the others lead nowhere yet.
-int driveRefusal(const BoardFiles& files, std::string_view hostPath);
+// may not follow (Refusal::driveOfStranger for `hostPath`), or none. Only the drives
+// that a board text of the run has named are known: the others lead nowhere yet.
+std::optional<Error> driveRefusal(const BoardFiles& files, std::string_view hostPath);
 
 // The host path of an existing file or directory matched without regard to case,
 // or empty when there is none.

@@ -1,5 +1,7 @@
 // The console: standard output as a byte stream of code page 437 text and ANSI
-// sequences.
+// sequences. Its writes return nothing and are not checked, alone of the platform's
+// calls: a console that cannot be written to has no one to tell, and a closed
+// terminal does not stop the run.
 #pragma once
 
 #include <cstdint>

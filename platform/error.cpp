@@ -9,15 +9,8 @@
 namespace qb {
 namespace {
 
-bool isStrangerCode(int code) {
-  return code >= kLinkOfStranger &&
-         code <= kRecordOfStranger + static_cast<int>(kStrangerUids);
-}
-
 // "nobody (uid 65534)", or the uid alone for a user the system cannot name.
 std::string ownerText(uint32_t uid) {
-  if (uid >= kStrangerUids)
-    return "a user of uid " + std::to_string(kStrangerUids) + " or more";
   std::array<char, 4096> buffer{};
   struct passwd entry {};
   struct passwd* found = nullptr;
@@ -49,28 +42,12 @@ std::string Error::text() const {
   return std::strerror(code);
 }
 
-Error errorOfCode(int code, std::string path) {
-  if (code == kLinkToNoFile)
-    return refused(Refusal::linkToNoFile, std::move(path));
-  if (!isStrangerCode(code))
-    return Error{code, Refusal::none, std::move(path)};
-  int kind = code & ~static_cast<int>(kStrangerUids);
-  Refusal refusal = kind == kRecordOfStranger  ? Refusal::recordOfStranger
-                    : kind == kDriveOfStranger ? Refusal::driveOfStranger
-                                               : Refusal::linkOfStranger;
-  return Error{0, refusal, std::move(path), static_cast<uint32_t>(code - kind)};
-}
-
-std::string errorText(int code) {
-  return errorOfCode(code, {}).text();
-}
-
 Error lastError(std::string path) {
-  return errorOfCode(errno, std::move(path));
+  return Error{errno, Refusal::none, std::move(path)};
 }
 
-Error refused(Refusal refusal, std::string path) {
-  return Error{0, refusal, std::move(path)};
+Error refused(Refusal refusal, std::string path, uint32_t owner) {
+  return Error{0, refusal, std::move(path), owner};
 }
 
 Error errorOf(std::errc reason, std::string path) {

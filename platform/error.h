@@ -49,25 +49,10 @@ struct Error {
   }
 };
 
-// While a refusal travels through errno inside platform/, it is one of these codes,
-// which no error number of the system takes: kLinkToNoFile, and a stranger's refusal
-// plus the owner's uid (a uid from kStrangerUids on shares the last code).
-inline constexpr int kLinkToNoFile = 0x10000;
-inline constexpr int kLinkOfStranger = 0x40000000;
-inline constexpr int kDriveOfStranger = 0x50000000;
-inline constexpr int kRecordOfStranger = 0x60000000;
-inline constexpr uint32_t kStrangerUids = 0x0FFFFFFF;
-
-// The failure of the call just made, by its error number (or one of the codes above),
-// for `path`.
+// The failure of the call just made, by its error number, for `path`.
 Error lastError(std::string path = {});
-// The failure that an error number or one of the codes above stands for.
-Error errorOfCode(int code, std::string path);
-// Its reason as Error::text tells it ("a symbolic link owned by nobody (uid 65534),
-// neither this user nor the directory's owner").
-std::string errorText(int code);
-// A refusal of the system's own for `path`.
-Error refused(Refusal refusal, std::string path);
+// A refusal of the system's own for `path`; a stranger's refusal names the owner.
+Error refused(Refusal refusal, std::string path, uint32_t owner = 0);
 // A failure for a reason chosen by the caller (no free number is EEXIST).
 Error errorOf(std::errc reason, std::string path);
 

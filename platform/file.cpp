@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstring>
@@ -42,27 +41,20 @@ struct ChainEnd {
   bool regularOrNone = true; // a regular file there, or nothing yet
 };
 
-int strangerCode(int base, uid_t owner) {
-  return base + static_cast<int>(std::min<uint32_t>(owner, kStrangerUids));
-}
-
 // The kernel's rule for links in sticky directories, applied in every directory a
 // write is to follow a link in: the link's owner is the runner or the directory's.
 bool mayFollow(int dirFd, const std::string& link, const struct stat& linkStat) {
   if (linkStat.st_uid == geteuid())
     return true;
   struct stat dir {};
-  if (fstatat(dirFd, hostDirectoryOf(link).c_str(), &dir, 0) == 0 &&
-      dir.st_uid == linkStat.st_uid)
-    return true;
-  errno = strangerCode(kLinkOfStranger, linkStat.st_uid);
-  return false;
+  return fstatat(dirFd, hostDirectoryOf(link).c_str(), &dir, 0) == 0 &&
+         dir.st_uid == linkStat.st_uid;
 }
 
-// Follows the chain of links at `path` (relative to `dirFd`) for a write; empty when a
-// link of it may not be followed (errno its kLinkOfStranger code) or it does not end
-// (ELOOP).
-std::optional<ChainEnd> endOfChain(int dirFd, const std::string& path) {
+// Follows the chain of links at `path` (relative to `dirFd`) for a write. Fails, for
+// `path`, when a link of it may not be followed (Refusal::linkOfStranger, naming the
+// link's owner) or it does not end (ELOOP).
+Result<ChainEnd> endOfChain(int dirFd, const std::string& path) {
   ChainEnd end{path};
   for (int hops = 0; hops <= 40; ++hops) {
     struct stat st {};
@@ -73,7 +65,7 @@ std::optional<ChainEnd> endOfChain(int dirFd, const std::string& path) {
       return end;
     }
     if (!mayFollow(dirFd, end.path, st))
-      return std::nullopt;
+      return refused(Refusal::linkOfStranger, path, st.st_uid);
     char target[PATH_MAX];
     ssize_t n = readlinkat(dirFd, end.path.c_str(), target, sizeof target - 1);
     if (n <= 0)
@@ -82,40 +74,34 @@ std::optional<ChainEnd> endOfChain(int dirFd, const std::string& path) {
                             std::string_view(target, static_cast<size_t>(n)));
     end.throughLink = true;
   }
-  errno = ELOOP;
-  return std::nullopt;
-}
-
-bool isStrangerCode(int error) {
-  return error >= kLinkOfStranger &&
-         error <= kRecordOfStranger + static_cast<int>(kStrangerUids);
+  return errorOf(std::errc::too_many_symbolic_link_levels, path);
 }
 
 // Opens a file that may turn out to be anything. Without O_NONBLOCK, opening a FIFO
 // that stands where a board file should waits for a writer or a reader that never
 // comes; it is refused below like any other file that is not a plain one. A file to be
 // written is opened without following a link first: only a name that is one (ELOOP)
-// costs the walk of its chain.
-int openChecked(int directoryFd, const char* path, OpenMode mode) {
+// costs the walk of its chain. The descriptor, or the failure for `path`.
+Result<int> openChecked(int directoryFd, const std::string& path, OpenMode mode) {
   int flags = openFlags(mode) | O_CLOEXEC | O_NONBLOCK;
-  int fd = openRetrying(directoryFd, path,
+  int fd = openRetrying(directoryFd, path.c_str(),
                         mode == OpenMode::readWrite ? flags | O_NOFOLLOW : flags);
   if (fd < 0 && errno == ELOOP && mode == OpenMode::readWrite) {
     auto end = endOfChain(directoryFd, path);
     if (!end)
-      return -1;
+      return end.error();
     fd = openRetrying(directoryFd, end->path.c_str(), flags | O_NOFOLLOW);
   }
   if (fd < 0)
-    return fd;
+    return lastError(path);
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     // A directory opens for reading on Linux; the board's files are never
     // directories, FIFOs or devices.
-    int reason = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    std::errc reason =
+        S_ISDIR(st.st_mode) ? std::errc::is_a_directory : std::errc::invalid_argument;
     ::close(fd);
-    errno = reason;
-    return -1;
+    return errorOf(reason, path);
   }
   // O_NONBLOCK is the one status flag the file was opened with: no F_GETFL is needed
   // to take it away again.
@@ -126,10 +112,10 @@ int openChecked(int directoryFd, const char* path, OpenMode mode) {
 } // namespace
 
 Result<File> File::open(const std::string& hostPath, OpenMode mode) {
-  int fd = openChecked(AT_FDCWD, hostPath.c_str(), mode);
-  if (fd < 0)
-    return lastError(hostPath);
-  return File(fd, hostPath);
+  auto fd = openChecked(AT_FDCWD, hostPath, mode);
+  if (!fd)
+    return fd.error();
+  return File(*fd, hostPath);
 }
 
 Result<Directory> Directory::open(const std::string& hostPath) {
@@ -146,10 +132,14 @@ Result<File> Directory::openFile(const std::string& name, OpenMode mode,
   // on, where it has no effect on a regular file; should a FIFO have been put in the
   // file's place since the listing, it still cannot hang the run, and O_NOFOLLOW
   // keeps out a link put there.
-  int fd = listedRegular
-               ? openRetrying(fd_.fd, name.c_str(),
-                              openFlags(mode) | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW)
-               : openChecked(fd_.fd, name.c_str(), mode);
+  if (!listedRegular) {
+    auto fd = openChecked(fd_.fd, name, mode);
+    if (!fd)
+      return fd.error().at(joinHostPath(*path_, name));
+    return File(*fd, path_, name);
+  }
+  int fd = openRetrying(fd_.fd, name.c_str(),
+                        openFlags(mode) | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
   if (fd < 0)
     return lastError(joinHostPath(*path_, name));
   return File(fd, path_, name);
@@ -311,14 +301,17 @@ std::string hostDirectoryOf(const std::string& hostPath) {
   return slash == 0 ? "/" : hostPath.substr(0, slash);
 }
 
-bool linkMayBeFollowed(int dirFd, const std::string& path) {
-  return endOfChain(dirFd, path) || !isStrangerCode(errno);
+Status linkMayBeFollowed(int dirFd, const std::string& path) {
+  auto end = endOfChain(dirFd, path);
+  if (!end && end.error().refusal == Refusal::linkOfStranger)
+    return end.error();
+  return {};
 }
 
 Result<std::string> replaceableFile(const std::string& hostPath) {
   auto end = endOfChain(AT_FDCWD, hostPath);
   if (!end)
-    return lastError(hostPath);
+    return end.error();
   // The name itself, whatever it is, is the run's to replace; a link's end only when
   // it is a regular file: a link to a FIFO or a device must not lose them.
   if (end->throughLink && !end->regularOrNone)

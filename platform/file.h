@@ -119,10 +119,11 @@ std::string joinHostPath(std::string_view dir, std::string_view name);
 std::string hostDirectoryOf(const std::string& hostPath);
 // Whether a write may follow the symbolic link at `path` (relative to the directory
 // `dirFd`, AT_FDCWD for the current one) and each link it leads to: every one of them
-// owned by the user who runs the program or by the owner of its own directory. True
-// for a name that is no link or is not there. False, errno the kLinkOfStranger code of
-// the first link refused (platform/error.h), otherwise.
-bool linkMayBeFollowed(int dirFd, const std::string& path);
+// owned by the user who runs the program or by the owner of its own directory. Ok
+// for a name that is no link or is not there, and for a chain that does not end (the
+// open that follows says so). Refused otherwise, for `path`: Refusal::linkOfStranger,
+// naming the owner of the first link refused.
+Status linkMayBeFollowed(int dirFd, const std::string& path);
 
 // The file that a chain of symbolic links at `hostPath` ends at, for a run that is to
 // replace or remove it; the path itself when it is no link. A link that points nowhere

@@ -112,15 +112,17 @@ TEST(FileLinks, AWriteFollowsOnlyTheRunnersOrTheDirectorysLinks) {
     } else {
       ASSERT_TRUE(test::makeLinkOwnedBy("../elsewhere/T.CTL", link, c.linkOwner));
     }
-    bool mayFollow = linkMayBeFollowed(AT_FDCWD, link);
+    Status mayFollow = linkMayBeFollowed(AT_FDCWD, link);
     auto written = File::open(link, OpenMode::readWrite);
     auto replaced = replaceableFile(link);
-    EXPECT_EQ(mayFollow, c.followed);
+    EXPECT_EQ(mayFollow.ok(), c.followed);
     EXPECT_EQ(written.ok(), c.followed);
     EXPECT_EQ(replaced.ok(), c.followed);
     if (c.followed) {
       EXPECT_EQ(*replaced, (dir / "board/../elsewhere/T.CTL").string());
     } else {
+      EXPECT_EQ(mayFollow.error().text(), test::strangerLinkReason(c.refused));
+      EXPECT_EQ(mayFollow.error().path, link);
       EXPECT_EQ(written.error().text(), test::strangerLinkReason(c.refused));
       EXPECT_EQ(replaced.error().text(), test::strangerLinkReason(c.refused));
     }
@@ -129,22 +131,25 @@ TEST(FileLinks, AWriteFollowsOnlyTheRunnersOrTheDirectorysLinks) {
   }
 }
 
-// The owner's name where the system knows one, the uid always; a drive link says so.
+// The owner's name where the system knows one, the uid always, however large; a drive
+// link and a commit record say what they are.
 TEST(FileLinks, TheRefusalNamesTheOwner) {
-  EXPECT_EQ(errorText(kLinkOfStranger + 4321),
+  EXPECT_EQ(refused(Refusal::linkOfStranger, "T.CTL", 4321).text(),
             "a symbolic link owned by uid 4321, neither this user nor the directory's "
             "owner");
-  EXPECT_EQ(errorText(kDriveOfStranger + 4321),
+  EXPECT_EQ(refused(Refusal::driveOfStranger, "drive_c", 4321).text(),
             "a drive link on its way owned by uid 4321, neither this user nor the "
             "directory's owner");
-  EXPECT_EQ(errorText(kLinkOfStranger + 0), test::strangerLinkReason(0));
-  EXPECT_EQ(errorText(kLinkOfStranger + static_cast<int>(kStrangerUids)),
-            "a symbolic link owned by a user of uid 268435455 or more, neither this user "
-            "nor the directory's owner");
-  EXPECT_EQ(errorText(kRecordOfStranger + 4321),
+  EXPECT_EQ(refused(Refusal::linkOfStranger, "T.CTL", 0).text(),
+            test::strangerLinkReason(0));
+  EXPECT_EQ(refused(Refusal::linkOfStranger, "T.CTL", 4000000000u).text(),
+            "a symbolic link owned by uid 4000000000, neither this user nor the "
+            "directory's owner");
+  EXPECT_EQ(refused(Refusal::recordOfStranger, "commit", 4321).text(),
             "a record owned by uid 4321, neither root, this user nor the directory's "
             "owner");
-  EXPECT_EQ(errorText(ENOENT), "No such file or directory");
+  EXPECT_EQ(errorOf(std::errc::no_such_file_or_directory, "T.CTL").text(),
+            "No such file or directory");
 }
 
 } // namespace

@@ -58,8 +58,8 @@ createNumberedFile(BoardFiles& files, std::span<const uint8_t> bytes, uint32_t f
   std::string firstPath = pathForCreate(files, boardNameFor(first));
   // The copy's own names are never followed (link and O_EXCL refuse a link there like
   // any name that is taken); a drive_x link on the way to them may be refused.
-  if (int refusal = driveRefusal(files, firstPath); refusal != 0)
-    return errorOfCode(refusal, firstPath);
+  if (auto refusal = driveRefusal(files, firstPath))
+    return *refusal;
   auto temp = createTemporaryFile(hostDirectoryOf(firstPath));
   if (!temp)
     return temp.error().at(firstPath);

@@ -16,6 +16,7 @@ namespace qb {
 namespace {
 
 constexpr size_t kSaidLimit = 4096;
+constexpr char kSpooler[] = "lp"; // the command, and the path its failures name
 
 // A spooler that stops reading early must not end the editor with SIGPIPE.
 struct IgnoreBrokenPipe {
@@ -59,11 +60,12 @@ struct SpawnAttributes {
   SpawnAttributes& operator=(const SpawnAttributes&) = delete;
 };
 
-bool waitForSuccess(pid_t pid) {
+// Whether the spooler ended without failure; fails when its end cannot be learnt.
+Result<bool> waitForSuccess(pid_t pid) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR)
-      return false;
+      return lastError(kSpooler);
   }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
@@ -89,10 +91,9 @@ std::string readSaid(int fd) {
 } // namespace
 
 PrintOutcome printRaw(std::string_view bytes) {
-  PrintOutcome outcome;
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0)
-    return outcome;
+    return PrintFailure{lastError(), {}};
   Descriptor readEnd(ends[0]);
   Descriptor writeEnd(ends[1]);
   // The spooler's error stream goes to a file of its own rather than a pipe, so that
@@ -108,27 +109,35 @@ PrintOutcome printRaw(std::string_view bytes) {
   else
     posix_spawn_file_actions_addopen(&spawn.actions, STDERR_FILENO, "/dev/null", O_WRONLY,
                                      0);
-  char lp[] = "lp";
+  char lp[] = "lp"; // kSpooler, as the writable text that argv takes
   char quiet[] = "-s";
   char option[] = "-o";
   char raw[] = "raw";
   char* argv[] = {lp, quiet, option, raw, nullptr};
   SpawnAttributes attributes;
   pid_t pid = -1;
-  if (posix_spawnp(&pid, lp, &spawn.actions, &attributes.attributes, argv, environ) != 0)
-    return outcome;
+  if (int failed =
+          posix_spawnp(&pid, lp, &spawn.actions, &attributes.attributes, argv, environ);
+      failed != 0)
+    return PrintFailure{Error{failed, Refusal::none, kSpooler}, {}};
   readEnd.reset();
-  bool written;
+  std::optional<Error> unwritten;
   {
     IgnoreBrokenPipe guard;
-    written = writeAll(writeEnd.fd, bytes);
+    // A pipe takes some of every write or fails with a reason: errno tells it.
+    if (!writeAll(writeEnd.fd, bytes))
+      unwritten = lastError(kSpooler);
     writeEnd.reset();
   }
-  bool ended = waitForSuccess(pid);
-  outcome.printed = written && ended;
-  if (!outcome.printed && said.fd >= 0)
-    outcome.spoolerSaid = readSaid(said.fd);
-  return outcome;
+  Result<bool> ended = waitForSuccess(pid);
+  if (!unwritten && ended == true)
+    return {};
+  PrintFailure failure{unwritten, {}};
+  if (!failure.error && !ended)
+    failure.error = ended.error();
+  if (said.fd >= 0)
+    failure.spoolerSaid = readSaid(said.fd);
+  return failure;
 }
 
 } // namespace qb

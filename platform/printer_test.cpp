@@ -35,9 +35,7 @@ TEST(PrintRaw, SpoolerGetsTheBytesUnchangedWithFixedArguments) {
   StandInSpooler spooler("#!/bin/sh\necho \"$@\" > '" + (out / "args").string() +
                          "'\ncat > '" + (out / "data").string() + "'\n");
   std::string bytes = std::string("From : x\n\r\x8d\0end", 15) + std::string(70000, 'z');
-  PrintOutcome outcome = printRaw(bytes);
-  EXPECT_TRUE(outcome.printed);
-  EXPECT_EQ(outcome.spoolerSaid, "");
+  EXPECT_TRUE(printRaw(bytes));
   EXPECT_TRUE(out.read("data") == bytes); // too long to show when it differs
   EXPECT_EQ(out.read("args"), "-s -o raw\n");
 }
@@ -47,15 +45,14 @@ TEST(PrintRaw, FailureOfTheSpoolerIsReportedInItsOwnWords) {
     StandInSpooler spooler("#!/bin/sh\ncat >/dev/null\necho 'lp: no default "
                            "destination' >&2\nexit 1\n");
     PrintOutcome outcome = printRaw("text");
-    EXPECT_FALSE(outcome.printed);
-    EXPECT_EQ(outcome.spoolerSaid, "lp: no default destination\n");
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error().spoolerSaid, "lp: no default destination\n");
+    EXPECT_FALSE(outcome.error().error); // the system did its part
   }
   {
     // What a spooler says when it succeeds is no failure.
     StandInSpooler spooler("#!/bin/sh\ncat >/dev/null\necho 'lp: warning' >&2\n");
-    PrintOutcome outcome = printRaw("text");
-    EXPECT_TRUE(outcome.printed);
-    EXPECT_EQ(outcome.spoolerSaid, "");
+    EXPECT_TRUE(printRaw("text"));
   }
   {
     // It may say a great deal before it reads the job, without a hang; only the start
@@ -63,13 +60,16 @@ TEST(PrintRaw, FailureOfTheSpoolerIsReportedInItsOwnWords) {
     StandInSpooler spooler("#!/bin/sh\nhead -c 200000 /dev/zero | tr '\\0' e >&2\n"
                            "cat >/dev/null\nexit 1\n");
     PrintOutcome outcome = printRaw(std::string(1 << 20, 'x'));
-    EXPECT_FALSE(outcome.printed);
-    EXPECT_EQ(outcome.spoolerSaid, std::string(4096, 'e'));
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error().spoolerSaid, std::string(4096, 'e'));
   }
   {
     // A spooler that stops reading at once must not take the caller down.
     StandInSpooler spooler("#!/bin/sh\nexit 0\n");
-    EXPECT_FALSE(printRaw(std::string(1 << 20, 'x')).printed);
+    PrintOutcome outcome = printRaw(std::string(1 << 20, 'x'));
+    ASSERT_FALSE(outcome);
+    ASSERT_TRUE(outcome.error().error);
+    EXPECT_TRUE(outcome.error().error->is(std::errc::broken_pipe));
   }
   {
     // No spooler on the PATH at all.
@@ -78,9 +78,12 @@ TEST(PrintRaw, FailureOfTheSpoolerIsReportedInItsOwnWords) {
     std::string oldPath = path ? path : "";
     setenv("PATH", empty.path().c_str(), 1);
     PrintOutcome outcome = printRaw("text");
-    EXPECT_FALSE(outcome.printed);
-    EXPECT_EQ(outcome.spoolerSaid, "");
     setenv("PATH", oldPath.c_str(), 1);
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error().spoolerSaid, "");
+    ASSERT_TRUE(outcome.error().error);
+    EXPECT_TRUE(outcome.error().error->missing());
+    EXPECT_EQ(outcome.error().error->path, "lp");
   }
 }
 
@@ -102,7 +105,7 @@ TEST(PrintRaw, TheSpoolerStartsWithDefaultSignals) {
         sigaddset(&block, SIGTERM);
         sigaddset(&block, SIGINT);
         sigprocmask(SIG_BLOCK, &block, nullptr);
-        _exit(printRaw("text").printed ? 0 : 1);
+        _exit(printRaw("text") ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
   // The masks as hex, one bit per signal from 1 up; the C library's own signals

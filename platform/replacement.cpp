@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <vector>
 
 namespace qb {
@@ -34,8 +33,8 @@ using Record = std::optional<std::vector<RecordEntry>>;
 Result<Record> readRecord(const std::string& path) {
   // The record says what to rename over what: through a link it is obeyed only as a
   // file that is written would be.
-  if (!linkMayBeFollowed(AT_FDCWD, path))
-    return lastError(path);
+  if (Status followed = linkMayBeFollowed(AT_FDCWD, path); !followed)
+    return followed.error();
   auto file = File::open(path, OpenMode::read);
   if (!file) {
     if (file.error().is(std::errc::no_such_file_or_directory))
@@ -50,8 +49,7 @@ Result<Record> readRecord(const std::string& path) {
   if (!owner)
     return owner.error();
   if (*owner != 0 && *owner != geteuid() && (!directory || directory->user != *owner))
-    return errorOfCode(
-        kRecordOfStranger + static_cast<int>(std::min(*owner, kStrangerUids)), path);
+    return refused(Refusal::recordOfStranger, path, *owner);
   std::string text;
   if (Status read = file->readRest(text); !read)
     return read.error();

@@ -43,17 +43,21 @@ bool isTerminal(int fd) {
   return isatty(fd) == 1;
 }
 
-std::optional<TerminalSize> terminalSize(int fd) {
+Result<TerminalSize> terminalSize(int fd) {
   winsize size{};
-  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0)
-    return std::nullopt;
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0)
+    return lastError();
+  if (size.ws_col == 0 || size.ws_row == 0)
+    return errorOf(std::errc::invalid_argument, {});
   return TerminalSize{size.ws_row, size.ws_col};
 }
 
-std::optional<RawTerminal> RawTerminal::enter(int fd) {
+Result<RawTerminal> RawTerminal::enter(int fd) {
   termios old{};
-  if (!isTerminal(fd) || tcgetattr(fd, &old) != 0)
-    return std::nullopt;
+  if (!isTerminal(fd))
+    return errorOf(std::errc::inappropriate_io_control_operation, {});
+  if (tcgetattr(fd, &old) != 0)
+    return lastError();
   termios raw = old;
   // No line editing and no echo: the editor reads and echoes every key itself. ISIG
   // stays, so Ctrl-C is still the interrupt; Ctrl-Z would stop the program with the
@@ -72,9 +76,10 @@ std::optional<RawTerminal> RawTerminal::enter(int fd) {
   setInterruptTerminal(fd, &old, sizeof old);
   restoreTerminalOnEndingSignals();
   if (tcsetattr(fd, TCSADRAIN, &raw) != 0) {
+    Error error = lastError();
     setInterruptTerminal(-1, nullptr, 0);
     terminal.fd_ = -1;
-    return std::nullopt;
+    return error;
   }
   return terminal;
 }
@@ -108,9 +113,9 @@ void RawTerminal::restore() {
   fd_ = -1;
 }
 
-std::optional<AlternateScreen> AlternateScreen::enter(Console& console) {
+Result<AlternateScreen> AlternateScreen::enter(Console& console) {
   if (!console.terminal || console.sink != ConsoleSink::descriptor)
-    return std::nullopt;
+    return errorOf(std::errc::inappropriate_io_control_operation, {});
   flush(console);
   // The handlers must know how to leave before the screen is entered.
   setInterruptScreenReset(console.fd, kLeaveAlternate);
@@ -148,10 +153,12 @@ void AlternateScreen::leave() {
   console_ = nullptr;
 }
 
-std::optional<ResizeWatch> ResizeWatch::start() {
+Result<ResizeWatch> ResizeWatch::start() {
+  if (gResizeWriteFd >= 0)
+    return errorOf(std::errc::device_or_resource_busy, {});
   int ends[2];
-  if (gResizeWriteFd >= 0 || pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
-    return std::nullopt;
+  if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
+    return lastError();
   ResizeWatch watch;
   watch.readEnd_ = Descriptor(ends[0]);
   watch.writeEnd_ = Descriptor(ends[1]);
@@ -161,8 +168,9 @@ std::optional<ResizeWatch> ResizeWatch::start() {
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
   if (sigaction(SIGWINCH, &action, &gPreviousResizeAction) != 0) {
+    Error error = lastError();
     gResizeWriteFd = -1;
-    return std::nullopt;
+    return error;
   }
   return watch;
 }

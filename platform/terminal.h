@@ -1,12 +1,15 @@
 // The terminal behind standard input and output: its size and its changes, its raw
-// keyboard mode and its alternate screen.
+// keyboard mode and its alternate screen. Each of them fails with the error value
+// (platform/error.h), ENOTTY for what is no terminal; the editor then goes on without
+// it (a pipe has no window to fit, no keyboard mode and no second screen). What they
+// write to the console is unchecked, as every console write is.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <optional>
 
 #include "platform/descriptor.h"
+#include "platform/error.h"
 
 namespace qb {
 
@@ -18,8 +21,9 @@ struct TerminalSize {
   int rows = 0;
   int columns = 0;
 };
-// The window size of a terminal, or nothing when it cannot be told.
-std::optional<TerminalSize> terminalSize(int fd);
+// The window size of a terminal; fails when it cannot be told (EINVAL for a terminal
+// that gives no size).
+Result<TerminalSize> terminalSize(int fd);
 
 // The keyboard of a terminal in raw mode for as long as this lives: keys arrive one at
 // a time, unechoed and untranslated, while Ctrl-C still raises the interrupt. The old
@@ -27,8 +31,8 @@ std::optional<TerminalSize> terminalSize(int fd);
 // puts them back too.
 class RawTerminal {
 public:
-  // Empty when `fd` is no terminal or its settings cannot be changed.
-  static std::optional<RawTerminal> enter(int fd);
+  // Fails when `fd` is no terminal or its settings cannot be changed.
+  static Result<RawTerminal> enter(int fd);
 
   RawTerminal(RawTerminal&& other) noexcept;
   RawTerminal& operator=(RawTerminal&& other) noexcept;
@@ -55,8 +59,8 @@ private:
 // handlers).
 class AlternateScreen {
 public:
-  // Empty when the console is no terminal.
-  static std::optional<AlternateScreen> enter(Console& console);
+  // Fails when the console is no terminal.
+  static Result<AlternateScreen> enter(Console& console);
 
   AlternateScreen(AlternateScreen&& other) noexcept;
   AlternateScreen& operator=(AlternateScreen&& other) noexcept;
@@ -76,7 +80,9 @@ private:
 // readable, and stays so until it is drained. One at a time.
 class ResizeWatch {
 public:
-  static std::optional<ResizeWatch> start();
+  // Fails while another watch lives (EBUSY), and when the system gives no pipe or
+  // signal handler for it.
+  static Result<ResizeWatch> start();
 
   ResizeWatch(ResizeWatch&& other) noexcept = default;
   ResizeWatch& operator=(ResizeWatch&& other) noexcept;

@@ -114,9 +114,11 @@ int runQuillbox(Console& console, Diagnostics& diagnostics,
     return 0;
   // The editor has the terminal's alternate screen from the banner on, so that the
   // shell's screen comes back as it was, however the run ends.
+  // On what is no terminal the editor draws where it is.
   std::optional<AlternateScreen> screen;
   if (!args.empty() && isCommandWord(args.front(), "editor"))
-    screen = AlternateScreen::enter(console);
+    if (auto entered = AlternateScreen::enter(console))
+      screen = std::move(*entered);
   write(console, std::string(clearScreenText(console)) + "\n");
   write(console, kBanner);
   if (args.empty()) {
