@@ -56,10 +56,13 @@ build-release:
 	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
 # The demo builds only what it runs (the target demo-programs: the programs and the
-# sample board's maker), not the tests; `make test` builds the rest in the same tree.
-demo: configure
-	cmake --build $(BUILD) -j $(JOBS) --target demo-programs
-	sh examples/demo.sh $(BUILD)
+# sample board's maker) in the release tree of `make install`, so that it needs no more
+# than installing does: CMake and a C++ compiler, not the tools of the tests.
+demo:
+	@sh tools/install-deps.sh programs
+	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target demo-programs
+	sh examples/demo.sh $(RELEASE_BUILD)
 
 test: check build build-sanitize
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -9,7 +9,25 @@
 # runtime (`make fuzz`). Only root can install. Without crashmail, DOSBox or lintian
 # the build goes on and their tests are skipped; without clang++ only `make fuzz`
 # cannot run.
+#
+#   sh tools/install-deps.sh            everything above
+#   sh tools/install-deps.sh programs   only what building the programs needs (`make demo`)
 missing=""
+if [ "${1:-}" = programs ]; then
+  command -v cmake >/dev/null 2>&1 || missing="$missing cmake"
+  command -v g++ >/dev/null 2>&1 || missing="$missing g++"
+  command -v make >/dev/null 2>&1 || missing="$missing make"
+  [ -n "$missing" ] || exit 0
+  if [ "$(id -u)" != 0 ] || ! command -v apt-get >/dev/null 2>&1; then
+    echo "Please install:$missing" >&2
+    exit 1
+  fi
+  echo "Installing:$missing"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq >/dev/null || exit 1
+  apt-get install -y -qq $missing >/dev/null || exit 1
+  exit 0
+fi
 command -v cmake >/dev/null 2>&1 || missing="$missing cmake"
 command -v ninja >/dev/null 2>&1 || missing="$missing ninja-build"
 command -v g++ >/dev/null 2>&1 || missing="$missing g++"
