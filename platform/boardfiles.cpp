@@ -250,8 +250,8 @@ const std::string& driveEntry(BoardFiles& files, char letter) {
     drive = matchInDirectory(files, ".", entry).value_or("");
     if (!drive->empty())
       if (Status followed = linkMayBeFollowed(AT_FDCWD, *drive); !followed)
-        files.driveRefusals[index] =
-            refused(Refusal::driveOfStranger, *drive, followed.error().owner);
+        files.driveRefusals.push_back(
+            refused(Refusal::driveOfStranger, *drive, followed.error().owner));
   }
   return *drive;
 }
@@ -267,11 +267,10 @@ std::optional<Error> refusedForWrite(const BoardFiles& files, std::string_view h
 } // namespace
 
 std::optional<Error> driveRefusal(const BoardFiles& files, std::string_view hostPath) {
-  for (size_t i = 0; i < files.drives.size(); ++i) {
-    const std::optional<std::string>& drive = files.drives[i];
-    if (files.driveRefusals[i] && hostPath.starts_with(*drive) &&
-        hostPath.substr(drive->size()).starts_with('/'))
-      return files.driveRefusals[i]->at(std::string(hostPath));
+  for (const Error& refusal : files.driveRefusals) {
+    const std::string& drive = refusal.path;
+    if (hostPath.starts_with(drive) && hostPath.substr(drive.size()).starts_with('/'))
+      return refusal.at(std::string(hostPath));
   }
   return std::nullopt;
 }

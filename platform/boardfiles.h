@@ -58,11 +58,13 @@ struct DirectoryListing {
 
 struct BoardFiles {
   std::vector<DirectoryListing> listings; // at most two, as said above
-  // Where each drive letter leads, found once per run, and for each one whose entry is
-  // a link that a write may not follow (see linkMayBeFollowed) the refusal
-  // (Refusal::driveOfStranger, naming the link's owner), none for the others.
+  // Where each drive letter leads, found once per run, and the refusal of each drive
+  // whose entry is a link that a write may not follow (see linkMayBeFollowed):
+  // Refusal::driveOfStranger for the drive's path, naming the link's owner. Only the
+  // refused drives are kept, so that a write's check costs nothing on a board that has
+  // none (every message the scan opens is checked).
   std::array<std::optional<std::string>, 26> drives;
-  std::array<std::optional<Error>, 26> driveRefusals;
+  std::vector<Error> driveRefusals;
 };
 
 // The host spelling of a board path text: backslashes become "/", a drive letter is
